@@ -1,0 +1,129 @@
+#include "edit/Vocabulary.h"
+
+#include "userfile/EditorState.h"
+
+namespace zarn {
+namespace {
+
+char foldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+template <typename Table, typename T>
+QByteArrayView nameOf(const Table& table, T value) {
+    for (const auto& entry : table) {
+        if (entry.value == value)
+            return entry.name;
+    }
+    return "";
+}
+
+template <typename Table>
+auto valueOf(const Table& table, QByteArrayView name)
+    -> std::optional<decltype(table[0].value)> {
+    for (const auto& entry : table) {
+        if (equalsIgnoringCase(entry.name, name))
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i]) != foldCase(b[i]))
+            return false;
+    }
+    return true;
+}
+
+QByteArrayView privilegeName(std::int16_t value) { return nameOf(PrivilegeTable, value); }
+
+std::optional<std::int16_t> privilegeFromName(QByteArrayView name) {
+    return valueOf(PrivilegeTable, name);
+}
+
+std::optional<int> privilegePosition(std::int16_t value) {
+    for (std::size_t i = 0; i < PrivilegeTable.size(); ++i) {
+        if (PrivilegeTable[i].value == value)
+            return int(i);
+    }
+    return std::nullopt;
+}
+
+QByteArrayView helpLevelName(std::uint8_t value) { return nameOf(HelpLevelTable, value); }
+
+std::optional<std::uint8_t> helpLevelFromName(QByteArrayView name) {
+    return valueOf(HelpLevelTable, name);
+}
+
+int helpLevelPosition(std::uint8_t value) {
+    for (std::size_t i = 0; i < HelpLevelTable.size(); ++i) {
+        if (HelpLevelTable[i].value == value)
+            return int(i);
+    }
+    return 0;
+}
+
+QByteArrayView videoModeName(std::uint8_t value) { return nameOf(VideoModeTable, value); }
+
+std::optional<std::uint8_t> videoModeFromName(QByteArrayView name) {
+    return valueOf(VideoModeTable, name);
+}
+
+int videoModePosition(std::uint8_t value) { return value; }
+
+void formatKeys(QByteArray& text, KeySet keys) {
+    for (int i = 0; i < 32; ++i) {
+        if (keys & (KeySet(1) << i))
+            text.append(KeyCharacters[i]);
+    }
+}
+
+QByteArray formatKeys(KeySet keys) {
+    QByteArray text;
+    formatKeys(text, keys);
+    return text;
+}
+
+KeySet keysFromText(QByteArrayView text) {
+    KeySet keys = 0;
+    for (char c : text) {
+        const char upper = foldCase(c);
+        for (int i = 0; i < 32; ++i) {
+            if (KeyCharacters[i] == upper)
+                keys |= KeySet(1) << i;
+        }
+    }
+    return keys;
+}
+
+void mergeKeysFromText(EditorState& state, std::size_t index, QByteArrayView text) {
+    UserEntry& entry = state.entries[index];
+    entry.keys |= keysFromText(text);
+    state.record(index).set(field::keys, entry.keys);
+}
+
+const OptionWord* optionWord(QByteArrayView word) {
+    for (const auto& option : OptionWords) {
+        if (equalsIgnoringCase(option.word, word))
+            return &option;
+    }
+    return nullptr;
+}
+
+void formatPrivKeysLabel(char (&label)[kPrivKeysLabelSize], std::int16_t priv, KeySet keys) {
+    const QByteArrayView name = privilegeName(priv);
+    std::size_t n = 0;
+    for (char c : name)
+        label[n++] = c;
+    label[n++] = '/';
+    for (int i = 0; i < 32; ++i) {
+        if (keys & (KeySet(1) << i))
+            label[n++] = KeyCharacters[i];
+    }
+    label[n] = 0;
+}
+
+} // namespace zarn

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The user file's texts are 8-bit code page 437, stored as they are. These convert them for
+// display and take typed text back; a character the file cannot hold is refused, never
+// replaced by something else.
+namespace zarn::cp437 {
+
+// The character a byte shows as. 0x00 shows as U+0000; 0x01-0x1F and 0x7F as the code page's
+// pictures (the smiley, the house), so that every byte round-trips.
+char16_t toUnicode(std::uint8_t byte);
+QString toUnicode(QByteArrayView bytes);
+
+// The byte for a character, or nothing when the code page has no such character (NUL included).
+std::optional<std::uint8_t> fromUnicode(char16_t ch);
+// The bytes for a text, or nothing when any of its characters cannot be stored.
+std::optional<QByteArray> fromUnicode(QStringView text);
+bool canEncode(QStringView text);
+
+} // namespace zarn::cp437

@@ -1,0 +1,174 @@
+#include "userfile/UserList.h"
+
+#include "userfile/Cp437.h"
+#include "userfile/EditorState.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <new>
+
+namespace zarn {
+namespace {
+
+const QString kLoadErrorTitle = QStringLiteral("Zarn/PM - Oops, error loading user file!");
+
+void loadError(EditorState& state, const QString& text) {
+    state.entries.clear();
+    state.entries.shrink_to_fit();
+    state.image.clear();
+    state.image.squeeze();
+    state.recordLength = 0;
+    state.userCount = 0;
+    state.modified = 0;
+    state.anyDeleted = 0;
+    if (state.ui)
+        state.ui->showMessage(MessageIcon::Error, kLoadErrorTitle, text);
+}
+
+void setMark(UserEntry& entry, bool deleted) {
+    if (deleted)
+        std::memcpy(entry.delMark, DEL_MARK, sizeof DEL_MARK);
+    else
+        entry.delMark[0] = 0;
+}
+
+} // namespace
+
+void loadUserFile(EditorState& state) {
+    state.modified = 0;
+    state.anyDeleted = 0;
+    state.entries.clear();
+    state.image.clear();
+    state.recordLength = 0;
+    state.userCount = 0;
+
+    QFile file(state.settings.userBbs);
+    if (!file.open(QIODevice::ReadOnly)) {
+        loadError(state, QStringLiteral("An error occurred while opening the user file."));
+        return;
+    }
+    const qint64 size = file.size();
+    try {
+        state.image = QByteArray(qsizetype(size), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        loadError(state, QStringLiteral("An error occurred allocating memory."));
+        return;
+    }
+    if (file.read(state.image.data(), size) != size) {
+        loadError(state, QStringLiteral("An error occurred while reading the user file."));
+        return;
+    }
+    const std::uint16_t recordLength = recordLengthOf(state.image);
+    const qint64 count = size / recordLength;
+    if (count > qint64(kMaxUsers)) {
+        // A wrapped 16-bit count would make a later pack drop every user past it.
+        loadError(state, QStringLiteral("The user file holds %1 users; Zarn/PM can edit at most "
+                                        "65535. The file was not loaded.")
+                             .arg(count));
+        return;
+    }
+    state.recordLength = recordLength;
+    try {
+        state.entries.resize(std::size_t(count));
+    } catch (const std::bad_alloc&) {
+        loadError(state, QStringLiteral("An error occurred allocating memory."));
+        return;
+    }
+    state.userCount = std::uint16_t(count);
+    for (std::size_t i = 0; i < state.userCount; ++i) {
+        buildEntry(state, i);
+        state.entries[i].changed = 0;
+    }
+    fillUserView(state);
+}
+
+void buildEntry(EditorState& state, std::size_t i) {
+    UserEntry& entry = state.entries[i];
+    const UserRecord rec = state.record(i);
+    entry.keys = rec.get(field::keys);
+    formatPrivKeysLabel(entry.privKeysLabel, rec.get(field::priv), entry.keys);
+    const bool deleted = rec.isDeleted();
+    setMark(entry, deleted);
+    if (deleted)
+        state.anyDeleted = 1;
+}
+
+void recomputeAnyDeleted(EditorState& state) {
+    int any = 0;
+    for (std::size_t i = 0; i < state.userCount && !any; ++i)
+        any = state.record(i).isDeleted() ? 1 : 0;
+    state.anyDeleted = any;
+}
+
+void refreshEntry(EditorState& state, std::size_t i) {
+    UserEntry& entry = state.entries[i];
+    const UserRecord rec = state.record(i);
+    entry.changed = 1;
+    formatPrivKeysLabel(entry.privKeysLabel, rec.get(field::priv), entry.keys);
+    setMark(entry, rec.isDeleted());
+    recomputeAnyDeleted(state);
+    state.modified = 1;
+}
+
+void reloadUserFile(EditorState& state) {
+    if (state.ui)
+        state.ui->removeAllRows();
+    state.entries.clear();
+    state.entries.shrink_to_fit();
+    state.image = QByteArray();
+    loadUserFile(state);
+}
+
+RowTexts rowTexts(EditorState& state, std::size_t i) {
+    const UserEntry& entry = state.entries[i];
+    const UserRecord rec = state.record(i);
+    return {cp437::toUnicode(entry.mark()),
+            cp437::toUnicode(rec.text(field::name)),
+            cp437::toUnicode(rec.text(field::alias)),
+            cp437::toUnicode(rec.text(field::phone)),
+            cp437::toUnicode(rec.text(field::location)),
+            cp437::toUnicode(entry.label())};
+}
+
+UserRow userRow(EditorState& state, std::size_t i) {
+    const UserRecord rec = state.record(i);
+    const PackedStamp lastCall = rec.stamp(field::lastCall);
+    return {std::uint32_t(i), rowTexts(state, i), rec.get(field::timesCalled), lastCall.date,
+            lastCall.time};
+}
+
+void fillUserView(EditorState& state) {
+    if (!state.ui)
+        return;
+    std::vector<UserRow> rows;
+    bool made = true;
+    try {
+        rows.reserve(state.userCount);
+        for (std::size_t i = 0; i < state.userCount; ++i)
+            rows.push_back(userRow(state, i));
+    } catch (const std::bad_alloc&) {
+        made = false;
+    }
+    if (!made || !state.ui->fillRows(std::move(rows)))
+        state.ui->showMessage(MessageIcon::Error,
+                              QStringLiteral("Zarn/PM - Oops, error stuffing user container!"),
+                              QStringLiteral("An error occurred allocating memory."));
+}
+
+void redrawUserRow(EditorState& state, std::size_t i) {
+    if (state.ui && state.hasUser(i))
+        state.ui->redrawRow(std::uint32_t(i), rowTexts(state, i));
+}
+
+void redrawAllUserRows(EditorState& state) {
+    if (!state.ui)
+        return;
+    std::vector<RowTexts> texts;
+    texts.reserve(state.userCount);
+    for (std::size_t i = 0; i < state.userCount; ++i)
+        texts.push_back(rowTexts(state, i));
+    state.ui->redrawAllRows(std::move(texts));
+}
+
+} // namespace zarn

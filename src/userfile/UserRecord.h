@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace zarn {
+
+// One text field: `width` bytes, NUL-terminated inside the field.
+struct TextField {
+    std::uint16_t offset;
+    std::uint16_t width;
+};
+
+// One little-endian integer field.
+template <typename T>
+struct IntField {
+    std::uint16_t offset;
+};
+
+// The date word and time word of a stamp field (layout in Dates.h).
+struct PackedStamp {
+    std::uint16_t date = 0;
+    std::uint16_t time = 0;
+    friend bool operator==(const PackedStamp&, const PackedStamp&) = default;
+};
+
+struct StampField {
+    std::uint16_t offset;
+};
+
+// Offsets of every field the editor interprets. Everything else in a record is carried through
+// untouched.
+namespace field {
+inline constexpr TextField name{0, 36};
+inline constexpr TextField location{36, 36};
+inline constexpr TextField alias{72, 21};
+inline constexpr TextField phone{93, 15};
+inline constexpr IntField<std::uint16_t> lastReadPtr{108};
+inline constexpr TextField password{112, 16};
+inline constexpr IntField<std::uint16_t> timesCalled{128};
+inline constexpr IntField<std::uint8_t> helpLevel{130};
+inline constexpr IntField<std::uint8_t> video{133};
+inline constexpr IntField<std::uint8_t> nulls{134};
+inline constexpr IntField<std::uint8_t> bits{135};
+inline constexpr IntField<std::uint16_t> bits2{138};
+inline constexpr IntField<std::int16_t> priv{140};
+inline constexpr IntField<std::uint8_t> structLen{161};
+inline constexpr IntField<std::uint16_t> timeToday{162};
+inline constexpr IntField<std::uint16_t> flags{164};
+inline constexpr IntField<std::uint8_t> screenWidth{174};
+inline constexpr IntField<std::uint8_t> screenLength{175};
+inline constexpr IntField<std::uint16_t> credit{176};
+inline constexpr IntField<std::uint16_t> debit{178};
+inline constexpr IntField<std::int16_t> expiryPriv{180};
+inline constexpr StampField expiryDate{182};
+inline constexpr IntField<std::uint32_t> expiryMinutes{186};
+inline constexpr IntField<std::uint8_t> expiryFlags{190};
+inline constexpr StampField lastCall{192};
+inline constexpr IntField<std::uint32_t> keys{196};
+inline constexpr IntField<std::uint8_t> language{200};
+inline constexpr IntField<std::int8_t> protocol{201};
+inline constexpr IntField<std::uint32_t> uploads{202};
+inline constexpr IntField<std::uint32_t> downloads{206};
+inline constexpr IntField<std::uint32_t> downloadsToday{210};
+inline constexpr TextField lastMsgArea{214, 10};
+inline constexpr TextField lastFileArea{224, 10};
+inline constexpr IntField<std::uint8_t> compressor{234};
+inline constexpr IntField<std::int32_t> extra{236};
+} // namespace field
+
+// Bits of the option fields.
+namespace bit {
+inline constexpr std::uint8_t hotkeys = 0x01, noChat = 0x02, fsr = 0x04, nerd = 0x08,
+                              noUserList = 0x10, tabs = 0x20;
+inline constexpr std::uint16_t badLogon = 0x0001, ibmChars = 0x0002, bored = 0x0008,
+                               more = 0x0010, usedMax = 0x0040, cls = 0x0080;
+inline constexpr std::uint16_t del = 0x0001, perm = 0x0002;
+inline constexpr std::uint8_t expireDays = 0x01, expireMinutes = 0x02, expireDemote = 0x04,
+                              expireAxe = 0x08;
+} // namespace bit
+
+// The largest record the editor interprets; fields end at or before this offset.
+inline constexpr std::uint16_t kFullRecordLength = 240;
+inline constexpr std::uint16_t kShortRecordLength = 180;
+
+// Typed access to one record inside the file image. It never touches a byte outside the
+// fields it is asked for, and never one outside its own `length` bytes: a field that does not
+// lie wholly inside the record reads as zero or empty and ignores writes (180-byte records).
+class UserRecord {
+public:
+    UserRecord(std::uint8_t* data, std::size_t length) : m_data(data), m_length(length) {}
+
+    std::uint8_t* data() const { return m_data; }
+    std::size_t length() const { return m_length; }
+
+    bool holds(std::uint16_t offset, std::uint16_t width) const {
+        return std::size_t(offset) + width <= m_length;
+    }
+
+    // The text up to its NUL, or the whole field when it holds no NUL.
+    QByteArray text(TextField f) const {
+        if (!holds(f.offset, f.width))
+            return {};
+        const char* p = reinterpret_cast<const char*>(m_data + f.offset);
+        return QByteArray(p, qstrnlen(p, f.width));
+    }
+    // Stores at most width - 1 bytes of `value` and a NUL; bytes after the NUL stay as they were.
+    void setText(TextField f, QByteArrayView value) const {
+        if (!holds(f.offset, f.width))
+            return;
+        const std::size_t n = std::min<std::size_t>(value.size(), f.width - 1u);
+        std::memcpy(m_data + f.offset, value.data(), n);
+        m_data[f.offset + n] = 0;
+    }
+
+    template <typename T>
+    T get(IntField<T> f) const {
+        if (!holds(f.offset, sizeof(T)))
+            return T{};
+        using U = std::make_unsigned_t<T>;
+        U v = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            v = U(v | U(U(m_data[f.offset + i]) << (8 * i)));
+        return static_cast<T>(v);
+    }
+    template <typename T, typename V>
+    void set(IntField<T> f, V value) const {
+        if (!holds(f.offset, sizeof(T)))
+            return;
+        using U = std::make_unsigned_t<T>;
+        const U v = static_cast<U>(static_cast<T>(value));
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            m_data[f.offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+
+    PackedStamp stamp(StampField f) const {
+        return {get(IntField<std::uint16_t>{f.offset}),
+                get(IntField<std::uint16_t>{std::uint16_t(f.offset + 2)})};
+    }
+    void setStamp(StampField f, PackedStamp s) const {
+        set(IntField<std::uint16_t>{f.offset}, s.date);
+        set(IntField<std::uint16_t>{std::uint16_t(f.offset + 2)}, s.time);
+    }
+
+    // Sets or clears `mask` in an integer field, leaving every other bit as it is.
+    template <typename T>
+    void setBits(IntField<T> f, T mask, bool on) const {
+        const T v = get(f);
+        set(f, on ? T(v | mask) : T(v & T(~mask)));
+    }
+    template <typename T>
+    bool hasBits(IntField<T> f, T mask) const {
+        return (get(f) & mask) == mask;
+    }
+
+    bool isDeleted() const { return hasBits(field::flags, bit::del); }
+
+private:
+    std::uint8_t* m_data;
+    std::size_t m_length;
+};
+
+// The record length of a user file image: from byte 161 of the first record, 20 bytes per
+// unit, 0 (or a file too short to hold that byte) meaning 180.
+std::uint16_t recordLengthOf(QByteArrayView image);
+
+} // namespace zarn

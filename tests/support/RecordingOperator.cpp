@@ -1,0 +1,81 @@
+#include "RecordingOperator.h"
+
+#include <QStringList>
+
+namespace zarn::test {
+
+void RecordingOperator::showMessage(MessageIcon icon, const QString& title, const QString& text) {
+    shown.push_back({icon, title, text});
+}
+
+Answer RecordingOperator::ask(MessageIcon icon, const QString& title, const QString& text,
+                              bool withCancel) {
+    shown.push_back({icon, title, text, true, withCancel});
+    if (answers.empty())
+        return withCancel ? Answer::Cancel : Answer::No;
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+void RecordingOperator::beep(int, int) { ++beeps; }
+
+bool RecordingOperator::fillRows(std::vector<UserRow> newRows) {
+    if (failFill)
+        return false;
+    ++fills;
+    rows = std::move(newRows);
+    return true;
+}
+
+void RecordingOperator::removeAllRows() {
+    ++removals;
+    rows.clear();
+    selected.reset();
+}
+
+void RecordingOperator::redrawRow(std::uint32_t index, const RowTexts& texts) {
+    ++redraws;
+    if (index < rows.size())
+        rows[index].texts = texts;
+}
+
+void RecordingOperator::redrawAllRows(std::vector<RowTexts> texts) {
+    ++redraws;
+    for (std::size_t i = 0; i < rows.size() && i < texts.size(); ++i)
+        rows[i].texts = std::move(texts[i]);
+}
+
+bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
+    if (index >= rows.size())
+        return false;
+    selected = index;
+    return true;
+}
+
+std::optional<std::uint32_t> RecordingOperator::searchString(const QString& prefix) {
+    for (const UserRow& row : rows) {
+        if (row.texts.name.startsWith(prefix, Qt::CaseInsensitive))
+            return row.index;
+    }
+    return std::nullopt;
+}
+
+void RecordingOperator::commandStateChanged(bool modified, bool anyDeleted) {
+    commandStateModified = modified;
+    commandStateAnyDeleted = anyDeleted;
+}
+
+QStringList RecordingOperator::messages() const {
+    QStringList out;
+    for (const Shown& s : shown)
+        out << s.title + QLatin1Char('|') + s.text;
+    return out;
+}
+
+void RecordingOperator::clear() {
+    shown.clear();
+    beeps = 0;
+}
+
+} // namespace zarn::test

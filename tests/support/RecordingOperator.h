@@ -1,0 +1,51 @@
+#pragma once
+
+#include "userfile/Operator.h"
+
+#include <deque>
+#include <vector>
+
+namespace zarn::test {
+
+// An Operator that records what was shown and answers questions from a script.
+class RecordingOperator : public Operator {
+public:
+    struct Shown {
+        MessageIcon icon;
+        QString title;
+        QString text;
+        bool question = false;
+        bool withCancel = false;
+    };
+
+    std::vector<Shown> shown;
+    std::deque<Answer> answers; // next answers to questions; empty answers No (or Cancel)
+    int beeps = 0;
+    std::vector<UserRow> rows;
+    int fills = 0;
+    int removals = 0;
+    int redraws = 0;
+    bool failFill = false;
+    std::optional<std::uint32_t> selected;
+    bool commandStateModified = false;
+    bool commandStateAnyDeleted = false;
+
+    void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
+    Answer ask(MessageIcon icon, const QString& title, const QString& text,
+               bool withCancel) override;
+    void beep(int hertz, int milliseconds) override;
+    bool fillRows(std::vector<UserRow> newRows) override;
+    void removeAllRows() override;
+    void redrawRow(std::uint32_t index, const RowTexts& texts) override;
+    void redrawAllRows(std::vector<RowTexts> texts) override;
+    std::optional<std::uint32_t> firstSelectedRow() override { return selected; }
+    bool revealAndSelectUser(std::uint32_t index) override;
+    std::optional<std::uint32_t> searchString(const QString& prefix) override;
+    void commandStateChanged(bool modified, bool anyDeleted) override;
+
+    // Texts of the boxes shown, in order ("title|text").
+    QStringList messages() const;
+    void clear();
+};
+
+} // namespace zarn::test

@@ -1,0 +1,163 @@
+#include "RecordingOperator.h"
+#include "UserFileBuilder.h"
+#include "userfile/EditorState.h"
+#include "userfile/UserList.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zarn;
+using zarn::test::RecordingOperator;
+using zarn::test::UserFileBuilder;
+
+namespace {
+
+class UserListTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingOperator ui;
+    EditorState state;
+
+    void SetUp() override {
+        state.ui = &ui;
+        state.settings.userBbs = dir.filePath("USER.BBS");
+    }
+    void load(const QByteArray& bytes) {
+        ASSERT_TRUE(test::writeFile(state.settings.userBbs, bytes));
+        loadUserFile(state);
+    }
+};
+
+} // namespace
+
+TEST_F(UserListTest, LoadsEntriesLabelsAndMarksInFileOrder) {
+    UserFileBuilder b;
+    b.add("Alice").set(field::priv, 2);
+    b.at(0).set(field::keys, 0x101u); // keys 1 and A
+    UserRecord second = b.add("Bob");
+    second.set(field::flags, bit::del);
+    second.set(field::priv, 9);
+    UserRecord third = b.add("Carol");
+    third.set(field::priv, 10);
+    third.set(field::keys, 0xFFFFFFFFu);
+    load(b.bytes());
+
+    ASSERT_EQ(state.userCount, 3);
+    EXPECT_EQ(state.recordLength, 240);
+    EXPECT_EQ(state.anyDeleted, 1);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(state.entries[0].label(), "NORMAL/1A");
+    EXPECT_EQ(state.entries[1].label(), "/");
+    EXPECT_EQ(state.entries[2].label(), "SYSOP/12345678ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_TRUE(state.entries[0].mark().isEmpty());
+    EXPECT_EQ(state.entries[1].mark(), QByteArrayView("\x2D\xFB\x2D"));
+    EXPECT_TRUE(state.entries[2].mark().isEmpty());
+    ASSERT_EQ(ui.rows.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ui.rows[i].index, i);
+    EXPECT_EQ(ui.rows[1].texts.name, "Bob");
+    EXPECT_EQ(ui.rows[1].texts.del, QString::fromUtf8("-√-"));
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(UserListTest, RefreshEntryFollowsTheWorkingKeysAndTheDelFlags) {
+    UserFileBuilder b;
+    b.add("A");
+    b.add("B").set(field::flags, bit::del | 0x0100);
+    load(b.bytes());
+    ASSERT_EQ(state.anyDeleted, 1);
+
+    state.record(1).setBits(field::flags, bit::del, false);
+    state.entries[1].keys = 0x3; // working copy, not yet in the record
+    refreshEntry(state, 1);
+    EXPECT_EQ(state.anyDeleted, 0);
+    EXPECT_EQ(state.modified, 1);
+    EXPECT_EQ(state.entries[1].changed, 1);
+    EXPECT_EQ(state.entries[0].changed, 0);
+    EXPECT_EQ(state.entries[1].label(), "DISGRACE/12");
+    EXPECT_TRUE(state.entries[1].mark().isEmpty());
+    EXPECT_EQ(state.record(1).get(field::flags), 0x0100);
+}
+
+TEST_F(UserListTest, MissingFileShowsTheOpenErrorAndLeavesTheListEmpty) {
+    state.modified = 1;
+    loadUserFile(state);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Oops, error loading user file!");
+    EXPECT_EQ(ui.shown[0].text, "An error occurred while opening the user file.");
+    EXPECT_EQ(state.userCount, 0);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(state.anyDeleted, 0);
+    EXPECT_EQ(ui.fills, 0);
+}
+
+TEST_F(UserListTest, OddSizesLoadWholeRecordsOnlyAndKeepEveryByte) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int users;
+        int recordLength;
+    };
+    QByteArray twoAndSome(2 * 240 + 100, '\0');
+    twoAndSome[161] = 12;
+    QByteArray longClaim(300, '\0');
+    longClaim[161] = char(255); // 5100-byte records in a 300-byte file
+    QByteArray zeroLength(400, '\0'); // byte 161 of 0: 180-byte records
+    QByteArray shortBlock(200, '\0');
+    shortBlock[161] = 12;
+    const Case cases[] = {
+        {"empty", QByteArray(), 0, 180},
+        {"shorter than byte 161", QByteArray(100, 'x'), 0, 180},
+        {"shorter than one record", shortBlock, 0, 240},
+        {"trailing bytes", twoAndSome, 2, 240},
+        {"first record longer than the file", longClaim, 0, 5100},
+        {"structLen 0", zeroLength, 2, 180},
+    };
+    for (const Case& c : cases) {
+        ui = RecordingOperator();
+        load(c.bytes);
+        EXPECT_EQ(state.userCount, c.users) << c.what;
+        EXPECT_EQ(state.recordLength, c.recordLength) << c.what;
+        EXPECT_EQ(state.image, c.bytes) << c.what;
+        EXPECT_TRUE(ui.shown.empty()) << c.what;
+        EXPECT_EQ(ui.rows.size(), std::size_t(c.users)) << c.what;
+    }
+}
+
+TEST_F(UserListTest, MoreUsersThanTheCountHoldsAreRefused) {
+    QByteArray bytes(65536 * 20, '\0'); // 20-byte records: one more than 65535
+    bytes[161] = 1;
+    load(bytes);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Oops, error loading user file!");
+    EXPECT_TRUE(ui.shown[0].text.contains("65535"));
+    EXPECT_EQ(state.userCount, 0);
+    EXPECT_TRUE(state.image.isEmpty());
+    EXPECT_EQ(test::readFile(state.settings.userBbs), bytes);
+}
+
+TEST_F(UserListTest, ReloadEmptiesTheViewAndReadsTheFileAgain) {
+    UserFileBuilder b;
+    b.add("Old");
+    load(b.bytes());
+    state.record(0).setText(field::name, "Changed");
+    refreshEntry(state, 0);
+    ASSERT_EQ(state.modified, 1);
+    reloadUserFile(state);
+    EXPECT_EQ(ui.removals, 1);
+    EXPECT_EQ(ui.fills, 2);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(state.record(0).text(field::name), "Old");
+}
+
+TEST_F(UserListTest, AFailedFillShowsTheContainerErrorButKeepsTheFileLoaded) {
+    UserFileBuilder b;
+    b.add("A");
+    ui.failFill = true;
+    load(b.bytes());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Oops, error stuffing user container!");
+    EXPECT_EQ(ui.shown[0].text, "An error occurred allocating memory.");
+    EXPECT_EQ(state.userCount, 1);
+}
