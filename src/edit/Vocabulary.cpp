@@ -2,6 +2,10 @@
 
 #include "userfile/EditorState.h"
 
+#include <bit>
+#include <cstring>
+#include <iterator>
+
 namespace zarn {
 namespace {
 
@@ -38,7 +42,14 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
     return true;
 }
 
-QByteArrayView privilegeName(std::int16_t value) { return nameOf(PrivilegeTable, value); }
+QByteArrayView privilegeName(std::int16_t value) {
+    // Indexed by value + 2: the load builds a label for every user, so no table scan here.
+    static constexpr QByteArrayView kByValue[] = {
+        "TWIT", "", "DISGRACE", "LIMITED", "NORMAL", "WORTHY",    "PRIVIL",
+        "FAVORED", "EXTRA", "CLERK", "ASSTSYSOP", "", "SYSOP", "HIDDEN"};
+    const int slot = value + 2;
+    return slot >= 0 && slot < int(std::size(kByValue)) ? kByValue[slot] : QByteArrayView();
+}
 
 std::optional<std::int16_t> privilegeFromName(QByteArrayView name) {
     return valueOf(PrivilegeTable, name);
@@ -115,14 +126,11 @@ const OptionWord* optionWord(QByteArrayView word) {
 
 void formatPrivKeysLabel(char (&label)[kPrivKeysLabelSize], std::int16_t priv, KeySet keys) {
     const QByteArrayView name = privilegeName(priv);
-    std::size_t n = 0;
-    for (char c : name)
-        label[n++] = c;
+    std::memcpy(label, name.data(), std::size_t(name.size()));
+    std::size_t n = std::size_t(name.size());
     label[n++] = '/';
-    for (int i = 0; i < 32; ++i) {
-        if (keys & (KeySet(1) << i))
-            label[n++] = KeyCharacters[i];
-    }
+    for (; keys != 0; keys &= keys - 1)
+        label[n++] = KeyCharacters[std::countr_zero(keys)];
     label[n] = 0;
 }
 
