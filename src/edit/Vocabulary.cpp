@@ -125,10 +125,21 @@ const OptionWord* optionWord(QByteArrayView word) {
 }
 
 void formatPrivKeysLabel(char (&label)[kPrivKeysLabelSize], std::int16_t priv, KeySet keys) {
-    const QByteArrayView name = privilegeName(priv);
-    std::memcpy(label, name.data(), std::size_t(name.size()));
-    std::size_t n = std::size_t(name.size());
-    label[n++] = '/';
+    // Names padded to 16 bytes with the slash already after them, indexed by value + 2, so the
+    // label of every user of a large file is one fixed copy and one character per key.
+    struct Prefix {
+        char text[16];
+        std::uint8_t length;
+    };
+    static constexpr Prefix kPrefixes[] = {
+        {"TWIT/", 5},   {"/", 1},       {"DISGRACE/", 9}, {"LIMITED/", 8},    {"NORMAL/", 7},
+        {"WORTHY/", 7}, {"PRIVIL/", 7}, {"FAVORED/", 8},  {"EXTRA/", 6},      {"CLERK/", 6},
+        {"ASSTSYSOP/", 10}, {"/", 1},   {"SYSOP/", 6},    {"HIDDEN/", 7}};
+    const int slot = priv + 2;
+    const Prefix& prefix = slot >= 0 && slot < int(std::size(kPrefixes)) ? kPrefixes[slot]
+                                                                         : kPrefixes[1];
+    std::memcpy(label, prefix.text, sizeof prefix.text);
+    std::size_t n = prefix.length;
     for (; keys != 0; keys &= keys - 1)
         label[n++] = KeyCharacters[std::countr_zero(keys)];
     label[n] = 0;

@@ -92,6 +92,12 @@ void loadUserFile(EditorState& state) {
     const auto buildReadEntries = [&] {
         const auto whole = std::min(std::size_t(count), std::size_t(done / recordLength));
         for (std::size_t i = state.entries.size(); i < whole; ++i) {
+            // The fields read lie in the record's last two cache lines; asking for them a few
+            // records ahead keeps the pass from waiting on memory.
+            if (i + 8 < whole) {
+                __builtin_prefetch(base + (i + 8) * recordLength + 128);
+                __builtin_prefetch(base + (i + 8) * recordLength + 192);
+            }
             UserEntry& entry = state.entries.emplace_back();
             anyDeleted |= describe(entry, UserRecord(base + i * recordLength, recordLength));
         }
