@@ -14,9 +14,17 @@ template <typename T> int number(const MacroArgs& args, MacroResult& result, Int
     });
 }
 
+// The field's text up to its NUL, read in place.
+QByteArrayView textOf(const UserRecord& rec, TextField f) {
+    if (!rec.holds(f.offset, f.width))
+        return {};
+    const char* p = reinterpret_cast<const char*>(rec.data() + f.offset);
+    return QByteArrayView(p, qstrnlen(p, f.width));
+}
+
 int text(const MacroArgs& args, MacroResult& result, TextField f) {
     return query(args, result, [f](const UserRecord& rec, const UserEntry&, MacroResult& r) {
-        r.set(rec.text(f));
+        r.set(textOf(rec, f));
     });
 }
 
@@ -53,8 +61,8 @@ int ZRN_QueryIndex(const MacroArgs& args, MacroResult& result) {
     const QByteArrayView prefix = args[0];
     for (std::size_t i = 0; i < state->userCount; ++i) {
         const UserRecord rec = state->record(i);
-        if (startsWithIgnoringCase(rec.text(field::name), prefix) ||
-            startsWithIgnoringCase(rec.text(field::alias), prefix)) {
+        if (startsWithIgnoringCase(textOf(rec, field::name), prefix) ||
+            startsWithIgnoringCase(textOf(rec, field::alias), prefix)) {
             result.setNumber(std::int64_t(i));
             break;
         }

@@ -223,12 +223,17 @@ int run(int argc, char** argv) {
 
     StderrOperator op;
     EditorState state;
-    state.ui = &op;
     state.settings = *settings;
     state.containerTitle = QStringLiteral("Using: ") + state.settings.userBbs;
+    // There is no list view to fill: load without the operator, which skips making its rows,
+    // and only when that leaves no users load again with it, to report why.
     loadUserFile(state);
-    if (op.errorsShown() > 0)
-        return kCannotUse;
+    state.ui = &op;
+    if (state.userCount == 0) {
+        loadUserFile(state);
+        if (op.errorsShown() > 0)
+            return kCannotUse;
+    }
     loadAreasForMacroRun(state);
 
     if (haltSignalPending())
