@@ -14,8 +14,9 @@ std::uint16_t word(QByteArrayView block, std::size_t offset) {
 }
 
 QByteArray text(QByteArrayView block, std::size_t offset, std::size_t width) {
-    if (std::size_t(block.size()) < offset + width)
+    if (std::size_t(block.size()) <= offset)
         return {};
+    width = std::min(width, std::size_t(block.size()) - offset);
     const char* p = block.data() + offset;
     return QByteArray(p, qstrnlen(p, uint(width)));
 }

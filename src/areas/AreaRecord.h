@@ -16,8 +16,10 @@ namespace zarn {
 // of later records are not looked at). Every record is read as one block of kAreaBlockSize
 // bytes from its start, whatever structLen says; bytes of the block past the record's own
 // length are never used. Reading stops at the first record from whose start a whole block
-// cannot be read, so a short last record is not read. A structLen of 0, or one smaller than a
-// block, makes the file one record long (only the first block is read).
+// cannot be read, so a short last record is not read. A structLen smaller than a block still
+// steps from record to record, and only the record's own first structLen bytes are used: a
+// field starting past them reads as empty, a text running past them is cut there. A structLen
+// of 0 makes the file one record long, its whole first block.
 //
 // Byte layout of one block (integers little-endian, texts code page 437, NUL-terminated; a
 // text with no NUL inside its field runs to the end of the field):
@@ -62,8 +64,9 @@ struct AreaRecord {
     bool isBaseFile() const { return (msgType & area::baseFileType) != 0; }
 };
 
-// The fields of the block at the start of `block`; a block shorter than kAreaBlockSize reads
-// the fields it holds whole and leaves the others empty.
+// The fields of one record whose usable bytes are `block` (at most kAreaBlockSize of them): an
+// integer that does not fit reads 0, a text starting past the end is empty, one running past
+// it is cut at the end.
 AreaRecord parseAreaRecord(QByteArrayView block);
 
 // Writes the record's fields into `buffer` at offset `at`, first growing the buffer with zero
