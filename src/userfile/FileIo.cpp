@@ -189,6 +189,16 @@ bool ReplacementFile::commit() {
     return true;
 }
 
+long ReplacementFile::copyFrom(int fd) {
+    if (m_fd < 0 || t_faults)
+        return -1;
+    ssize_t c;
+    do {
+        c = ::copy_file_range(fd, nullptr, m_fd, nullptr, 1 << 30, 0);
+    } while (c < 0 && errno == EINTR);
+    return c;
+}
+
 void ReplacementFile::discard() {
     closeFd(m_fd);
     if (!m_path.isEmpty())
@@ -202,8 +212,17 @@ bool copyFile(const QByteArray& from, const QByteArray& to) {
         return false;
     ReplacementFile out;
     bool ok = out.open(to, from);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    QByteArray buffer;
     while (ok) {
+        if (buffer.isEmpty()) {
+            // In-kernel copy while the file system allows it and no fault is injected.
+            const ssize_t c = out.copyFrom(in);
+            if (c > 0)
+                continue;
+            if (c == 0)
+                break;
+            buffer.resize(1 << 20);
+        }
         const ssize_t r = ::read(in, buffer.data(), std::size_t(buffer.size()));
         if (r < 0 && errno == EINTR)
             continue;

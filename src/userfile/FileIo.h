@@ -69,6 +69,9 @@ public:
     bool write(const char* data, std::int64_t n);
     bool commit();
     void discard();
+    // Appends what is left of the open file `fd` inside the kernel: the count copied, 0 at its
+    // end, -1 when this way is not available (nothing was copied then).
+    long copyFrom(int fd);
 
 private:
     int m_fd = -1;

@@ -15,12 +15,16 @@ QString backupPath(const QString& path) {
 }
 
 bool saveUserFile(EditorState& state) {
-    const QByteArray path = nativePath(state.settings.userBbs);
-    copyFile(path, nativePath(backupPath(state.settings.userBbs))); // a failed backup is no stop
+    // A failed backup does not stop the save.
+    copyFile(nativePath(state.settings.userBbs), nativePath(backupPath(state.settings.userBbs)));
+    writeChangedRecords(state);
+    return state.modified == 0;
+}
 
+bool writeChangedRecords(EditorState& state) {
     LockedFile file;
-    if (!file.open(path))
-        return state.modified == 0;
+    if (!file.open(nativePath(state.settings.userBbs)))
+        return false;
 
     const std::size_t length = state.recordLength;
     const std::size_t count = std::min<std::size_t>(state.userCount, state.entries.size());
@@ -44,9 +48,10 @@ bool saveUserFile(EditorState& state) {
         i = end;
     }
     file.close();
-    if (!failed)
-        state.modified = 0;
-    return state.modified == 0;
+    if (failed)
+        return false;
+    state.modified = 0;
+    return true;
 }
 
 void saveUserFileCommand(EditorState& state) {

@@ -16,6 +16,10 @@ QString backupPath(const QString& path);
 // could not be opened for writing; returns true exactly when `modified` is 0.
 bool saveUserFile(EditorState& state);
 
+// The write step of saveUserFile, without the backup copy: one write per run of adjacent
+// changed records. Returns false when the file could not be opened or a write failed.
+bool writeChangedRecords(EditorState& state);
+
 // The Save command: saveUserFile, and the error message when changes are still outstanding.
 void saveUserFileCommand(EditorState& state);
 

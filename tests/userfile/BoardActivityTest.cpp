@@ -26,10 +26,12 @@ TEST_F(BoardActivityTest, OnlyRegularFilesNamedLikeAnActivityFlagCount) {
     };
     for (const auto& c : cases) {
         QTemporaryDir maxDir;
-        if (c.file)
+        if (c.file) {
             ASSERT_TRUE(writeFile(maxDir.filePath(c.file), "node"));
-        if (c.directory)
+        }
+        if (c.directory) {
             ASSERT_TRUE(QDir(maxDir.path()).mkdir(c.directory));
+        }
         for (const QString& setting : {maxDir.path(), maxDir.path() + "/"}) {
             state.settings.maxDir = setting;
             EXPECT_EQ(boardActive(state.settings), c.active) << (c.file        ? c.file

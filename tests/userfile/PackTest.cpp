@@ -220,10 +220,11 @@ TEST_P(PackFailureTest, LeavesEveryFileAndTheListAsTheyWere) {
         if (GetParam().lockedByOther)
             other.emplace(state.settings.userBbs);
         setFileFaults(GetParam().faults);
-        if (quiet)
+        if (quiet) {
             EXPECT_FALSE(packUsersQuiet(state));
-        else
+        } else {
             packUsers(state);
+        }
         setFileFaults(std::nullopt);
 
         auto after = snapshot();
@@ -246,7 +247,7 @@ TEST_P(PackFailureTest, LeavesEveryFileAndTheListAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PackFailureTest,
-    ::testing::Values(PackFailure{"OpenFails", {"USER.BBS", true}, false, false},
+    ::testing::Values(PackFailure{"OpenFails", {"USER.BBS", true, {}}, false, false},
                       PackFailure{"LockedByAnotherProcess", {}, true, false},
                       PackFailure{"NothingWritten", {"USER.BBS", false, 0}, false, true},
                       PackFailure{"SecondRecordCutShort", {"USER.BBS", false, 300}, false, true},

@@ -52,8 +52,9 @@ TEST_F(SaveTest, WritesOnlyTheChangedRecordsAndKeepsABackup) {
         ASSERT_EQ(after.size(), before.size());
         for (qsizetype k = 0; k < after.size(); ++k) {
             const qsizetype user = k / length;
-            if (user != 41 && user != 42 && user != 97)
+            if (user != 41 && user != 42 && user != 97) {
                 ASSERT_EQ(after[k], before[k]) << "byte " << k << ", length " << length;
+            }
         }
         EXPECT_EQ(after.mid(41 * length, length), state.image.mid(41 * length, length));
         EXPECT_EQ(after.mid(97 * length, 6), QByteArray("Third\0", 6));
