@@ -5,10 +5,11 @@
 namespace zarn {
 namespace {
 
-char foldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char foldCase(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
-template <typename Table, typename T>
-QByteArrayView nameOf(const Table& table, T value) {
+template <typename Table, typename T> QByteArrayView nameOf(const Table& table, T value) {
     for (const auto& entry : table) {
         if (entry.value == value)
             return entry.name;
@@ -17,8 +18,7 @@ QByteArrayView nameOf(const Table& table, T value) {
 }
 
 template <typename Table>
-auto valueOf(const Table& table, QByteArrayView name)
-    -> std::optional<decltype(table[0].value)> {
+auto valueOf(const Table& table, QByteArrayView name) -> std::optional<decltype(table[0].value)> {
     for (const auto& entry : table) {
         if (equalsIgnoringCase(entry.name, name))
             return entry.value;
@@ -38,7 +38,9 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
     return true;
 }
 
-QByteArrayView privilegeName(std::int16_t value) { return nameOf(PrivilegeTable, value); }
+QByteArrayView privilegeName(std::int16_t value) {
+    return nameOf(PrivilegeTable, value);
+}
 
 std::optional<std::int16_t> privilegeFromName(QByteArrayView name) {
     return valueOf(PrivilegeTable, name);
@@ -52,7 +54,9 @@ std::optional<int> privilegePosition(std::int16_t value) {
     return std::nullopt;
 }
 
-QByteArrayView helpLevelName(std::uint8_t value) { return nameOf(HelpLevelTable, value); }
+QByteArrayView helpLevelName(std::uint8_t value) {
+    return nameOf(HelpLevelTable, value);
+}
 
 std::optional<std::uint8_t> helpLevelFromName(QByteArrayView name) {
     return valueOf(HelpLevelTable, name);
@@ -66,13 +70,17 @@ int helpLevelPosition(std::uint8_t value) {
     return 0;
 }
 
-QByteArrayView videoModeName(std::uint8_t value) { return nameOf(VideoModeTable, value); }
+QByteArrayView videoModeName(std::uint8_t value) {
+    return nameOf(VideoModeTable, value);
+}
 
 std::optional<std::uint8_t> videoModeFromName(QByteArrayView name) {
     return valueOf(VideoModeTable, name);
 }
 
-int videoModePosition(std::uint8_t value) { return value; }
+int videoModePosition(std::uint8_t value) {
+    return value;
+}
 
 void formatKeys(QByteArray& text, KeySet keys) {
     for (int i = 0; i < 32; ++i) {
