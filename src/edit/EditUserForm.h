@@ -63,6 +63,8 @@ struct EditUserForm {
     // them.
     bool expiryTextEnabled() const { return expiryKind != ExpiryKind::None; }
     bool expiryPrivilegeEnabled() const { return expiryAction == ExpiryAction::Demote; }
+
+    friend bool operator==(const EditUserForm&, const EditUserForm&) = default;
 };
 
 inline constexpr const char* kDateFormatErrorTitle = "Zarn/PM - Date format error";

@@ -76,10 +76,6 @@ QByteArray randomImage(std::size_t count, std::uint16_t length, std::uint32_t se
     return b.bytes();
 }
 
-UserRecord recordOf(QByteArray& image, int i, std::uint16_t length = kFullRecordLength) {
-    return UserRecord(reinterpret_cast<std::uint8_t*>(image.data()) + i * length, length);
-}
-
 TEST(CompareUsers, Table) {
     struct Case {
         const char* name;
