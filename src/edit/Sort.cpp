@@ -9,7 +9,6 @@
 #include <array>
 #include <cstring>
 #include <new>
-#include <numeric>
 #include <vector>
 
 namespace zarn {
@@ -105,6 +104,124 @@ void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uin
     }
 }
 
+// The sort works on a byte key per user, built so that comparing two keys as unsigned bytes
+// (memcmp) orders exactly as compareUsers: texts folded a-z to A-Z with the sign bit flipped
+// (so signed order becomes unsigned order) and blank after their NUL, numbers big-endian with
+// the sign bit of a signed value flipped, stamps as date word then time word. The secondary
+// key's bytes follow the primary's, so they decide only between equal primaries. The keys lie
+// side by side in one block, which keeps the comparisons in the cache for the largest files.
+struct KeyPart {
+    std::uint16_t code = 0; // a primary code, or 0 for none
+    std::uint16_t width = 0;
+};
+
+KeyPart keyPart(std::uint16_t primaryCode) {
+    switch (primaryCode) {
+    case sortkey::name:
+        return {primaryCode, field::name.width};
+    case sortkey::alias:
+        return {primaryCode, field::alias.width};
+    case sortkey::phone:
+        return {primaryCode, field::phone.width};
+    case sortkey::location:
+        return {primaryCode, field::location.width};
+    case sortkey::priv:
+    case sortkey::calls:
+        return {primaryCode, 2};
+    case sortkey::lastCall:
+        return {primaryCode, 4};
+    default:
+        return {};
+    }
+}
+
+void putTextKey(const UserRecord& r, TextField f, std::uint8_t* out) {
+    const std::uint8_t* p = r.holds(f.offset, f.width) ? r.data() + f.offset : nullptr;
+    std::uint16_t i = 0;
+    for (; p && i < f.width && p[i] != 0; ++i)
+        out[i] = std::uint8_t(std::uint8_t(foldedSigned(p[i])) ^ 0x80);
+    std::memset(out + i, 0x80, f.width - i);
+}
+
+void putWord(std::uint16_t v, std::uint8_t* out) {
+    out[0] = std::uint8_t(v >> 8);
+    out[1] = std::uint8_t(v);
+}
+
+void putKey(const UserRecord& r, std::uint16_t code, std::uint8_t* out) {
+    switch (code) {
+    case sortkey::name:
+        return putTextKey(r, field::name, out);
+    case sortkey::alias:
+        return putTextKey(r, field::alias, out);
+    case sortkey::phone:
+        return putTextKey(r, field::phone, out);
+    case sortkey::location:
+        return putTextKey(r, field::location, out);
+    case sortkey::priv:
+        return putWord(std::uint16_t(std::uint16_t(r.get(field::priv)) ^ 0x8000), out);
+    case sortkey::calls:
+        return putWord(r.get(field::timesCalled), out);
+    case sortkey::lastCall: {
+        const PackedStamp s = r.stamp(field::lastCall);
+        putWord(s.date, out);
+        putWord(s.time, out + 2);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// The order of the users as a stable sort by their keys leaves it.
+std::vector<std::uint32_t> sortedOrder(const std::uint8_t* base, std::size_t count,
+                                       std::size_t length, const SortSpec& spec) {
+    KeyPart first, second;
+    if (spec.primary >= sortkey::firstPrimary && spec.primary <= sortkey::lastPrimary)
+        first = keyPart(spec.primary);
+    if (spec.secondary >= sortkey::firstSecondary && spec.secondary <= sortkey::lastSecondary)
+        second = keyPart(std::uint16_t(spec.secondary - sortkey::secondaryOffset));
+    const std::size_t width = std::size_t(first.width) + second.width;
+
+    // Each user's first eight key bytes as a number, for the common case; the whole key
+    // decides the rest.
+    struct Item {
+        std::uint64_t head;
+        std::uint32_t index;
+    };
+    std::vector<std::uint8_t> keys(count * width + 8, 0);
+    std::vector<Item> items(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const UserRecord r(const_cast<std::uint8_t*>(base) + i * length, length);
+        std::uint8_t* key = keys.data() + i * width;
+        putKey(r, first.code, key);
+        putKey(r, second.code, key + first.width);
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (b < width ? key[b] : 0);
+        items[i] = {head, std::uint32_t(i)};
+    }
+    const std::uint8_t* keyBase = keys.data();
+    auto less = [&](const Item& x, const Item& y) {
+        if (x.head != y.head)
+            return x.head < y.head;
+        return width > 8 && std::memcmp(keyBase + x.index * width + 8,
+                                        keyBase + y.index * width + 8, width - 8) < 0;
+    };
+    // Stable: equal users never pass each other, exactly as with repeated exchanges of
+    // out-of-order neighbours, ascending or descending.
+    if (spec.ascending != 0)
+        std::stable_sort(items.begin(), items.end(), less);
+    else
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const Item& x, const Item& y) { return less(y, x); });
+
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = items[i].index;
+    return order;
+}
+
 } // namespace
 
 QByteArray sortSpecBytes(const SortSpec& spec) {
@@ -159,21 +276,11 @@ int compareUsers(const UserRecord& a, const UserRecord& b, const SortSpec& spec)
 bool sortUsersBy(EditorState& state, const SortSpec& spec) {
     const std::size_t count = state.userCount;
     const std::size_t length = state.recordLength;
-    std::vector<std::uint32_t> order;
     std::vector<std::uint8_t> buffer;
     try {
-        order.resize(count);
         buffer.resize(std::max<std::size_t>(length, 1));
-        std::iota(order.begin(), order.end(), 0u);
         std::uint8_t* base = reinterpret_cast<std::uint8_t*>(state.image.data());
-        auto recordAt = [&](std::uint32_t i) { return UserRecord(base + i * length, length); };
-        // A stable sort gives exactly the order of repeated exchanges of out-of-order
-        // neighbours: equal users never pass each other, ascending or descending.
-        const bool ascending = spec.ascending != 0;
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-            const int c = compareUsers(recordAt(x), recordAt(y), spec);
-            return ascending ? c < 0 : c > 0;
-        });
+        std::vector<std::uint32_t> order = sortedOrder(base, count, length, spec);
         if (state.ui)
             state.ui->removeAllRows();
         permuteRecords(base, length, order, buffer.data());

@@ -195,7 +195,7 @@ protected:
 TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
     const std::vector<SortSpec> specs = {
         {10, 0, 101, 1},   {10, 0, 101, 0}, {10, 113, 102, 1}, {10, 112, 103, 0}, {10, 108, 106, 1},
-        {10, 108, 106, 0}, {10, 0, 107, 1}, {10, 111, 105, 0}, {10, 0, 104, 1},   {10, 0, 99, 1},
+        {10, 108, 106, 0}, {10, 0, 107, 1}, {10, 111, 105, 0}, {10, 0, 104, 1},   {10, 0, 99, 1},    {10, 108, 99, 0},  {10, 120, 106, 1},
     };
     for (std::uint16_t length : {kFullRecordLength, std::uint16_t(260), kShortRecordLength}) {
         for (const SortSpec& spec : specs) {
