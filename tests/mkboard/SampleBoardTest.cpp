@@ -1,5 +1,5 @@
-#include "RecordingOperator.h"
 #include "SampleBoard.h"
+#include "RecordingOperator.h"
 #include "UserFileBuilder.h"
 #include "config/Profile.h"
 #include "userfile/EditorState.h"
