@@ -1,5 +1,6 @@
 #include "SampleBoard.h"
 
+#include "areas/AreaRecord.h"
 #include "config/Profile.h"
 #include "config/Settings.h"
 #include "userfile/Dates.h"
@@ -127,7 +128,6 @@ constexpr std::array<std::int16_t, 8> kPrivileges = {2, 2, 2, 3, 1, 4, 5, -2};
 constexpr std::array<std::uint8_t, 5> kHelpLevels = {6, 4, 2, 32, 4};
 
 constexpr std::uint16_t kAreaRecordLength = 1200;
-constexpr int kAreaBlock = 1120;
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile f(path);
@@ -137,12 +137,6 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
         return false;
     }
     return true;
-}
-
-void putText(QByteArray& buf, int offset, int width, QByteArrayView text) {
-    const int n = std::min<int>(int(text.size()), width - 1);
-    std::memcpy(buf.data() + offset, text.data(), std::size_t(n));
-    buf[offset + n] = 0;
 }
 
 struct Area {
@@ -269,14 +263,13 @@ bool writeSampleBoard(const QString& dir, const SampleBoardOptions& options, QSt
             area.filePath = base + "/files/" + lower + "/";
             root.mkpath("files/" + lower);
         }
-        QByteArray rec(kAreaRecordLength, '\0');
-        rec[4] = char(kAreaRecordLength & 0xFF);
-        rec[5] = char(kAreaRecordLength >> 8);
-        putText(rec, 8, 40, area.name);
-        rec[48] = area.baseFile ? 0x02 : 0x00;
-        putText(rec, 50, 398 - 50, QFile::encodeName(area.messagePath));
-        putText(rec, 398, kAreaBlock - 398, QFile::encodeName(area.filePath));
-        areaFile.replace(k * kAreaRecordLength, kAreaRecordLength, rec);
+        AreaRecord rec;
+        rec.structLen = kAreaRecordLength;
+        rec.name = area.name;
+        rec.msgType = area.baseFile ? area::baseFileType : 0;
+        rec.msgPath = QFile::encodeName(area.messagePath);
+        rec.filePath = QFile::encodeName(area.filePath);
+        writeAreaRecord(areaFile, k * kAreaRecordLength, rec);
 
         // Lastread file: a word per user slot, with the user's last message number.
         if (!fileOnly) {
