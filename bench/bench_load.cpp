@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.plain > 0)
-        std::printf("load / plain read = %.2fx (goal: at most 2x)\n", reporter.load / reporter.plain);
+        std::printf("load / plain read = %.2fx (goal: at most 2x)\n",
+                    reporter.load / reporter.plain);
     benchmark::Shutdown();
     return 0;
 }

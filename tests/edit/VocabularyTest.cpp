@@ -1,5 +1,5 @@
-#include "UserFileBuilder.h"
 #include "edit/Vocabulary.h"
+#include "UserFileBuilder.h"
 #include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 

@@ -1,6 +1,7 @@
-#include "RecordingOperator.h"
 #include "SampleBoard.h"
+#include "RecordingOperator.h"
 #include "UserFileBuilder.h"
+#include "areas/AreaFile.h"
 #include "config/Profile.h"
 #include "userfile/EditorState.h"
 #include "userfile/UserList.h"
@@ -60,6 +61,14 @@ TEST(SampleBoard, LoadsWithTheAskedNumberOfUsers) {
     EXPECT_GT(deleted, 0);
     EXPECT_LT(deleted, 100);
     EXPECT_TRUE(accented);
+    // Twelve areas: every fifth has no message section, every third no file section.
+    state.settings.fileAreas = profile.text("FileAreas", "");
+    state.settings.msgAreas = profile.text("MsgAreas", "");
+    loadFileAreas(state);
+    loadMsgAreas(state);
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(state.msgAreas.size(), 10u);
+    EXPECT_EQ(state.fileAreas.size(), 8u);
     EXPECT_TRUE(QFile::exists(dir.filePath("ZARNPM.TPL")));
     EXPECT_TRUE(QFile::exists(dir.filePath("ZARNPM.RXD")));
 }

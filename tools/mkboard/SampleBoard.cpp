@@ -1,5 +1,6 @@
 #include "SampleBoard.h"
 
+#include "areas/AreaRecord.h"
 #include "config/Profile.h"
 #include "config/Settings.h"
 #include "userfile/Dates.h"
@@ -28,8 +29,7 @@ public:
     }
     int below(int n) { return int(next() % std::uint64_t(n)); }
     bool chance(int percent) { return below(100) < percent; }
-    template <typename T, std::size_t N>
-    const T& pick(const std::array<T, N>& items) {
+    template <typename T, std::size_t N> const T& pick(const std::array<T, N>& items) {
         return items[std::size_t(below(int(N)))];
     }
 
@@ -39,30 +39,95 @@ private:
 
 // Names are code page 437 bytes: \x82 e-acute, \x81 u-umlaut, \x87 c-cedilla, \x94 o-umlaut,
 // \x8F A-ring, \x84 a-umlaut, \xA4 n-tilde.
-constexpr std::array<const char*, 32> kFirstNames = {
-    "John", "Mary", "Peter", "Linda", "Jos\x82", "J\x81rgen", "Fran\x87ois", "Bj\x94rn",
-    "\x8F" "sa", "Ren\x82", "Carlos", "Susan", "Mike", "Karen", "David", "Nancy",
-    "Steve", "Lisa", "Paul", "Donna", "Mark", "Sandra", "Kevin", "Ruth",
-    "Gary", "Sharon", "Frank", "Laura", "Scott", "Helen", "Eric", "Ann"};
-constexpr std::array<const char*, 24> kLastNames = {
-    "Smith", "Johnson", "Williams", "Brown", "Jones", "M\x81ller", "Garc\xA1" "a", "Mart\xA1nez",
-    "Nu\xA4" "ez", "Dubois", "Lef\x8A" "vre", "Schr\x94" "der", "Bj\x94rklund", "Wilson", "Moore",
-    "Taylor", "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin", "Thompson", "Clark"};
+constexpr std::array<const char*, 32> kFirstNames = {"John",
+                                                     "Mary",
+                                                     "Peter",
+                                                     "Linda",
+                                                     "Jos\x82",
+                                                     "J\x81rgen",
+                                                     "Fran\x87ois",
+                                                     "Bj\x94rn",
+                                                     "\x8F"
+                                                     "sa",
+                                                     "Ren\x82",
+                                                     "Carlos",
+                                                     "Susan",
+                                                     "Mike",
+                                                     "Karen",
+                                                     "David",
+                                                     "Nancy",
+                                                     "Steve",
+                                                     "Lisa",
+                                                     "Paul",
+                                                     "Donna",
+                                                     "Mark",
+                                                     "Sandra",
+                                                     "Kevin",
+                                                     "Ruth",
+                                                     "Gary",
+                                                     "Sharon",
+                                                     "Frank",
+                                                     "Laura",
+                                                     "Scott",
+                                                     "Helen",
+                                                     "Eric",
+                                                     "Ann"};
+constexpr std::array<const char*, 24> kLastNames = {"Smith",
+                                                    "Johnson",
+                                                    "Williams",
+                                                    "Brown",
+                                                    "Jones",
+                                                    "M\x81ller",
+                                                    "Garc\xA1"
+                                                    "a",
+                                                    "Mart\xA1nez",
+                                                    "Nu\xA4"
+                                                    "ez",
+                                                    "Dubois",
+                                                    "Lef\x8A"
+                                                    "vre",
+                                                    "Schr\x94"
+                                                    "der",
+                                                    "Bj\x94rklund",
+                                                    "Wilson",
+                                                    "Moore",
+                                                    "Taylor",
+                                                    "Anderson",
+                                                    "Thomas",
+                                                    "Jackson",
+                                                    "White",
+                                                    "Harris",
+                                                    "Martin",
+                                                    "Thompson",
+                                                    "Clark"};
 constexpr std::array<const char*, 16> kAliases = {
-    "Wizard", "Modem Mike", "Night Owl", "SysGod", "Zmodem", "Lurker", "Fidonaut", "Byte",
-    "Echo", "Ansi Artist", "Doorman", "Cracker Jack", "Packet", "Baud Rate", "Netmail", "Tosser"};
-constexpr std::array<const char*, 17> kCities = {
-    "Toronto, ON", "Austin, TX", "M\x81nchen", "Montr\x82" "al, QC", "Seattle, WA", "Oslo",
-    "Z\x81rich", "Boston, MA", "Denver, CO", "Malm\x94", "Lyon", "Portland, OR", "Chicago, IL",
-    "K\x94ln", "Vancouver, BC", "Atlanta, GA"};
-constexpr std::array<const char*, 12> kAreaNames = {
-    "MUFFIN", "GENERAL", "OS2", "ANSI", "FIDONEWS", "SYSOP", "DOORS", "FILES",
-    "TECH", "BUYSELL", "CHAT", "GAMES"};
+    "Wizard",   "Modem Mike", "Night Owl", "SysGod",      "Zmodem",  "Lurker",
+    "Fidonaut", "Byte",       "Echo",      "Ansi Artist", "Doorman", "Cracker Jack",
+    "Packet",   "Baud Rate",  "Netmail",   "Tosser"};
+constexpr std::array<const char*, 17> kCities = {"Toronto, ON",
+                                                 "Austin, TX",
+                                                 "M\x81nchen",
+                                                 "Montr\x82"
+                                                 "al, QC",
+                                                 "Seattle, WA",
+                                                 "Oslo",
+                                                 "Z\x81rich",
+                                                 "Boston, MA",
+                                                 "Denver, CO",
+                                                 "Malm\x94",
+                                                 "Lyon",
+                                                 "Portland, OR",
+                                                 "Chicago, IL",
+                                                 "K\x94ln",
+                                                 "Vancouver, BC",
+                                                 "Atlanta, GA"};
+constexpr std::array<const char*, 12> kAreaNames = {"MUFFIN",   "GENERAL", "OS2",   "ANSI",
+                                                    "FIDONEWS", "SYSOP",   "DOORS", "FILES",
+                                                    "TECH",     "BUYSELL", "CHAT",  "GAMES"};
 constexpr std::array<std::int16_t, 8> kPrivileges = {2, 2, 2, 3, 1, 4, 5, -2};
 constexpr std::array<std::uint8_t, 5> kHelpLevels = {6, 4, 2, 32, 4};
 
 constexpr std::uint16_t kAreaRecordLength = 1200;
-constexpr int kAreaBlock = 1120;
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile f(path);
@@ -72,12 +137,6 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
         return false;
     }
     return true;
-}
-
-void putText(QByteArray& buf, int offset, int width, QByteArrayView text) {
-    const int n = std::min<int>(int(text.size()), width - 1);
-    std::memcpy(buf.data() + offset, text.data(), std::size_t(n));
-    buf[offset + n] = 0;
 }
 
 struct Area {
@@ -204,14 +263,13 @@ bool writeSampleBoard(const QString& dir, const SampleBoardOptions& options, QSt
             area.filePath = base + "/files/" + lower + "/";
             root.mkpath("files/" + lower);
         }
-        QByteArray rec(kAreaRecordLength, '\0');
-        rec[4] = char(kAreaRecordLength & 0xFF);
-        rec[5] = char(kAreaRecordLength >> 8);
-        putText(rec, 8, 40, area.name);
-        rec[48] = area.baseFile ? 0x02 : 0x00;
-        putText(rec, 50, 398 - 50, QFile::encodeName(area.messagePath));
-        putText(rec, 398, kAreaBlock - 398, QFile::encodeName(area.filePath));
-        areaFile.replace(k * kAreaRecordLength, kAreaRecordLength, rec);
+        AreaRecord rec;
+        rec.structLen = kAreaRecordLength;
+        rec.name = area.name;
+        rec.msgType = area.baseFile ? area::baseFileType : 0;
+        rec.msgPath = QFile::encodeName(area.messagePath);
+        rec.filePath = QFile::encodeName(area.filePath);
+        writeAreaRecord(areaFile, k * kAreaRecordLength, rec);
 
         // Lastread file: a word per user slot, with the user's last message number.
         if (!fileOnly) {
@@ -257,18 +315,17 @@ bool writeSampleBoard(const QString& dir, const SampleBoardOptions& options, QSt
         "end\n"
         "say n 'users,' deleted 'flagged for deletion,' sysops 'sysops.'\n"
         "exit 0\n";
-    const QByteArray creditMacro =
-        "/* Gives every NORMAL user 100 more credit and saves. */\n"
-        "n = ZRN_QueryUserCount()\n"
-        "changed = 0\n"
-        "do i = 0 to n - 1\n"
-        "  if ZRN_QueryPriviledge(i) = 'NORMAL' then do\n"
-        "    call ZRN_SetCredit i, ZRN_QueryCredit(i) + 100\n"
-        "    changed = changed + 1\n"
-        "  end\n"
-        "end\n"
-        "say 'Raised the credit of' changed 'users:' ZRN_SaveUsers()\n"
-        "exit 0\n";
+    const QByteArray creditMacro = "/* Gives every NORMAL user 100 more credit and saves. */\n"
+                                   "n = ZRN_QueryUserCount()\n"
+                                   "changed = 0\n"
+                                   "do i = 0 to n - 1\n"
+                                   "  if ZRN_QueryPriviledge(i) = 'NORMAL' then do\n"
+                                   "    call ZRN_SetCredit i, ZRN_QueryCredit(i) + 100\n"
+                                   "    changed = changed + 1\n"
+                                   "  end\n"
+                                   "end\n"
+                                   "say 'Raised the credit of' changed 'users:' ZRN_SaveUsers()\n"
+                                   "exit 0\n";
     const QByteArray findMacro =
         "/* Asks for the start of a name and shows that user. */\n"
         "say 'Name to look for?'\n"
@@ -292,11 +349,11 @@ bool writeSampleBoard(const QString& dir, const SampleBoardOptions& options, QSt
     const QString profilePath = root.filePath(QStringLiteral("ZARNPM.INI"));
     QFile::remove(profilePath);
     Profile profile(profilePath);
-    const bool profileWritten =
-        profile.setText("Version", kCurrentSettingsVersion) && profile.setText("MaxDir", base) &&
-        profile.setText("UserBBS", root.filePath("USER.BBS")) &&
-        profile.setText("FileAreas", root.filePath("AREA.DAT")) &&
-        profile.setText("MsgAreas", root.filePath("AREA.DAT"));
+    const bool profileWritten = profile.setText("Version", kCurrentSettingsVersion) &&
+                                profile.setText("MaxDir", base) &&
+                                profile.setText("UserBBS", root.filePath("USER.BBS")) &&
+                                profile.setText("FileAreas", root.filePath("AREA.DAT")) &&
+                                profile.setText("MsgAreas", root.filePath("AREA.DAT"));
     if (!profileWritten) {
         if (error)
             *error = QStringLiteral("Cannot write %1.").arg(profilePath);
