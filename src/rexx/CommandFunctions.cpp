@@ -2,21 +2,15 @@
 #include "rexx/MacroFrame.h"
 #include "rexx/MacroFunctions.h"
 
+#include "edit/Sort.h"
 #include "edit/Vocabulary.h"
 
 namespace zarn::macro {
 namespace {
 
-constexpr const char* kSortWords[] = {"NAME",     "ALIAS", "PRIVILEDGE", "PHONE",
-                                      "LOCATION", "CALLS", "CALLDATE"};
-
-// The key code of a sort word, counted from `first`; 0 for an unknown word.
-std::uint16_t sortKey(QByteArrayView word, std::uint16_t first) {
-    for (std::uint16_t k = 0; k < std::size(kSortWords); ++k) {
-        if (equalsIgnoringCase(kSortWords[k], word))
-            return std::uint16_t(first + k);
-    }
-    return 0;
+// The key code of a sort word, or 0 for an unknown word.
+std::uint16_t sortKey(QByteArrayView word, bool secondary) {
+    return sortKeyFromWord(word, secondary).value_or(0);
 }
 
 } // namespace
@@ -43,9 +37,9 @@ int ZRN_SortUsers(const MacroArgs& args, MacroResult& result) {
     result.set(kError);
     MacroSortKeys keys;
     keys.ascending = equalsIgnoringCase(args[0], "ASCENDING");
-    keys.primary = sortKey(args[1], 101);
+    keys.primary = sortKey(args[1], false);
     if (args.count() >= 3)
-        keys.secondary = sortKey(args[2], 108);
+        keys.secondary = sortKey(args[2], true);
     if (!keys.primary)
         return 0;
     EditorState* state = findEditorState();

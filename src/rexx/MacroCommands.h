@@ -24,8 +24,8 @@ bool saveUsersForMacro(EditorState& state);
 bool packUsersForMacro(EditorState& state);
 // Refuses while the board is active; true when the list was sorted and re-indexed.
 bool sortUsersForMacro(EditorState& state, const MacroSortKeys& keys);
-// Applies the template section named by its whole header line to user `index`; false when the
-// operation is not available.
+// Marks user `index` changed and applies the template section named by its whole header line
+// from ZARNPM.TPL in the current directory; true for every valid index.
 bool applyTemplateForMacro(EditorState& state, std::size_t index, QByteArrayView section);
 
 // Fills the file and message area name lists (warnings go to the operator).

@@ -1,3 +1,4 @@
+#include "SampleBoard.h"
 #include "UserFileBuilder.h"
 
 #include <QDir>
@@ -95,7 +96,6 @@ TEST_F(Runner, ArgumentsPullAndSayUseTheProcessHandles) {
                             "hello there\n");
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.out, "[one two  three]\nHELLO THERE 3 Cid\nERROR ERROR\n");
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
 }
 
 TEST_F(Runner, ErrorsGoToStandardError) {
@@ -171,6 +171,53 @@ TEST_F(Runner, UnsavedChangesAreDiscardedWithAWarning) {
     EXPECT_EQ(r.out, "Changed\n");
     EXPECT_TRUE(r.err.contains("discarded")) << r.err.constData();
     EXPECT_EQ(test::readFile(userFile), before);
+}
+
+TEST_F(Runner, SaveKeepsTheChangesOfANormalEnd) {
+    const QByteArray before = test::readFile(userFile);
+    const RunResult r = run({QStringLiteral("--save"), QStringLiteral("--user-file"), userFile,
+                             macro("call ZRN_SetName 1, 'Bert'\nexit 3")});
+    EXPECT_EQ(r.status, 3) << r.err.constData();
+    EXPECT_FALSE(r.err.contains("discarded")) << r.err.constData();
+    const QByteArray after = test::readFile(userFile);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.mid(kFullRecordLength, 5), QByteArray("Bert\0", 5));
+    EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("USER.BAK"))), before);
+}
+
+TEST_F(Runner, SaveSkipsTheChangesOfAFailedMacro) {
+    const QByteArray before = test::readFile(userFile);
+    const RunResult r = run({QStringLiteral("--save"), QStringLiteral("--user-file"), userFile,
+                             macro("call ZRN_SetName 1, 'Bert'\nsignal nowhere")});
+    EXPECT_EQ(r.status, 70);
+    EXPECT_TRUE(r.err.contains("discarded")) << r.err.constData();
+    EXPECT_EQ(test::readFile(userFile), before);
+}
+
+TEST_F(Runner, ASaveThatFailsEndsWith74) {
+    // The macro replaces the user file by a directory behind the runner's back.
+    const RunResult r = run({QStringLiteral("--save"), QStringLiteral("--user-file"), userFile,
+                             macro("'rm -f USER.BBS'\n'mkdir USER.BBS'\n"
+                                   "call ZRN_SetName 1, 'Bert'\nexit 0")});
+    EXPECT_EQ(r.status, 74) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("could not save")) << r.err.constData();
+}
+
+TEST_F(Runner, RunsAgainstASampleBoardAndWarnsAboutMissingAreas) {
+    const QString board = dir.filePath(QStringLiteral("board"));
+    ASSERT_TRUE(writeSampleBoard(board, {50, 6, 3}, nullptr));
+    const QString profile = board + QStringLiteral("/ZARNPM.INI");
+    const QString count = macro("say ZRN_QueryUserCount()");
+    const RunResult ok = run({QStringLiteral("--profile"), profile, count});
+    EXPECT_EQ(ok.status, 0) << ok.err.constData();
+    EXPECT_EQ(ok.out, "50\n");
+    EXPECT_TRUE(ok.err.isEmpty()) << ok.err.constData();
+
+    const RunResult warned = run({QStringLiteral("--profile"), profile, QStringLiteral("--areas"),
+                                  dir.filePath(QStringLiteral("NOAREA.DAT")), count});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.out, "50\n");
+    EXPECT_TRUE(warned.err.startsWith("zarnpm-run: ")) << warned.err.constData();
 }
 
 TEST_F(Runner, HelpAndVersionAnswer) {

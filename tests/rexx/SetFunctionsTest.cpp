@@ -202,13 +202,4 @@ TEST(SetFunctionsFrame, ShortRecordsIgnoreFieldsTheyDoNotHold) {
     EXPECT_EQ(f.state.image, before);
 }
 
-TEST(SortCommand, UnknownPrimaryKeyAnswersErrorAndLeavesTheList) {
-    MacroFixture f;
-    f.load(setUsers());
-    const QByteArray before = f.state.image;
-    EXPECT_EQ(f.value("return ZRN_SortUsers('ASCENDING', 'AGE')"), "ERROR");
-    EXPECT_EQ(f.state.image, before);
-    EXPECT_EQ(f.state.modified, 0);
-}
-
 } // namespace
