@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -15,6 +16,24 @@ namespace zarn::rexx {
 namespace {
 
 constexpr std::size_t kInlineArgs = 8;
+
+// The interpreter installs its own SIGINT, SIGTERM and SIGHUP handlers on its first call on a
+// thread and leaves them; these calls put back what was there before.
+class DispositionsKept {
+public:
+    DispositionsKept() {
+        for (std::size_t k = 0; k < kSignals.size(); ++k)
+            sigaction(kSignals[k], nullptr, &m_saved[k]);
+    }
+    ~DispositionsKept() {
+        for (std::size_t k = 0; k < kSignals.size(); ++k)
+            sigaction(kSignals[k], &m_saved[k], nullptr);
+    }
+
+private:
+    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> m_saved{};
+};
 
 StartResult start(const char* name, const QByteArray* argument, PRXSTRING instore) {
     RXSTRING arg;
@@ -90,6 +109,7 @@ StartResult startMacroFile(const QByteArray& absolutePath, const QByteArray* arg
 }
 
 StartResult startMacroSource(const char* name, const QByteArray& source) {
+    const DispositionsKept kept;
     RXSTRING instore[2];
     MAKERXSTRING(instore[0], const_cast<char*>(source.constData()), ULONG(source.size()));
     MAKERXSTRING(instore[1], nullptr, 0);
@@ -101,6 +121,7 @@ void haltCallingThread() {
 }
 
 bool registerExtraFunction(const char* name, MacroHandler handler) {
+    const DispositionsKept kept;
     const std::lock_guard lock(g_extraLock);
     for (std::size_t k = 0; k < g_extra.size(); ++k) {
         ExtraSlot& slot = g_extra[k];
@@ -117,7 +138,10 @@ bool registerExtraFunction(const char* name, MacroHandler handler) {
 }
 
 void deregisterExtraFunction(const char* name) {
-    RexxDeregisterFunction(name);
+    {
+        const DispositionsKept kept;
+        RexxDeregisterFunction(name);
+    }
     const std::lock_guard lock(g_extraLock);
     for (ExtraSlot& slot : g_extra) {
         if (slot.handler.load() && std::strcmp(slot.name, name) == 0) {

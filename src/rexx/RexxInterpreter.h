@@ -22,7 +22,8 @@ struct StartResult {
 // environment "CMD", with one argument string when `argument` is given.
 StartResult startMacroFile(const QByteArray& absolutePath, const QByteArray* argument);
 
-// Runs a macro given as source text, as startMacroFile does.
+// Runs a macro given as source text, as startMacroFile does, and leaves the signal
+// dispositions as they were.
 StartResult startMacroSource(const char* name, const QByteArray& source);
 
 // Sets the halt condition of the interpreter on the calling thread: the macro running on it
@@ -32,6 +33,7 @@ void haltCallingThread();
 
 // Registers a function of the program's own under `name` on the calling thread; at most four
 // such functions at a time. False when there is no free place or the interpreter refused it.
+// Both leave the signal dispositions as they were.
 bool registerExtraFunction(const char* name, MacroHandler handler);
 void deregisterExtraFunction(const char* name);
 

@@ -118,6 +118,24 @@ TEST_F(Halting, ASignalToTheProcessHaltsTheMacroRunningOnAnotherThread) {
     EXPECT_TRUE(running.get().halted());
 }
 
+// Raises a halt signal on the macro's own thread, as a halt that arrives during the call does.
+int haltDuringCall(const MacroArgs&, MacroResult& result) {
+    pthread_kill(pthread_self(), SIGINT);
+    result.set("late");
+    return 0;
+}
+
+TEST_F(Halting, AHaltAfterTheLastClauseDoesNotStopTheNextMacro) {
+    ASSERT_TRUE(rexx::registerExtraFunction("TEST_HALTDURINGCALL", haltDuringCall));
+    const MacroOutcome first = f.run("return TEST_HALTDURINGCALL()");
+    rexx::deregisterExtraFunction("TEST_HALTDURINGCALL");
+    // Whether the interpreter still saw the halt or not, the next macro runs to its end.
+    EXPECT_TRUE(first.normal() || first.halted()) << first.code;
+    const MacroOutcome next = f.run("do i = 1 to 100\nend\nreturn i");
+    EXPECT_TRUE(next.normal()) << next.code;
+    EXPECT_EQ(next.result.value_or(""), "101");
+}
+
 TEST_F(Halting, SignalDispositionsAreRestoredAfterEveryRun) {
     const auto before = dispositions();
     // A fresh thread: the interpreter sets up its own handlers on its first call there.
