@@ -8,7 +8,7 @@
 namespace zarn::macro {
 namespace {
 
-template <typename T> int number(const MacroArgs& args, MacroResult& result, IntField<T> f) {
+template <typename T> int numberQuery(const MacroArgs& args, MacroResult& result, IntField<T> f) {
     return query(args, result, [f](const UserRecord& rec, const UserEntry&, MacroResult& r) {
         r.setNumber(rec.get(f));
     });
@@ -22,7 +22,7 @@ QByteArrayView textOf(const UserRecord& rec, TextField f) {
     return QByteArrayView(p, qstrnlen(p, f.width));
 }
 
-int text(const MacroArgs& args, MacroResult& result, TextField f) {
+int textQuery(const MacroArgs& args, MacroResult& result, TextField f) {
     return query(args, result, [f](const UserRecord& rec, const UserEntry&, MacroResult& r) {
         r.set(textOf(rec, f));
     });
@@ -71,65 +71,65 @@ int ZRN_QueryIndex(const MacroArgs& args, MacroResult& result) {
 }
 
 int ZRN_QueryName(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::name);
+    return textQuery(a, r, field::name);
 }
 int ZRN_QueryAlias(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::alias);
+    return textQuery(a, r, field::alias);
 }
 int ZRN_QueryLocation(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::location);
+    return textQuery(a, r, field::location);
 }
 int ZRN_QueryPhone(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::phone);
+    return textQuery(a, r, field::phone);
 }
 int ZRN_QueryPassword(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::password);
+    return textQuery(a, r, field::password);
 }
 int ZRN_QueryLastMsgArea(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::lastMsgArea);
+    return textQuery(a, r, field::lastMsgArea);
 }
 int ZRN_QueryLastFileArea(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::lastFileArea);
+    return textQuery(a, r, field::lastFileArea);
 }
 
 int ZRN_QueryLastRead(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::lastReadPtr);
+    return numberQuery(a, r, field::lastReadPtr);
 }
 int ZRN_QuerySysCalls(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::timesCalled);
+    return numberQuery(a, r, field::timesCalled);
 }
 int ZRN_QueryNulls(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::nulls);
+    return numberQuery(a, r, field::nulls);
 }
 int ZRN_QueryTimeToday(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::timeToday);
+    return numberQuery(a, r, field::timeToday);
 }
 int ZRN_QueryCredit(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::credit);
+    return numberQuery(a, r, field::credit);
 }
 int ZRN_QueryDebit(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::debit);
+    return numberQuery(a, r, field::debit);
 }
 int ZRN_QueryLanguage(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::language);
+    return numberQuery(a, r, field::language);
 }
 int ZRN_QueryProtocol(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::protocol);
+    return numberQuery(a, r, field::protocol);
 }
 int ZRN_QueryUploads(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::uploads);
+    return numberQuery(a, r, field::uploads);
 }
 int ZRN_QueryDownloads(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::downloads);
+    return numberQuery(a, r, field::downloads);
 }
 int ZRN_QueryDownloadsToday(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::downloadsToday);
+    return numberQuery(a, r, field::downloadsToday);
 }
 int ZRN_QueryCompressor(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::compressor);
+    return numberQuery(a, r, field::compressor);
 }
 int ZRN_QueryExtra(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::extra);
+    return numberQuery(a, r, field::extra);
 }
 
 int ZRN_QueryHelpLevel(const MacroArgs& args, MacroResult& result) {

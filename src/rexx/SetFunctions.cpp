@@ -11,7 +11,7 @@ namespace zarn::macro {
 namespace {
 
 // Cut to width - 1 characters, the rest of the field NUL; nothing outside the field changes.
-int text(const MacroArgs& args, MacroResult& result, TextField f) {
+int storeText(const MacroArgs& args, MacroResult& result, TextField f) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
         const UserRecord rec = state.record(i);
         if (rec.holds(f.offset, f.width)) {
@@ -23,9 +23,9 @@ int text(const MacroArgs& args, MacroResult& result, TextField f) {
 }
 
 // The low bits of the number, as many as the field has.
-template <typename T> int number(const MacroArgs& args, MacroResult& result, IntField<T> f) {
+template <typename T> int storeNumber(const MacroArgs& args, MacroResult& result, IntField<T> f) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
-        state.record(i).set(f, static_cast<T>(macro::number(args[1])));
+        state.record(i).set(f, static_cast<T>(number(args[1])));
         return true;
     });
 }
@@ -33,7 +33,7 @@ template <typename T> int number(const MacroArgs& args, MacroResult& result, Int
 // The argument names the complete set of the field's option words: each word found anywhere
 // in the upper-cased argument is turned on, every other one off. Bits without a word stay.
 template <typename T>
-int wordList(const MacroArgs& args, MacroResult& result, IntField<T> f, OptionField which) {
+int storeWordList(const MacroArgs& args, MacroResult& result, IntField<T> f, OptionField which) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
         QByteArray upper = args[1].toByteArray();
         for (char& c : upper) {
@@ -50,7 +50,8 @@ int wordList(const MacroArgs& args, MacroResult& result, IntField<T> f, OptionFi
 }
 
 template <typename Table>
-int word(const MacroArgs& args, MacroResult& result, IntField<std::uint8_t> f, const Table& table) {
+int storeWord(const MacroArgs& args, MacroResult& result, IntField<std::uint8_t> f,
+              const Table& table) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
         for (const auto& entry : table) {
             if (equalsIgnoringCase(entry.name, args[1])) {
@@ -65,72 +66,72 @@ int word(const MacroArgs& args, MacroResult& result, IntField<std::uint8_t> f, c
 } // namespace
 
 int ZRN_SetName(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::name);
+    return storeText(a, r, field::name);
 }
 int ZRN_SetAlias(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::alias);
+    return storeText(a, r, field::alias);
 }
 int ZRN_SetLocation(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::location);
+    return storeText(a, r, field::location);
 }
 int ZRN_SetPhone(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::phone);
+    return storeText(a, r, field::phone);
 }
 int ZRN_SetPassword(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::password);
+    return storeText(a, r, field::password);
 }
 int ZRN_SetLastMsgArea(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::lastMsgArea);
+    return storeText(a, r, field::lastMsgArea);
 }
 int ZRN_SetLastFileArea(const MacroArgs& a, MacroResult& r) {
-    return text(a, r, field::lastFileArea);
+    return storeText(a, r, field::lastFileArea);
 }
 
 int ZRN_SetLastRead(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::lastReadPtr);
+    return storeNumber(a, r, field::lastReadPtr);
 }
 int ZRN_SetSysCalls(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::timesCalled);
+    return storeNumber(a, r, field::timesCalled);
 }
 int ZRN_SetNulls(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::nulls);
+    return storeNumber(a, r, field::nulls);
 }
 int ZRN_SetTimeToday(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::timeToday);
+    return storeNumber(a, r, field::timeToday);
 }
 int ZRN_SetCredit(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::credit);
+    return storeNumber(a, r, field::credit);
 }
 int ZRN_SetDebit(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::debit);
+    return storeNumber(a, r, field::debit);
 }
 int ZRN_SetLanguage(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::language);
+    return storeNumber(a, r, field::language);
 }
 int ZRN_SetProtocol(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::protocol);
+    return storeNumber(a, r, field::protocol);
 }
 int ZRN_SetUploads(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::uploads);
+    return storeNumber(a, r, field::uploads);
 }
 int ZRN_SetDownloads(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::downloads);
+    return storeNumber(a, r, field::downloads);
 }
 int ZRN_SetDownloadsToday(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::downloadsToday);
+    return storeNumber(a, r, field::downloadsToday);
 }
 int ZRN_SetCompressor(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::compressor);
+    return storeNumber(a, r, field::compressor);
 }
 int ZRN_SetExtra(const MacroArgs& a, MacroResult& r) {
-    return number(a, r, field::extra);
+    return storeNumber(a, r, field::extra);
 }
 
 int ZRN_SetHelpLevel(const MacroArgs& a, MacroResult& r) {
-    return word(a, r, field::helpLevel, HelpLevelTable);
+    return storeWord(a, r, field::helpLevel, HelpLevelTable);
 }
 int ZRN_SetVideo(const MacroArgs& a, MacroResult& r) {
-    return word(a, r, field::video, VideoModeTable);
+    return storeWord(a, r, field::video, VideoModeTable);
 }
 
 int ZRN_SetPriviledge(const MacroArgs& args, MacroResult& result) {
@@ -142,10 +143,10 @@ int ZRN_SetPriviledge(const MacroArgs& args, MacroResult& result) {
 }
 
 int ZRN_SetBits(const MacroArgs& a, MacroResult& r) {
-    return wordList(a, r, field::bits, OptionField::Bits);
+    return storeWordList(a, r, field::bits, OptionField::Bits);
 }
 int ZRN_SetBits2(const MacroArgs& a, MacroResult& r) {
-    return wordList(a, r, field::bits2, OptionField::Bits2);
+    return storeWordList(a, r, field::bits2, OptionField::Bits2);
 }
 
 // Unlike the other word lists, only the capital words DEL and PERM are recognised.
@@ -161,8 +162,8 @@ int ZRN_SetFlags(const MacroArgs& args, MacroResult& result) {
 int ZRN_SetScreen(const MacroArgs& args, MacroResult& result) {
     return set<3>(args, result, [&](EditorState& state, std::size_t i) {
         const UserRecord rec = state.record(i);
-        rec.set(field::screenWidth, static_cast<std::uint8_t>(macro::number(args[1])));
-        rec.set(field::screenLength, static_cast<std::uint8_t>(macro::number(args[2])));
+        rec.set(field::screenWidth, static_cast<std::uint8_t>(number(args[1])));
+        rec.set(field::screenLength, static_cast<std::uint8_t>(number(args[2])));
         return true;
     });
 }
