@@ -70,6 +70,18 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
+void syncDirectoryOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray dir = slash < 0    ? QByteArray(".")
+                           : slash == 0 ? QByteArray("/")
+                                        : path.left(slash);
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 void setFileFaults(std::optional<FileFaults> faults) {
@@ -201,10 +213,12 @@ bool ReplacementFile::commit(Flush flush) {
         discard();
         return false;
     }
-    // The rename itself reaches the disk with the file system's next commit: until then a
-    // crash leaves the old file, whole.
     closeFd(m_fd);
     m_path.clear();
+    // The rename on disk too, before anyone acts on the file being replaced (Pack clears the
+    // removed users' lastread slots next).
+    if (flush == Flush::ToDisk)
+        syncDirectoryOf(m_target);
     return true;
 }
 
