@@ -84,6 +84,32 @@ TEST_F(PackTest, FindsLastreadFilesWhateverTheirCaseAndJoinsPathsOnce) {
     EXPECT_EQ(readFile(path("upper.SQL")), word4);
 }
 
+TEST_F(PackTest, UnwritableOrOverlongLastreadFilesAreSkipped) {
+    UserFileBuilder b;
+    UserRecord gone = b.add("Gone");
+    gone.set(field::flags, bit::del);
+    gone.set(field::lastReadPtr, 1);
+    load(b);
+    // A directory whose LASTREAD.BBS path needs 260 characters or more.
+    QString deep = "deep";
+    while (path(deep + "/LASTREAD.BBS").size() < 260)
+        deep += "/" + QString(40, QLatin1Char('d'));
+    writeAreas({directoryArea("fails", counting(8)), directoryArea(deep, counting(8)),
+                directoryArea("fine", counting(8))});
+    ASSERT_GE(QFile::encodeName(path(deep + "/LASTREAD.BBS")).size(), 260);
+    setFileFaults(FileFaults{"fails/LASTREAD.BBS", true, {}});
+
+    packUsers(state);
+
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(state.userCount, 0);
+    EXPECT_EQ(readFile(path("fails/LASTREAD.BBS")), counting(8));
+    EXPECT_EQ(readFile(path(deep + "/LASTREAD.BBS")), counting(8));
+    QByteArray cleared = counting(8);
+    cleared.replace(2, 2, QByteArray(2, '\0'));
+    EXPECT_EQ(readFile(path("fine/LASTREAD.BBS")), cleared);
+}
+
 TEST_F(PackTest, SlotRulesAtTheEndOfALastreadFile) {
     // Only a word whose offset lies below the file's size is written, even one that ends past it.
     UserFileBuilder b;
