@@ -151,6 +151,26 @@ TEST_F(PackTest, WritesUnsavedEditsLongRecordsAndWholeRecordsOnly) {
     EXPECT_EQ(state.modified, 0);
 }
 
+TEST_F(PackTest, NewFirstRecordCarriesTheRecordLength) {
+    UserFileBuilder b(260);
+    b.add("First").set(field::flags, bit::del);
+    b.add("Second"); // its length byte is 0, as the board leaves it after the first record
+    b.add("Third");
+    load(b);
+    const QByteArray before = userFile();
+
+    packUsers(state);
+
+    const QByteArray packed = userFile();
+    ASSERT_EQ(packed.size(), 520);
+    EXPECT_EQ(packed[161], 13);
+    QByteArray expected = before.mid(260);
+    expected[161] = 13;
+    EXPECT_EQ(packed, expected); // that one byte is the only change
+    EXPECT_EQ(state.recordLength, 260);
+    EXPECT_EQ(state.userCount, 2);
+}
+
 TEST_F(PackTest, NoFlaggedUserRewritesEveryRecord) {
     UserFileBuilder b;
     b.add("A");
