@@ -155,7 +155,13 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
     discard();
     if (const auto f = faultsFor(target); f && f->failOpen)
         return false;
-    QByteArray path = target + ".zarn-XXXXXX";
+    // A link is followed: the file it names is the one replaced, and the link stays.
+    QByteArray resolved = target;
+    if (char* real = ::realpath(target.constData(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    }
+    QByteArray path = resolved + ".zarn-XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -166,14 +172,15 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
     }
     m_fd = fd;
     m_synced = false;
-    m_target = target;
-    m_modeOf = modeOf.isEmpty() ? target : modeOf;
+    m_target = resolved;
+    m_faultPath = target;
+    m_modeOf = modeOf.isEmpty() ? resolved : modeOf;
     m_path = path;
     return true;
 }
 
 bool ReplacementFile::write(const char* data, std::int64_t n) {
-    return m_fd >= 0 && writeAll(m_fd, m_target, -1, data, n);
+    return m_fd >= 0 && writeAll(m_fd, m_faultPath, -1, data, n);
 }
 
 void ReplacementFile::takeModeAndOwner() {
@@ -191,7 +198,7 @@ bool ReplacementFile::sync() {
         return false;
     if (m_synced)
         return true;
-    const auto f = faultsFor(m_target);
+    const auto f = faultsFor(m_faultPath);
     takeModeAndOwner();
     if ((f && f->failSync) || ::fsync(m_fd) != 0) {
         discard();
@@ -208,7 +215,7 @@ bool ReplacementFile::commit(Flush flush) {
         return false;
     if (flush == Flush::No)
         takeModeAndOwner();
-    const auto f = faultsFor(m_target);
+    const auto f = faultsFor(m_faultPath);
     if ((f && f->failRename) || ::rename(m_path.constData(), m_target.constData()) != 0) {
         discard();
         return false;

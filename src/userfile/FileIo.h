@@ -84,6 +84,7 @@ private:
     int m_fd = -1;
     bool m_synced = false;
     QByteArray m_target;
+    QByteArray m_faultPath; // the target as named, for injected faults
     QByteArray m_modeOf;
     QByteArray m_path;
 };

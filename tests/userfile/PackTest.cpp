@@ -242,6 +242,19 @@ TEST_F(PackTest, KeepsTheUserFilesPermissions) {
     EXPECT_EQ(state.userCount, 2);
 }
 
+TEST_F(PackTest, PacksTheFileALinkNamesAndKeepsTheLink) {
+    threeUsersAndFourAreas();
+    const QString real = path("real.bbs");
+    ASSERT_TRUE(QFile::rename(state.settings.userBbs, real));
+    ASSERT_TRUE(QFile::link(real, state.settings.userBbs));
+
+    packUsers(state);
+
+    EXPECT_TRUE(QFileInfo(state.settings.userBbs).isSymLink());
+    EXPECT_EQ(readFile(real).size(), 480);
+    EXPECT_EQ(state.userCount, 2);
+}
+
 struct PackFailure {
     const char* name;
     FileFaults faults;
