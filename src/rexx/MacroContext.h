@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+
 namespace zarn {
 
 struct EditorState;
@@ -25,6 +28,24 @@ public:
 
 private:
     EditorState& m_state;
+};
+
+// A context for a run with an output window: the state is reachable only while the window
+// says it exists (setWindowOpen, from any thread), and ZRN_ClearWindow empties its pane
+// through `clearPane`, which answers false when there is no pane.
+class OutputWindowContext : public MacroContext {
+public:
+    OutputWindowContext(EditorState& state, std::function<bool()> clearPane)
+        : m_state(state), m_clearPane(std::move(clearPane)) {}
+
+    void setWindowOpen(bool open) { m_open.store(open); }
+    EditorState* editorState() override { return m_open.load() ? &m_state : nullptr; }
+    bool clearOutputWindow() override { return m_open.load() && m_clearPane && m_clearPane(); }
+
+private:
+    EditorState& m_state;
+    std::function<bool()> m_clearPane;
+    std::atomic<bool> m_open{false};
 };
 
 // The state the macro running on the calling thread may reach, or nullptr outside a run.

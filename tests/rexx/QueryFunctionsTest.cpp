@@ -253,6 +253,23 @@ TEST(MacroFunctionsFrame, WithoutAReachableStateEveryFunctionAnswersError) {
     EXPECT_EQ(f.state.modified, 0);
 }
 
+TEST(MacroFunctionsFrame, WithAnOutputWindowTheStateIsReachableWhileItIsOpen) {
+    MacroFixture f;
+    f.load(queryUsers());
+    int clears = 0;
+    OutputWindowContext window(f.state, [&] {
+        ++clears;
+        return true;
+    });
+    const QByteArray probe = "return ZRN_QueryUserCount() ZRN_ClearWindow()";
+    EXPECT_EQ(f.run(probe, window).result.value_or(""), "ERROR ERROR");
+    window.setWindowOpen(true);
+    EXPECT_EQ(f.run(probe, window).result.value_or(""), "5 OK");
+    EXPECT_EQ(clears, 1);
+    window.setWindowOpen(false);
+    EXPECT_EQ(f.run(probe, window).result.value_or(""), "ERROR ERROR");
+}
+
 TEST(MacroFunctionsFrame, StateIsReachableOnlyDuringARun) {
     MacroFixture f;
     f.load(queryUsers());
