@@ -62,8 +62,9 @@ void discardPendingHaltSignals(const sigset_t& set) {
     }
 }
 
-// A halt that reached the interpreter after the macro's last clause would stop the next macro
-// on this thread at once; a macro that traps it takes it away quietly.
+// A halt that reached the interpreter after the macro's last clause (or a second one after the
+// first had stopped it) would stop the next macro on this thread at once; a macro that traps
+// it takes it away quietly. Run after every run that raised a halt.
 void clearLeftOverHalt() {
     rexx::startMacroSource("ZARNCLEARHALT",
                            QByteArrayLiteral("signal on halt\nexit 0\nhalt: exit 0\n"));
@@ -136,8 +137,10 @@ MacroOutcome runMacro(MacroRun& run, MacroContext& context, const QString& path,
         t_haltsRaised = 0;
         t_accepting = 1;
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (run.m_haltRequested.load())
+        if (run.m_haltRequested.load()) {
+            t_haltsRaised = 1;
             rexx::haltCallingThread();
+        }
         pthread_sigmask(SIG_UNBLOCK, &haltSet, nullptr);
         started = rexx::startMacroFile(absolutePath, argument);
         pthread_sigmask(SIG_BLOCK, &haltSet, nullptr);
@@ -153,7 +156,7 @@ MacroOutcome runMacro(MacroRun& run, MacroContext& context, const QString& path,
     while (g_forwarding.load() != 0)
         sched_yield();
     discardPendingHaltSignals(haltSet);
-    if (t_haltsRaised && started.code != kMacroHalted)
+    if (t_haltsRaised)
         clearLeftOverHalt();
     deregisterMacroFunctions();
 
