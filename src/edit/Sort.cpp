@@ -105,11 +105,10 @@ void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uin
 }
 
 // The sort works on a byte key per user, built so that comparing two keys as unsigned bytes
-// (memcmp) orders exactly as compareUsers: texts folded a-z to A-Z with the sign bit flipped
-// (so signed order becomes unsigned order) and blank after their NUL, numbers big-endian with
-// the sign bit of a signed value flipped, stamps as date word then time word. The secondary
-// key's bytes follow the primary's, so they decide only between equal primaries. The keys lie
-// side by side in one block, which keeps the comparisons in the cache for the largest files.
+// orders exactly as compareUsers: texts folded a-z to A-Z with the sign bit flipped (so
+// signed order becomes unsigned order) and blank after their NUL, numbers big-endian with the
+// sign bit of a signed value flipped, stamps as date word then time word. The secondary key's
+// bytes follow the primary's, so they decide only between equal primaries.
 struct KeyPart {
     std::uint16_t code = 0; // a primary code, or 0 for none
     std::uint16_t width = 0;
@@ -173,7 +172,10 @@ void putKey(const UserRecord& r, std::uint16_t code, std::uint8_t* out) {
     }
 }
 
-// The order of the users as a stable sort by their keys leaves it.
+// The order of the users as a stable sort by their keys leaves it. The first 16 key bytes
+// go through a least-significant-digit radix sort, which is stable and linear; users whose
+// 16 bytes tie are then ordered by the rest of their keys, stably. For a descending sort every
+// key byte is inverted, so that equal users still keep their order.
 std::vector<std::uint32_t> sortedOrder(const std::uint8_t* base, std::size_t count,
                                        std::size_t length, const SortSpec& spec) {
     KeyPart first, second;
@@ -182,39 +184,69 @@ std::vector<std::uint32_t> sortedOrder(const std::uint8_t* base, std::size_t cou
     if (spec.secondary >= sortkey::firstSecondary && spec.secondary <= sortkey::lastSecondary)
         second = keyPart(std::uint16_t(spec.secondary - sortkey::secondaryOffset));
     const std::size_t width = std::size_t(first.width) + second.width;
+    const std::uint8_t flip = spec.ascending != 0 ? 0x00 : 0xFF;
 
-    // Each user's first eight key bytes as a number, for the common case; the whole key
-    // decides the rest.
     struct Item {
-        std::uint64_t head;
+        std::uint64_t head[2]; // key bytes 0-7 and 8-15, most significant first
         std::uint32_t index;
     };
-    std::vector<std::uint8_t> keys(count * width + 8, 0);
-    std::vector<Item> items(count);
+    constexpr std::size_t kHead = 16;
+    std::vector<std::uint8_t> keys(count * width + 1, 0);
+    std::vector<Item> items(count), spare(count);
+    std::array<std::array<std::uint32_t, 256>, kHead> histograms{};
     for (std::size_t i = 0; i < count; ++i) {
         const UserRecord r(const_cast<std::uint8_t*>(base) + i * length, length);
         std::uint8_t* key = keys.data() + i * width;
         putKey(r, first.code, key);
         putKey(r, second.code, key + first.width);
-        std::uint64_t head = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < width ? key[b] : 0);
-        items[i] = {head, std::uint32_t(i)};
+        Item& item = items[i];
+        item.index = std::uint32_t(i);
+        for (std::size_t b = 0; b < kHead; ++b) {
+            const std::uint8_t byte = b < width ? std::uint8_t(key[b] ^ flip) : 0;
+            item.head[b / 8] = (item.head[b / 8] << 8) | byte;
+            ++histograms[b][byte];
+        }
     }
-    const std::uint8_t* keyBase = keys.data();
-    auto less = [&](const Item& x, const Item& y) {
-        if (x.head != y.head)
-            return x.head < y.head;
-        return width > 8 && std::memcmp(keyBase + x.index * width + 8,
-                                        keyBase + y.index * width + 8, width - 8) < 0;
+
+    // Byte b of the head, 0 the most significant.
+    auto digit = [](const Item& item, std::size_t b) {
+        return std::uint8_t(item.head[b / 8] >> (8 * (7 - b % 8)));
     };
-    // Stable: equal users never pass each other, exactly as with repeated exchanges of
-    // out-of-order neighbours, ascending or descending.
-    if (spec.ascending != 0)
-        std::stable_sort(items.begin(), items.end(), less);
-    else
-        std::stable_sort(items.begin(), items.end(),
-                         [&](const Item& x, const Item& y) { return less(y, x); });
+    for (std::size_t pass = 0; pass < kHead; ++pass) {
+        const std::size_t b = kHead - 1 - pass;
+        auto& counts = histograms[b];
+        if (std::find(counts.begin(), counts.end(), std::uint32_t(count)) != counts.end())
+            continue; // every user has the same byte here
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : counts) {
+            const std::uint32_t n = c;
+            c = at;
+            at += n;
+        }
+        for (const Item& item : items)
+            spare[counts[digit(item, b)]++] = item;
+        items.swap(spare);
+    }
+
+    if (width > kHead) {
+        const std::uint8_t* keyBase = keys.data();
+        auto tailLess = [&](const Item& x, const Item& y) {
+            const std::uint8_t* kx = keyBase + std::size_t(x.index) * width;
+            const std::uint8_t* ky = keyBase + std::size_t(y.index) * width;
+            const int c = std::memcmp(kx + kHead, ky + kHead, width - kHead);
+            return flip ? c > 0 : c < 0;
+        };
+        for (std::size_t runStart = 0; runStart < count;) {
+            std::size_t runEnd = runStart + 1;
+            while (runEnd < count && items[runEnd].head[0] == items[runStart].head[0] &&
+                   items[runEnd].head[1] == items[runStart].head[1])
+                ++runEnd;
+            if (runEnd - runStart > 1)
+                std::stable_sort(items.begin() + std::ptrdiff_t(runStart),
+                                 items.begin() + std::ptrdiff_t(runEnd), tailLess);
+            runStart = runEnd;
+        }
+    }
 
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i)

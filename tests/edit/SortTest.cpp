@@ -45,7 +45,10 @@ void bubbleSortReference(QByteArray& image, std::size_t count, std::size_t lengt
 // Names drawn from a small pool with case variants and bytes above 0x7F, so that many users
 // compare equal; every record also carries its creation number so that order is visible.
 QByteArray randomImage(std::size_t count, std::uint16_t length, std::uint32_t seed) {
-    static const char* const pool[] = {"Smith",
+    static const char* const pool[] = {"Bartholomew Smithers",
+                                       "BARTHOLOMEW SMITHERSON",
+                                       "bartholomew smithers\x82",
+                                       "Smith",
                                        "SMITH",
                                        "smith",
                                        "\x8E"
@@ -194,8 +197,9 @@ protected:
 
 TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
     const std::vector<SortSpec> specs = {
-        {10, 0, 101, 1},   {10, 0, 101, 0}, {10, 113, 102, 1}, {10, 112, 103, 0}, {10, 108, 106, 1},
-        {10, 108, 106, 0}, {10, 0, 107, 1}, {10, 111, 105, 0}, {10, 0, 104, 1},   {10, 0, 99, 1},    {10, 108, 99, 0},  {10, 120, 106, 1},
+        {10, 0, 101, 1},   {10, 0, 101, 0},   {10, 113, 102, 1}, {10, 112, 103, 0},
+        {10, 108, 106, 1}, {10, 108, 106, 0}, {10, 0, 107, 1},   {10, 111, 105, 0},
+        {10, 0, 104, 1},   {10, 0, 99, 1},    {10, 108, 99, 0},  {10, 120, 106, 1},
     };
     for (std::uint16_t length : {kFullRecordLength, std::uint16_t(260), kShortRecordLength}) {
         for (const SortSpec& spec : specs) {
