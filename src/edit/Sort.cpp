@@ -94,6 +94,12 @@ void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uin
         std::uint32_t hole = start;
         while (order[hole] != start) {
             const std::uint32_t from = order[hole];
+            // The cycle jumps through the image; fetch the records a few steps ahead.
+            std::uint32_t ahead = from;
+            for (int step = 0; step < 4 && ahead != start; ++step)
+                ahead = order[ahead];
+            for (std::size_t line = 0; line < length; line += 64)
+                __builtin_prefetch(base + std::size_t(ahead) * length + line);
             std::memcpy(base + std::size_t(hole) * length, base + std::size_t(from) * length,
                         length);
             order[hole] = hole;
@@ -107,8 +113,7 @@ void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uin
 // The sort works on a byte key per user, built so that comparing two keys as unsigned bytes
 // orders exactly as compareUsers: texts folded a-z to A-Z with the sign bit flipped (so
 // signed order becomes unsigned order) and blank after their NUL, numbers big-endian with the
-// sign bit of a signed value flipped, stamps as date word then time word. The secondary key's
-// bytes follow the primary's, so they decide only between equal primaries.
+// sign bit of a signed value flipped, stamps as date word then time word.
 struct KeyPart {
     std::uint16_t code = 0; // a primary code, or 0 for none
     std::uint16_t width = 0;
@@ -172,85 +177,106 @@ void putKey(const UserRecord& r, std::uint16_t code, std::uint8_t* out) {
     }
 }
 
-// The order of the users as a stable sort by their keys leaves it. The first 16 key bytes
-// go through a least-significant-digit radix sort, which is stable and linear; users whose
-// 16 bytes tie are then ordered by the rest of their keys, stably. For a descending sort every
-// key byte is inverted, so that equal users still keep their order.
+// The rank of every user's key for one key part: users with equal keys share a rank, and
+// ranks rise with the keys. Equal keys are found by hashing, so only the distinct keys are
+// kept, compared and sorted; a user file holds many repeated names, locations and call counts.
+std::vector<std::uint32_t> keyRanks(const std::uint8_t* base, std::size_t count, std::size_t length,
+                                    KeyPart part) {
+    const std::size_t width = part.width;
+    std::vector<std::uint8_t> distinctKeys;    // one key per distinct key, in order of appearance
+    std::vector<std::uint64_t> hashes;         // of the distinct keys
+    std::vector<std::uint32_t> table(1024, 0); // distinct key number + 1, or 0 for a free slot
+    std::vector<std::uint32_t> ids(count);     // the distinct key number of every user
+    std::vector<std::uint8_t> key(width + 1);
+    auto distinctKey = [&](std::uint32_t d) {
+        return distinctKeys.data() + std::size_t(d) * width;
+    };
+    auto slotFor = [&](std::uint64_t hash) {
+        return std::size_t(hash ^ (hash >> 29)) & (table.size() - 1);
+    };
+
+    for (std::size_t i = 0; i < count; ++i) {
+        putKey(UserRecord(const_cast<std::uint8_t*>(base) + i * length, length), part.code,
+               key.data());
+        std::uint64_t hash = 14695981039346656037ull;
+        for (std::size_t b = 0; b < width; ++b)
+            hash = (hash ^ key[b]) * 1099511628211ull;
+        std::size_t slot = slotFor(hash);
+        for (;;) {
+            const std::uint32_t entry = table[slot];
+            if (entry == 0) {
+                const auto d = std::uint32_t(hashes.size());
+                distinctKeys.insert(distinctKeys.end(), key.begin(), key.begin() + width);
+                hashes.push_back(hash);
+                ids[i] = d;
+                table[slot] = d + 1;
+                if (hashes.size() * 2 > table.size()) { // keep the table at most half full
+                    table.assign(table.size() * 2, 0);
+                    for (std::uint32_t e = 0; e < hashes.size(); ++e) {
+                        std::size_t s = slotFor(hashes[e]);
+                        while (table[s] != 0)
+                            s = (s + 1) & (table.size() - 1);
+                        table[s] = e + 1;
+                    }
+                }
+                break;
+            }
+            if (hashes[entry - 1] == hash &&
+                std::memcmp(distinctKey(entry - 1), key.data(), width) == 0) {
+                ids[i] = entry - 1;
+                break;
+            }
+            slot = (slot + 1) & (table.size() - 1);
+        }
+    }
+
+    std::vector<std::uint32_t> byKey(hashes.size());
+    for (std::uint32_t d = 0; d < byKey.size(); ++d)
+        byKey[d] = d;
+    std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return std::memcmp(distinctKey(x), distinctKey(y), width) < 0;
+    });
+    std::vector<std::uint32_t> rankOf(byKey.size());
+    for (std::uint32_t r = 0; r < byKey.size(); ++r)
+        rankOf[byKey[r]] = r;
+    for (std::uint32_t& id : ids)
+        id = rankOf[id];
+    return ids;
+}
+
+// Reorders `order` stably by the users' ranks (a counting sort).
+void stableByRank(std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& rank,
+                  bool ascending) {
+    std::uint32_t top = 0;
+    for (std::uint32_t r : rank)
+        top = std::max(top, r);
+    std::vector<std::uint32_t> start(std::size_t(top) + 2, 0);
+    auto bucket = [&](std::uint32_t user) { return ascending ? rank[user] : top - rank[user]; };
+    for (std::uint32_t user : order)
+        ++start[bucket(user) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<std::uint32_t> sorted(order.size());
+    for (std::uint32_t user : order)
+        sorted[start[bucket(user)]++] = user;
+    order.swap(sorted);
+}
+
+// The order of the users as a stable sort by `spec` leaves it: by the secondary key first,
+// then by the primary key, each step stable, so the primary key decides, the secondary key
+// breaks its ties and users equal in both keep their order (ascending or descending).
 std::vector<std::uint32_t> sortedOrder(const std::uint8_t* base, std::size_t count,
                                        std::size_t length, const SortSpec& spec) {
-    KeyPart first, second;
-    if (spec.primary >= sortkey::firstPrimary && spec.primary <= sortkey::lastPrimary)
-        first = keyPart(spec.primary);
-    if (spec.secondary >= sortkey::firstSecondary && spec.secondary <= sortkey::lastSecondary)
-        second = keyPart(std::uint16_t(spec.secondary - sortkey::secondaryOffset));
-    const std::size_t width = std::size_t(first.width) + second.width;
-    const std::uint8_t flip = spec.ascending != 0 ? 0x00 : 0xFF;
-
-    struct Item {
-        std::uint64_t head[2]; // key bytes 0-7 and 8-15, most significant first
-        std::uint32_t index;
-    };
-    constexpr std::size_t kHead = 16;
-    std::vector<std::uint8_t> keys(count * width + 1, 0);
-    std::vector<Item> items(count), spare(count);
-    std::array<std::array<std::uint32_t, 256>, kHead> histograms{};
-    for (std::size_t i = 0; i < count; ++i) {
-        const UserRecord r(const_cast<std::uint8_t*>(base) + i * length, length);
-        std::uint8_t* key = keys.data() + i * width;
-        putKey(r, first.code, key);
-        putKey(r, second.code, key + first.width);
-        Item& item = items[i];
-        item.index = std::uint32_t(i);
-        for (std::size_t b = 0; b < kHead; ++b) {
-            const std::uint8_t byte = b < width ? std::uint8_t(key[b] ^ flip) : 0;
-            item.head[b / 8] = (item.head[b / 8] << 8) | byte;
-            ++histograms[b][byte];
-        }
-    }
-
-    // Byte b of the head, 0 the most significant.
-    auto digit = [](const Item& item, std::size_t b) {
-        return std::uint8_t(item.head[b / 8] >> (8 * (7 - b % 8)));
-    };
-    for (std::size_t pass = 0; pass < kHead; ++pass) {
-        const std::size_t b = kHead - 1 - pass;
-        auto& counts = histograms[b];
-        if (std::find(counts.begin(), counts.end(), std::uint32_t(count)) != counts.end())
-            continue; // every user has the same byte here
-        std::uint32_t at = 0;
-        for (std::uint32_t& c : counts) {
-            const std::uint32_t n = c;
-            c = at;
-            at += n;
-        }
-        for (const Item& item : items)
-            spare[counts[digit(item, b)]++] = item;
-        items.swap(spare);
-    }
-
-    if (width > kHead) {
-        const std::uint8_t* keyBase = keys.data();
-        auto tailLess = [&](const Item& x, const Item& y) {
-            const std::uint8_t* kx = keyBase + std::size_t(x.index) * width;
-            const std::uint8_t* ky = keyBase + std::size_t(y.index) * width;
-            const int c = std::memcmp(kx + kHead, ky + kHead, width - kHead);
-            return flip ? c > 0 : c < 0;
-        };
-        for (std::size_t runStart = 0; runStart < count;) {
-            std::size_t runEnd = runStart + 1;
-            while (runEnd < count && items[runEnd].head[0] == items[runStart].head[0] &&
-                   items[runEnd].head[1] == items[runStart].head[1])
-                ++runEnd;
-            if (runEnd - runStart > 1)
-                std::stable_sort(items.begin() + std::ptrdiff_t(runStart),
-                                 items.begin() + std::ptrdiff_t(runEnd), tailLess);
-            runStart = runEnd;
-        }
-    }
-
     std::vector<std::uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i)
-        order[i] = items[i].index;
+    for (std::uint32_t i = 0; i < count; ++i)
+        order[i] = i;
+    const bool ascending = spec.ascending != 0;
+    if (spec.secondary >= sortkey::firstSecondary && spec.secondary <= sortkey::lastSecondary) {
+        const KeyPart part = keyPart(std::uint16_t(spec.secondary - sortkey::secondaryOffset));
+        stableByRank(order, keyRanks(base, count, length, part), ascending);
+    }
+    if (spec.primary >= sortkey::firstPrimary && spec.primary <= sortkey::lastPrimary)
+        stableByRank(order, keyRanks(base, count, length, keyPart(spec.primary)), ascending);
     return order;
 }
 

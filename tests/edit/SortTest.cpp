@@ -217,6 +217,23 @@ TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
     }
 }
 
+TEST_F(SortUsersTest, ManyDistinctKeysAsTheRepeatedPasses) {
+    std::mt19937 rng(7);
+    UserFileBuilder b;
+    for (int i = 0; i < 3000; ++i) {
+        UserRecord r = b.add(QByteArray::number(std::uint32_t(rng() % 100000)));
+        r.setStamp(field::lastCall, {std::uint16_t(rng()), std::uint16_t(rng())});
+        r.set(field::lastReadPtr, std::uint16_t(i));
+    }
+    for (const SortSpec& spec : {SortSpec{10, 0, 101, 1}, SortSpec{10, 108, 107, 0}}) {
+        load(b.bytes());
+        QByteArray expected(b.bytes().constData(), b.bytes().size());
+        bubbleSortReference(expected, 3000, kFullRecordLength, spec);
+        ASSERT_TRUE(sortUsersBy(state, spec));
+        EXPECT_EQ(state.image, expected);
+    }
+}
+
 TEST_F(SortUsersTest, ReindexesMarksAndRefills) {
     UserFileBuilder b;
     b.add("Carol").set(field::flags, bit::del);
