@@ -8,7 +8,9 @@
 namespace zarn {
 namespace {
 
-QString keyPath(const QString& key) { return QLatin1String(kProfileApplication) + u'/' + key; }
+QString keyPath(const QString& key) {
+    return QLatin1String(kProfileApplication) + u'/' + key;
+}
 
 } // namespace
 
@@ -16,7 +18,9 @@ Profile::Profile(QString path) : m_path(std::move(path)) {}
 
 Profile::~Profile() = default;
 
-bool Profile::exists() const { return QFileInfo::exists(m_path); }
+bool Profile::exists() const {
+    return QFileInfo::exists(m_path);
+}
 
 std::optional<QString> Profile::text(const QString& key) const {
     QSettings s(m_path, QSettings::IniFormat);
@@ -52,13 +56,17 @@ bool Profile::writable() const {
     return info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
 }
 
-bool Profile::setText(const QString& key, const QString& value) {
+bool Profile::store(const QString& key, const QVariant& value) {
     if (!writable())
         return false;
     QSettings s(m_path, QSettings::IniFormat);
     s.setValue(keyPath(key), value);
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+bool Profile::setText(const QString& key, const QString& value) {
+    return store(key, value);
 }
 
 bool Profile::setInteger(const QString& key, int value) {
@@ -66,12 +74,7 @@ bool Profile::setInteger(const QString& key, int value) {
 }
 
 bool Profile::setBytes(const QString& key, const QByteArray& value) {
-    if (!writable())
-        return false;
-    QSettings s(m_path, QSettings::IniFormat);
-    s.setValue(keyPath(key), value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return store(key, value);
 }
 
 } // namespace zarn

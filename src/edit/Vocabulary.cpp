@@ -2,6 +2,10 @@
 
 #include "userfile/EditorState.h"
 
+#include <bit>
+#include <cstring>
+#include <iterator>
+
 namespace zarn {
 namespace {
 
@@ -39,7 +43,12 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
 }
 
 QByteArrayView privilegeName(std::int16_t value) {
-    return nameOf(PrivilegeTable, value);
+    // Indexed by value + 2: the load builds a label for every user, so no table scan here.
+    static constexpr QByteArrayView kByValue[] = {
+        "TWIT",    "",      "DISGRACE", "LIMITED",   "NORMAL", "WORTHY", "PRIVIL",
+        "FAVORED", "EXTRA", "CLERK",    "ASSTSYSOP", "",       "SYSOP",  "HIDDEN"};
+    const int slot = value + 2;
+    return slot >= 0 && slot < int(std::size(kByValue)) ? kByValue[slot] : QByteArrayView();
 }
 
 std::optional<std::int16_t> privilegeFromName(QByteArrayView name) {
@@ -122,15 +131,23 @@ const OptionWord* optionWord(QByteArrayView word) {
 }
 
 void formatPrivKeysLabel(char (&label)[kPrivKeysLabelSize], std::int16_t priv, KeySet keys) {
-    const QByteArrayView name = privilegeName(priv);
-    std::size_t n = 0;
-    for (char c : name)
-        label[n++] = c;
-    label[n++] = '/';
-    for (int i = 0; i < 32; ++i) {
-        if (keys & (KeySet(1) << i))
-            label[n++] = KeyCharacters[i];
-    }
+    // Names padded to 16 bytes with the slash already after them, indexed by value + 2, so the
+    // label of every user of a large file is one fixed copy and one character per key.
+    struct Prefix {
+        char text[16];
+        std::uint8_t length;
+    };
+    static constexpr Prefix kPrefixes[] = {
+        {"TWIT/", 5},       {"/", 1},       {"DISGRACE/", 9}, {"LIMITED/", 8}, {"NORMAL/", 7},
+        {"WORTHY/", 7},     {"PRIVIL/", 7}, {"FAVORED/", 8},  {"EXTRA/", 6},   {"CLERK/", 6},
+        {"ASSTSYSOP/", 10}, {"/", 1},       {"SYSOP/", 6},    {"HIDDEN/", 7}};
+    const int slot = priv + 2;
+    const Prefix& prefix =
+        slot >= 0 && slot < int(std::size(kPrefixes)) ? kPrefixes[slot] : kPrefixes[1];
+    std::memcpy(label, prefix.text, sizeof prefix.text);
+    std::size_t n = prefix.length;
+    for (; keys != 0; keys &= keys - 1)
+        label[n++] = KeyCharacters[std::countr_zero(keys)];
     label[n] = 0;
 }
 
