@@ -2,7 +2,9 @@
 
 #include "config/Profile.h"
 #include "edit/EditingDialogs.h"
+#include "userfile/BoardActivity.h"
 #include "userfile/EditorState.h"
+#include "userfile/LongOperation.h"
 #include "userfile/UserList.h"
 
 #include <algorithm>
@@ -371,10 +373,13 @@ bool saveSortSpec(const QString& profilePath, const SortSpec& spec) {
 }
 
 void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profilePath) {
+    if (!confirmBoardIdle(state))
+        return;
     SortSpec spec = loadSortSpec(profilePath);
     if (!dialogs.selectSortKeys(spec))
         return;
     saveSortSpec(profilePath, spec);
+    const LongOperationScope busy;
     sortUsersBy(state, spec);
 }
 

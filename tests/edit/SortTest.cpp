@@ -276,6 +276,7 @@ TEST_F(SortUsersTest, CommandRemembersTheKeysInTheProfile) {
     b.add("Amy").set(field::timesCalled, 5);
     b.add("Cid").set(field::timesCalled, 1);
     load(b.bytes());
+    state.settings.maxDir = dir.path(); // no activity flag there
     const QString profilePath = dir.filePath("ZARNPM.INI");
     ScriptedDialogs dialogs;
 
@@ -296,6 +297,25 @@ TEST_F(SortUsersTest, CommandRemembersTheKeysInTheProfile) {
     dialogs.sortChoice.reset();
     sortUsers(state, dialogs, profilePath);
     EXPECT_EQ(dialogs.sortShown, (SortSpec{10, 108, 106, 0}));
+}
+
+TEST_F(SortUsersTest, ActiveBoardRefusesBeforeTheDialog) {
+    UserFileBuilder b;
+    b.add("Bob");
+    b.add("Amy");
+    load(b.bytes());
+    state.settings.maxDir = dir.path();
+    ASSERT_TRUE(test::writeFile(dir.filePath("ACTIVE01.BBS"), "node 1"));
+    const QString profilePath = dir.filePath("ZARNPM.INI");
+    ScriptedDialogs dialogs;
+    dialogs.sortChoice = SortSpec{};
+    sortUsers(state, dialogs, profilePath);
+    EXPECT_FALSE(dialogs.sortShown);
+    EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM Professional|Maximus activity detected, "
+                                         "operation not completed.\n\n"});
+    EXPECT_FALSE(Profile(profilePath).bytes(kSortDataKey));
+    EXPECT_EQ(state.record(0).text(field::name), "Bob");
+    EXPECT_EQ(state.modified, 0);
 }
 
 TEST_F(SortUsersTest, DamagedProfileEntryGivesTheDefaults) {
