@@ -261,6 +261,9 @@ private Q_SLOTS:
         child<QLineEdit>(&withHelp, "phoneEdit")->setFocus();
         QTest::keyClick(&withHelp, Qt::Key_F1);
         QCOMPARE(asked, 2404);
+        child<QCheckBox>(&withHelp, "delCheck")->setFocus();
+        QTest::mouseClick(child<QPushButton>(&withHelp, "helpButton"), Qt::LeftButton);
+        QCOMPARE(asked, 2438);
     }
 
     void sortKeysDialog() {
