@@ -75,6 +75,22 @@ void putKey(const UserRecord& r, std::uint16_t code, std::uint8_t* out) {
     }
 }
 
+// A 64-bit hash of a key, eight bytes at a time.
+std::uint64_t hashKey(const std::uint8_t* key, std::size_t width) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ width;
+    std::size_t at = 0;
+    for (; at + 8 <= width; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, key + at, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t last = 0;
+    std::memcpy(&last, key + at, width - at);
+    hash = (hash ^ last) * 0xC4CEB9FE1A85EC53ull;
+    return hash ^ (hash >> 29);
+}
+
 // The rank of every user's key for one key part: users with equal keys share a rank, and
 // ranks rise with the keys. Equal keys are found by hashing, so only the distinct keys are
 // kept, compared and sorted; a user file holds many repeated names, locations and call counts.
@@ -89,16 +105,12 @@ std::vector<std::uint32_t> keyRanks(const std::uint8_t* base, std::size_t count,
     auto distinctKey = [&](std::uint32_t d) {
         return distinctKeys.data() + std::size_t(d) * width;
     };
-    auto slotFor = [&](std::uint64_t hash) {
-        return std::size_t(hash ^ (hash >> 29)) & (table.size() - 1);
-    };
+    auto slotFor = [&](std::uint64_t hash) { return std::size_t(hash) & (table.size() - 1); };
 
     for (std::size_t i = 0; i < count; ++i) {
         putKey(UserRecord(const_cast<std::uint8_t*>(base) + i * length, length), part.code,
                key.data());
-        std::uint64_t hash = 14695981039346656037ull;
-        for (std::size_t b = 0; b < width; ++b)
-            hash = (hash ^ key[b]) * 1099511628211ull;
+        const std::uint64_t hash = hashKey(key.data(), width);
         std::size_t slot = slotFor(hash);
         for (;;) {
             const std::uint32_t entry = table[slot];
