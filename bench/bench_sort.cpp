@@ -146,7 +146,9 @@ BENCHMARK_CAPTURE(BM_StableSort20000, ascending, kByNameThenCalls)
 BENCHMARK_CAPTURE(BM_ReferencePasses20000, descending, kByNameDescending)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StableSort20000, descending, kByNameDescending)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StableSort20000, descending, kByNameDescending)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSort)->Arg(8192)->Arg(65535)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
 // Prints the runs and keeps the fastest repetition of each for the ratios: on a busy machine
