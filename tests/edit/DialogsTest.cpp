@@ -322,6 +322,18 @@ private Q_SLOTS:
         QCOMPARE(dialog.choice(), std::optional<std::size_t>(1));
     }
 
+    void selectTemplateByEnterOnALine() {
+        SelectTemplateDialog dialog({"[Zeta]", "[Alpha]"});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* list = child<QListWidget>(&dialog, "templateList");
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.choice(), std::optional<std::size_t>(0));
+    }
+
     void findDialogOpensEmptyAndLimitsItsText() {
         FindDialog dialog;
         dialog.show();
