@@ -62,6 +62,12 @@ void appendUserRecord(EditorState& state,
     const std::optional<std::int64_t> users = usersInFile(state.settings.userBbs);
     if (!users)
         return; // the write open below would fail the same way
+    if (*users >= std::int64_t(kMaxUsers)) {
+        // One more record would make a file the editor refuses to load.
+        showError(state, QStringLiteral("The user file already holds 65535 users, the most "
+                                        "Zarn/PM can edit. No record was appended."));
+        return;
+    }
     if (*users != state.userCount &&
         (!state.ui ||
          state.ui->ask(MessageIcon::Question, kTitle,

@@ -157,4 +157,21 @@ TEST_F(AppendTest, LockedFileOrActiveBoardOrChangedSizeChangesNothing) {
     EXPECT_EQ(edits, 1);
 }
 
+TEST_F(AppendTest, FullFileIsRefusedAndStaysLoadable) {
+    QByteArray bytes(65535 * 20, '\0'); // 20-byte records: as many users as the count holds
+    bytes[161] = 1;
+    load(bytes);
+    ASSERT_EQ(state.userCount, 65535);
+
+    appendUserRecord(state, editUser);
+
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Append User Record");
+    EXPECT_TRUE(ui.shown[0].text.contains("65535"));
+    EXPECT_EQ(userFile(), bytes);
+    EXPECT_EQ(state.userCount, 65535);
+    EXPECT_EQ(edits, 0);
+}
+
 } // namespace
