@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarn {
@@ -20,6 +21,12 @@ bool AreaFileReader::open(const QByteArray& path) {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // A directory opens for reading here but holds no records: it is not an area file.
+    struct stat st {};
+    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     m_offset = 0;
     m_structLen = 0;
     m_done = m_fd < 0;

@@ -8,6 +8,8 @@
 #include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 
+#include <QFile>
+
 #include <new>
 
 namespace zarn {
@@ -53,6 +55,14 @@ std::optional<std::uint16_t> largestSlot(const LockedFile& file, std::int64_t si
     return largest;
 }
 
+// The record length the file's first record gives, for a list that holds none (no load has
+// succeeded): a blank of another length would misalign every record appended after it.
+std::uint16_t fileRecordLength(const QString& path) {
+    QFile file(path);
+    return recordLengthOf(file.open(QIODevice::ReadOnly) ? file.read(kFullRecordLength)
+                                                         : QByteArray());
+}
+
 } // namespace
 
 void appendUserRecord(EditorState& state,
@@ -62,6 +72,12 @@ void appendUserRecord(EditorState& state,
     const std::optional<std::int64_t> users = usersInFile(state.settings.userBbs);
     if (!users)
         return; // the write open below would fail the same way
+    if (*users >= std::int64_t(kMaxUsers)) {
+        // One more record would make a file the editor refuses to load.
+        showError(state, QStringLiteral("The user file already holds 65535 users, the most "
+                                        "Zarn/PM can edit. No record was appended."));
+        return;
+    }
     if (*users != state.userCount &&
         (!state.ui ||
          state.ui->ask(MessageIcon::Question, kTitle,
@@ -72,7 +88,8 @@ void appendUserRecord(EditorState& state,
         showError(state, QStringLiteral("An error occurred while saving the user file."));
         return;
     }
-    const std::uint16_t length = state.recordLength ? state.recordLength : kShortRecordLength;
+    const std::uint16_t length =
+        state.recordLength ? state.recordLength : fileRecordLength(state.settings.userBbs);
     QByteArray blank;
     try {
         blank = QByteArray(length, '\0');

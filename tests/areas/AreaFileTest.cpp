@@ -136,4 +136,12 @@ TEST_F(AreaFileTest, EmptyOrTinyFileGivesEmptyLists) {
     }
 }
 
+TEST_F(AreaFileTest, DirectoryInPlaceOfTheFileGivesTheOpenMessage) {
+    state.settings.msgAreas = dir.path();
+    loadMsgAreas(state);
+    EXPECT_TRUE(state.msgAreas.empty());
+    EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM - Oops, error loading message area data!|An "
+                                         "error occurred opening message area data file."});
+}
+
 } // namespace

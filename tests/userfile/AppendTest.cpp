@@ -157,4 +157,42 @@ TEST_F(AppendTest, LockedFileOrActiveBoardOrChangedSizeChangesNothing) {
     EXPECT_EQ(edits, 1);
 }
 
+TEST_F(AppendTest, FullFileIsRefusedAndStaysLoadable) {
+    QByteArray bytes(65535 * 20, '\0'); // 20-byte records: as many users as the count holds
+    bytes[161] = 1;
+    load(bytes);
+    ASSERT_EQ(state.userCount, 65535);
+
+    appendUserRecord(state, editUser);
+
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Append User Record");
+    EXPECT_TRUE(ui.shown[0].text.contains("65535"));
+    EXPECT_EQ(userFile(), bytes);
+    EXPECT_EQ(state.userCount, 65535);
+    EXPECT_EQ(edits, 0);
+}
+
+TEST_F(AppendTest, WithoutALoadedListTheFileGivesTheRecordLength) {
+    loadUserFile(state); // no user file yet: the list is empty and has no record length
+    ui.clear();
+    UserFileBuilder b;
+    b.add("A").set(field::lastReadPtr, 3);
+    b.add("B");
+    ASSERT_TRUE(b.writeTo(state.settings.userBbs));
+    ui.answers = {Answer::Yes};
+
+    appendUserRecord(state, editUser);
+
+    const QByteArray file = userFile();
+    ASSERT_EQ(file.size(), 3 * 240);
+    EXPECT_EQ(file.left(480), b.bytes());
+    QByteArray blank(240, '\0');
+    blank[108] = 4;
+    EXPECT_EQ(file.mid(480), blank);
+    EXPECT_EQ(state.userCount, 3);
+    EXPECT_EQ(editedRow, 2u);
+}
+
 } // namespace
