@@ -77,12 +77,22 @@ TEST(SampleBoard, TheSameSeedGivesTheSameBytes) {
     QTemporaryDir dir;
     ASSERT_TRUE(writeSampleBoard(dir.path(), {300, 20, 42}, nullptr));
     const auto first = boardFiles(dir.path());
-    ASSERT_TRUE(writeSampleBoard(dir.path(), {300, 20, 42}, nullptr));
+    ASSERT_TRUE(writeSampleBoard(dir.path(), {300, 20, 42, true}, nullptr));
     EXPECT_EQ(boardFiles(dir.path()), first);
 
     QTemporaryDir other;
     ASSERT_TRUE(writeSampleBoard(other.path(), {300, 20, 43}, nullptr));
     EXPECT_NE(test::readFile(other.filePath("USER.BBS")), first.at("USER.BBS"));
+}
+
+TEST(SampleBoard, AnExistingBoardIsLeftAlone) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::writeFile(dir.filePath("USER.BBS"), "a real board's users"));
+    QString error;
+    EXPECT_FALSE(writeSampleBoard(dir.path(), {10, 1, 1}, &error));
+    EXPECT_TRUE(error.contains("--replace"));
+    EXPECT_EQ(test::readFile(dir.filePath("USER.BBS")), "a real board's users");
+    EXPECT_FALSE(QFile::exists(dir.filePath("AREA.DAT")));
 }
 
 TEST(SampleBoard, RefusesMoreUsersThanTheFileCanCount) {

@@ -233,6 +233,15 @@ bool writeSampleBoard(const QString& dir, const SampleBoardOptions& options, QSt
         return false;
     }
     QDir root(QDir(dir).absolutePath());
+    for (const char* name : {"USER.BBS", "AREA.DAT"}) {
+        if (!options.replace && root.exists(QLatin1String(name))) {
+            if (error)
+                *error = QStringLiteral("%1 already holds %2; it may be a real board. Use "
+                                        "another directory, or --replace to write over it.")
+                             .arg(root.absolutePath(), QLatin1String(name));
+            return false;
+        }
+    }
     if (!root.mkpath(QStringLiteral("msg")) || !root.mkpath(QStringLiteral("files")) ||
         !root.mkpath(QStringLiteral("macros"))) {
         if (error)
@@ -339,10 +348,11 @@ bool writeSampleBoard(const QString& dir, const SampleBoardOptions& options, QSt
         !writeWhole(macros + "/credit.cmd", creditMacro, error) ||
         !writeWhole(macros + "/finduser.cmd", findMacro, error))
         return false;
-    const QByteArray macroList = "; Macros of the tool bar slots: path [*bitmap] [title]\n" +
-                                 QFile::encodeName(macros) + "/count.cmd Count users\n" +
-                                 QFile::encodeName(macros) + "/credit.cmd Raise NORMAL credit\n" +
-                                 QFile::encodeName(macros) + "/finduser.cmd Look up a user\n";
+    // Relative paths: the list is read in the board's directory, and a path cannot hold blanks.
+    const QByteArray macroList = "; Macros of the tool bar slots: path [*bitmap] [title]\n"
+                                 "macros/count.cmd Count users\n"
+                                 "macros/credit.cmd Raise NORMAL credit\n"
+                                 "macros/finduser.cmd Look up a user\n";
     if (!writeWhole(root.filePath("ZARNPM.RXD"), macroList, error))
         return false;
 

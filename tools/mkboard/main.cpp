@@ -9,11 +9,12 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: zarnpm-mkboard DIR [--users N] [--areas M] [--seed S]\n"
+    "Usage: zarnpm-mkboard DIR [--users N] [--areas M] [--seed S] [--replace]\n"
     "\n"
     "Writes a sample Maximus board to DIR: USER.BBS with N users (default 200, at most 65535),\n"
     "AREA.DAT with M areas (default 12) and their lastread files, ZARNPM.TPL, ZARNPM.RXD with\n"
-    "sample macros, and ZARNPM.INI pointing into DIR. The same seed gives the same bytes.\n";
+    "sample macros, and ZARNPM.INI pointing into DIR. The same seed gives the same bytes.\n"
+    "A DIR that already holds USER.BBS or AREA.DAT is left alone unless --replace is given.\n";
 
 bool readNumber(const QStringList& args, int& i, long long min, long long max, long long& out) {
     if (i + 1 >= args.size())
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (a == "--replace") {
+            options.replace = true;
         } else if (a == "--users") {
             if (!readNumber(args, i, 0, 65535, v)) {
                 std::fputs("zarnpm-mkboard: --users takes a number from 0 to 65535\n", stderr);
