@@ -8,7 +8,9 @@
 namespace zarn {
 namespace {
 
-QString keyPath(const QString& key) { return QLatin1String(kProfileApplication) + u'/' + key; }
+QString keyPath(const QString& key) {
+    return QLatin1String(kProfileApplication) + u'/' + key;
+}
 
 } // namespace
 
@@ -16,7 +18,9 @@ Profile::Profile(QString path) : m_path(std::move(path)) {}
 
 Profile::~Profile() = default;
 
-bool Profile::exists() const { return QFileInfo::exists(m_path); }
+bool Profile::exists() const {
+    return QFileInfo::exists(m_path);
+}
 
 std::optional<QString> Profile::text(const QString& key) const {
     QSettings s(m_path, QSettings::IniFormat);

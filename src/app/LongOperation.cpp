@@ -1,0 +1,7 @@
+#include "app/LongOperation.h"
+
+namespace zarn {
+
+std::atomic<bool> longOperationActive{false};
+
+} // namespace zarn

@@ -1,0 +1,337 @@
+#include "ShellFixture.h"
+
+#include "app/Commands.h"
+#include "app/HelpDesk.h"
+#include "app/UserListView.h"
+#include "app/UserTableModel.h"
+#include "userfile/EditorState.h"
+#include "userfile/Operator.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zarn;
+using zarn::test::ModalScript;
+using zarn::test::Shell;
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showsEveryUserInFileOrder();
+    void exitFlowAnswers_data();
+    void exitFlowAnswers();
+    void exitWithoutChangesAsksNothing();
+    void saveFailureShowsItsBox();
+    void commandsWhileADialogIsOpen();
+    void enabledStatesFollowLoadEditRevertPack();
+    void enterAndDoubleClickEdit();
+    void acceleratorsPostTheirCommands();
+    void hoverHintsInTheTitleBar();
+    void macroLocksEverythingWhileItRuns();
+    void helpFromTheListAndTheMenu();
+};
+
+void ShellTest::showsEveryUserInFileOrder() {
+    Shell s;
+    s.writeUsers({"Alice", "Bob", "*Carol"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.open();
+    UserTableModel* m = w.userList()->model();
+    QCOMPARE(m->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(m->data(m->index(r, UserTableModel::Number), Qt::DisplayRole).toString(),
+                 QString::number(r));
+    QCOMPARE(m->data(m->index(1, UserTableModel::RealName), Qt::DisplayRole).toString(), "Bob");
+    QCOMPARE(m->data(m->index(2, UserTableModel::Del), Qt::DisplayRole).toString(),
+             QString::fromUtf8("-\u221A-"));
+    QCOMPARE(w.userList()->title(), "Using: " + s.path("USER.BBS"));
+    QCOMPARE(w.windowTitle(), MainWindow::normalTitle());
+}
+
+void ShellTest::exitFlowAnswers_data() {
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<int>("saves");
+    QTest::newRow("yes saves and ends") << false << QList<int>{QMessageBox::Yes} << true << 1;
+    QTest::newRow("no ends unsaved") << false << QList<int>{QMessageBox::No} << true << 0;
+    QTest::newRow("cancel stays") << false << QList<int>{QMessageBox::Cancel} << false << 0;
+    QTest::newRow("failed save, exit anyway")
+        << true << QList<int>{QMessageBox::Yes, QMessageBox::Yes} << true << 1;
+    QTest::newRow("failed save, stay")
+        << true << QList<int>{QMessageBox::Yes, QMessageBox::No} << false << 1;
+}
+
+void ShellTest::exitFlowAnswers() {
+    QFETCH(bool, saveFails);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, ends);
+    QFETCH(int, saves);
+    Shell s;
+    s.writeUsers({"Alice", "Bob"});
+    s.writeConfirmedProfile();
+    s.log.saveFails = saveFails;
+    MainWindow& w = s.open();
+    w.postCommand(CMD_EDIT);
+    QTRY_COMPARE(s.log.edits.load(), 1);
+    QTRY_VERIFY(w.toolButton(604)->isEnabled());
+
+    ModalScript script;
+    for (int a : answers)
+        script.answer(a);
+    w.close();
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(script.texts.value(0), "Save changes to user file?");
+    QCOMPARE(script.titles.value(0), "Zarn/PM - User File Modified");
+    if (answers.size() > 1) {
+        QCOMPARE(script.texts.value(1), "Exit Zarn/PM anyway?");
+        QCOMPARE(script.titles.value(1), "Zarn/PM - Error saving user file!");
+    }
+    if (ends) {
+        QTRY_VERIFY(w.workerEnded());
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!w.workerEnded());
+        QVERIFY(w.queryState()->modified);
+        QVERIFY(w.toolButton(604)->isEnabled());
+        QVERIFY(w.toolButton(605)->isEnabled());
+    }
+    QCOMPARE(s.log.saves.load(), saves);
+    if (!ends) {
+        // Still fully working: the next exit asks again.
+        ModalScript again;
+        again.answer(QMessageBox::No);
+        w.close();
+        QTRY_VERIFY(w.workerEnded());
+    }
+}
+
+void ShellTest::exitWithoutChangesAsksNothing() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.open();
+    QSignalSpy ended(&w, &MainWindow::ended);
+    w.runMenuCommand(204); // Exit (F3)
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(!test::modalWidget());
+    QCOMPARE(w.userList()->model()->rowCount(), 0); // the worker emptied the list on its way out
+}
+
+void ShellTest::saveFailureShowsItsBox() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    s.log.saveFails = true;
+    MainWindow& w = s.open();
+    w.postCommand(CMD_EDIT);
+    QTRY_VERIFY(w.toolButton(604)->isEnabled());
+    ModalScript script;
+    script.answer(QMessageBox::Ok);
+    w.toolButton(604)->click();
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(script.texts.value(0), "An error occurred while saving the user file.");
+    QCOMPARE(script.titles.value(0), "Zarn/PM - Error saving user file!");
+    QTRY_COMPARE(s.log.saves.load(), 1);
+    QVERIFY(w.toolButton(604)->isEnabled());
+}
+
+void ShellTest::commandsWhileADialogIsOpen() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    WorkerOperations ops = s.recordingOperations();
+    test::OperationLog* log = &s.log;
+    ops.editUser = [log](EditorState& st) {
+        ++log->edits;
+        st.ui->showMessage(MessageIcon::Information, "Edit User", "open");
+    };
+    MainWindow& w = s.open({}, ops);
+    const int beepsBefore = w.beeps();
+    int beepsWhileOpen = -1;
+    ModalScript script;
+    script.then([&](QWidget* box) {
+        // The worker waits for this box; commands reach it meanwhile.
+        w.runMenuCommand(303); // Find: refused with a beep
+        w.runMenuCommand(201); // Save: dropped without a beep
+        w.runMenuCommand(604);
+        QTest::qWait(300);
+        beepsWhileOpen = w.beeps();
+        ModalScript::press(qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok));
+    });
+    w.postCommand(CMD_EDIT);
+    QTRY_VERIFY(script.finished());
+    QTRY_VERIFY(!test::modalWidget());
+    QCOMPARE(beepsWhileOpen, beepsBefore + 1);
+    QCOMPARE(w.beeps(), beepsBefore + 1);
+    QCOMPARE(s.log.finds.load(), 0);
+    QCOMPARE(s.log.saves.load(), 0);
+    // Nothing was queued for later.
+    QTest::qWait(200);
+    QCOMPARE(s.log.finds.load(), 0);
+    QCOMPARE(s.log.saves.load(), 0);
+    w.runMenuCommand(303);
+    QTRY_COMPARE(s.log.finds.load(), 1);
+}
+
+void ShellTest::enabledStatesFollowLoadEditRevertPack() {
+    Shell s;
+    s.writeUsers({"Alice", "*Bob"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.open();
+    auto buttons = [&] {
+        return QList<bool>{w.toolButton(604)->isEnabled(), w.toolButton(605)->isEnabled(),
+                           w.toolButton(606)->isEnabled()};
+    };
+    QCOMPARE(buttons(), (QList<bool>{false, false, true}));
+    for (int k = 0; k < 10; ++k)
+        QVERIFY(!w.toolButton(612 + k)->isEnabled()); // no macro in any slot
+    QVERIFY(w.toolButton(602)->isEnabled());
+
+    w.postCommand(CMD_EDIT);
+    QTRY_COMPARE(buttons(), (QList<bool>{true, true, true}));
+    QVERIFY(w.menuAction(201)->isEnabled());
+
+    w.postCommand(CMD_REVERT);
+    QTRY_COMPARE(buttons(), (QList<bool>{false, false, true}));
+    QVERIFY(!w.menuAction(201)->isEnabled());
+    QVERIFY(!w.menuAction(202)->isEnabled());
+    QVERIFY(w.menuAction(203)->isEnabled());
+
+    w.toolButton(606)->click();
+    QTRY_COMPARE(s.log.packs.load(), 1);
+    QTRY_COMPARE(buttons(), (QList<bool>{false, false, false}));
+    QVERIFY(!w.menuAction(203)->isEnabled());
+
+    // Find leaves every button as it is.
+    const int updates = w.commandStateUpdates();
+    w.postCommand(CMD_FIND);
+    QTRY_COMPARE(s.log.finds.load(), 1);
+    QTest::qWait(100);
+    QCOMPARE(w.commandStateUpdates(), updates);
+}
+
+void ShellTest::enterAndDoubleClickEdit() {
+    Shell s;
+    s.writeUsers({"Alice", "Bob"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.open();
+    QTableView* left = w.userList()->leftPane();
+    QTRY_VERIFY(w.userList()->revealAndSelectUser(1));
+    QTest::keyClick(left, Qt::Key_Return);
+    QTRY_COMPARE(s.log.edits.load(), 1);
+    const QRect cell = left->visualRect(w.userList()->model()->index(0, UserTableModel::RealName));
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(left->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_COMPARE(s.log.edits.load(), 2);
+    QCOMPARE(w.userList()->firstSelectedRow(), std::optional<std::uint32_t>(0));
+}
+
+void ShellTest::acceleratorsPostTheirCommands() {
+    Shell s;
+    s.writeUsers({"Alice", "*Bob"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.open();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.userList()->leftPane(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(s.log.finds.load(), 1);
+    QTest::keyClick(w.userList()->leftPane(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(s.log.packs.load(), 1);
+    QTest::keyClick(w.userList()->leftPane(), Qt::Key_F3);
+    QTRY_VERIFY(w.workerEnded());
+}
+
+void ShellTest::hoverHintsInTheTitleBar() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QToolButton* save = w.toolButton(604);
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(save->toolTip(), "Zarn/PM - Save Changes");
+
+    QCursor::setPos(save->mapToGlobal(save->rect().center()));
+    QTRY_COMPARE(w.windowTitle(), "Zarn/PM - Save Changes");
+    QToolButton* append = w.toolButton(609);
+    QCursor::setPos(append->mapToGlobal(append->rect().center()));
+    QTRY_COMPARE(w.windowTitle(), "Zarn/PM - Append User Record");
+
+    QToolButton* emptySlot = w.toolButton(612);
+    QCursor::setPos(emptySlot->mapToGlobal(emptySlot->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), MainWindow::normalTitle(), 300);
+
+    QCursor::setPos(save->mapToGlobal(save->rect().center()));
+    QTRY_COMPARE(w.windowTitle(), "Zarn/PM - Save Changes");
+    QWidget* list = w.userList();
+    QCursor::setPos(list->mapToGlobal(list->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), MainWindow::normalTitle(), 300);
+}
+
+void ShellTest::macroLocksEverythingWhileItRuns() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    WorkerOperations ops = s.recordingOperations();
+    std::atomic<bool> release{false};
+    std::atomic<bool> running{false};
+    ops.runMacro = [&](EditorState& st, const QString&) {
+        running = true;
+        while (!release)
+            QThread::msleep(5);
+        st.modified = 1;
+    };
+    std::atomic<int> halts{0};
+    ops.haltMacro = [&] {
+        ++halts;
+        release = true;
+    };
+    MainWindow& w = s.open({}, ops);
+    w.runMenuCommand(603);
+    QTRY_VERIFY(running.load());
+    QTRY_VERIFY(w.commandsLocked());
+    for (int id = 602; id <= 621; ++id)
+        QVERIFY(!w.toolButton(id)->isEnabled());
+    QVERIFY(!w.menuAction(303)->isEnabled());
+    w.close(); // Close is refused while the macro runs
+    QTest::qWait(100);
+    QVERIFY(!w.workerEnded());
+
+    // The worker is inside the macro and takes no events: the halt reaches it directly.
+    QCoreApplication::postEvent(&w, new CommandEvent(NOTE_HALT_MACRO));
+    QTRY_COMPARE(halts.load(), 1);
+    QTRY_VERIFY(!w.commandsLocked());
+    QTRY_VERIFY(w.toolButton(604)->isEnabled()); // the macro left changes
+    QVERIFY(w.toolButton(602)->isEnabled());
+    QVERIFY(!w.toolButton(612)->isEnabled());
+}
+
+void ShellTest::helpFromTheListAndTheMenu() {
+    std::unique_ptr<HelpDesk> desk(HelpDesk::create({ZARN_HELP_LIBRARY}));
+    QVERIFY(desk);
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.open();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.userList()->leftPane(), Qt::Key_F1);
+    QTRY_VERIFY(desk->window() && desk->window()->isVisible());
+    QCOMPARE(desk->window()->currentPanel(), -1);
+    QVERIFY(desk->window()->currentText().contains("Help index"));
+    w.menuAction(403)->trigger();
+    QCOMPARE(desk->window()->currentPanel(), 3000);
+    w.menuAction(404)->trigger();
+    QCOMPARE(desk->window()->currentPanel(), 0);
+    QVERIFY(desk->window()->currentText().contains("Back"));
+}
+
+QTEST_MAIN(ShellTest)
+#include "ShellTest.moc"
