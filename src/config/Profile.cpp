@@ -56,13 +56,17 @@ bool Profile::writable() const {
     return info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
 }
 
-bool Profile::setText(const QString& key, const QString& value) {
+bool Profile::store(const QString& key, const QVariant& value) {
     if (!writable())
         return false;
     QSettings s(m_path, QSettings::IniFormat);
     s.setValue(keyPath(key), value);
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+bool Profile::setText(const QString& key, const QString& value) {
+    return store(key, value);
 }
 
 bool Profile::setInteger(const QString& key, int value) {
@@ -70,12 +74,7 @@ bool Profile::setInteger(const QString& key, int value) {
 }
 
 bool Profile::setBytes(const QString& key, const QByteArray& value) {
-    if (!writable())
-        return false;
-    QSettings s(m_path, QSettings::IniFormat);
-    s.setValue(keyPath(key), value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return store(key, value);
 }
 
 } // namespace zarn

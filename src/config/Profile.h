@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class QSettings;
+class QVariant;
 
 namespace zarn {
 
@@ -35,6 +35,7 @@ public:
 
 private:
     bool writable() const;
+    bool store(const QString& key, const QVariant& value);
     QString m_path;
 };
 

@@ -2,13 +2,18 @@
 
 #include "userfile/EditorState.h"
 
+#include <bit>
+#include <cstring>
+#include <iterator>
+
 namespace zarn {
 namespace {
 
-char foldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char foldCase(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
-template <typename Table, typename T>
-QByteArrayView nameOf(const Table& table, T value) {
+template <typename Table, typename T> QByteArrayView nameOf(const Table& table, T value) {
     for (const auto& entry : table) {
         if (entry.value == value)
             return entry.name;
@@ -17,8 +22,7 @@ QByteArrayView nameOf(const Table& table, T value) {
 }
 
 template <typename Table>
-auto valueOf(const Table& table, QByteArrayView name)
-    -> std::optional<decltype(table[0].value)> {
+auto valueOf(const Table& table, QByteArrayView name) -> std::optional<decltype(table[0].value)> {
     for (const auto& entry : table) {
         if (equalsIgnoringCase(entry.name, name))
             return entry.value;
@@ -38,7 +42,14 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
     return true;
 }
 
-QByteArrayView privilegeName(std::int16_t value) { return nameOf(PrivilegeTable, value); }
+QByteArrayView privilegeName(std::int16_t value) {
+    // Indexed by value + 2: the load builds a label for every user, so no table scan here.
+    static constexpr QByteArrayView kByValue[] = {
+        "TWIT",    "",      "DISGRACE", "LIMITED",   "NORMAL", "WORTHY", "PRIVIL",
+        "FAVORED", "EXTRA", "CLERK",    "ASSTSYSOP", "",       "SYSOP",  "HIDDEN"};
+    const int slot = value + 2;
+    return slot >= 0 && slot < int(std::size(kByValue)) ? kByValue[slot] : QByteArrayView();
+}
 
 std::optional<std::int16_t> privilegeFromName(QByteArrayView name) {
     return valueOf(PrivilegeTable, name);
@@ -52,7 +63,9 @@ std::optional<int> privilegePosition(std::int16_t value) {
     return std::nullopt;
 }
 
-QByteArrayView helpLevelName(std::uint8_t value) { return nameOf(HelpLevelTable, value); }
+QByteArrayView helpLevelName(std::uint8_t value) {
+    return nameOf(HelpLevelTable, value);
+}
 
 std::optional<std::uint8_t> helpLevelFromName(QByteArrayView name) {
     return valueOf(HelpLevelTable, name);
@@ -66,13 +79,17 @@ int helpLevelPosition(std::uint8_t value) {
     return 0;
 }
 
-QByteArrayView videoModeName(std::uint8_t value) { return nameOf(VideoModeTable, value); }
+QByteArrayView videoModeName(std::uint8_t value) {
+    return nameOf(VideoModeTable, value);
+}
 
 std::optional<std::uint8_t> videoModeFromName(QByteArrayView name) {
     return valueOf(VideoModeTable, name);
 }
 
-int videoModePosition(std::uint8_t value) { return value; }
+int videoModePosition(std::uint8_t value) {
+    return value;
+}
 
 void formatKeys(QByteArray& text, KeySet keys) {
     for (int i = 0; i < 32; ++i) {
@@ -114,15 +131,23 @@ const OptionWord* optionWord(QByteArrayView word) {
 }
 
 void formatPrivKeysLabel(char (&label)[kPrivKeysLabelSize], std::int16_t priv, KeySet keys) {
-    const QByteArrayView name = privilegeName(priv);
-    std::size_t n = 0;
-    for (char c : name)
-        label[n++] = c;
-    label[n++] = '/';
-    for (int i = 0; i < 32; ++i) {
-        if (keys & (KeySet(1) << i))
-            label[n++] = KeyCharacters[i];
-    }
+    // Names padded to 16 bytes with the slash already after them, indexed by value + 2, so the
+    // label of every user of a large file is one fixed copy and one character per key.
+    struct Prefix {
+        char text[16];
+        std::uint8_t length;
+    };
+    static constexpr Prefix kPrefixes[] = {
+        {"TWIT/", 5},       {"/", 1},       {"DISGRACE/", 9}, {"LIMITED/", 8}, {"NORMAL/", 7},
+        {"WORTHY/", 7},     {"PRIVIL/", 7}, {"FAVORED/", 8},  {"EXTRA/", 6},   {"CLERK/", 6},
+        {"ASSTSYSOP/", 10}, {"/", 1},       {"SYSOP/", 6},    {"HIDDEN/", 7}};
+    const int slot = priv + 2;
+    const Prefix& prefix =
+        slot >= 0 && slot < int(std::size(kPrefixes)) ? kPrefixes[slot] : kPrefixes[1];
+    std::memcpy(label, prefix.text, sizeof prefix.text);
+    std::size_t n = prefix.length;
+    for (; keys != 0; keys &= keys - 1)
+        label[n++] = KeyCharacters[std::countr_zero(keys)];
     label[n] = 0;
 }
 

@@ -13,23 +13,37 @@ namespace zarn {
 
 struct EditorState;
 
-template <typename T>
-struct NamedValue {
+template <typename T> struct NamedValue {
     const char* name;
     T value;
 };
 
 inline constexpr std::array<NamedValue<std::int16_t>, 12> PrivilegeTable = {{
-    {"TWIT", -2}, {"DISGRACE", 0}, {"LIMITED", 1}, {"NORMAL", 2}, {"WORTHY", 3}, {"PRIVIL", 4},
-    {"FAVORED", 5}, {"EXTRA", 6}, {"CLERK", 7}, {"ASSTSYSOP", 8}, {"SYSOP", 10}, {"HIDDEN", 11},
+    {"TWIT", -2},
+    {"DISGRACE", 0},
+    {"LIMITED", 1},
+    {"NORMAL", 2},
+    {"WORTHY", 3},
+    {"PRIVIL", 4},
+    {"FAVORED", 5},
+    {"EXTRA", 6},
+    {"CLERK", 7},
+    {"ASSTSYSOP", 8},
+    {"SYSOP", 10},
+    {"HIDDEN", 11},
 }};
 
 inline constexpr std::array<NamedValue<std::uint8_t>, 4> HelpLevelTable = {{
-    {"NOVICE", 6}, {"REGULAR", 4}, {"EXPERT", 2}, {"HOTFLASH", 32},
+    {"NOVICE", 6},
+    {"REGULAR", 4},
+    {"EXPERT", 2},
+    {"HOTFLASH", 32},
 }};
 
 inline constexpr std::array<NamedValue<std::uint8_t>, 3> VideoModeTable = {{
-    {"TTY", 0}, {"ANSI", 1}, {"AVATAR", 2},
+    {"TTY", 0},
+    {"ANSI", 1},
+    {"AVATAR", 2},
 }};
 
 // Bit i of a key set is KeyCharacters[i].
@@ -46,17 +60,27 @@ struct OptionWord {
 };
 
 inline constexpr std::array<OptionWord, 14> OptionWords = {{
-    {"HOTKEYS", OptionField::Bits, 0x01},   {"NOCHAT", OptionField::Bits, 0x02},
-    {"FSR", OptionField::Bits, 0x04},       {"NERD", OptionField::Bits, 0x08},
-    {"NOULIST", OptionField::Bits, 0x10},   {"TABS", OptionField::Bits, 0x20},
-    {"BADLOGON", OptionField::Bits2, 0x01}, {"IBMCHARS", OptionField::Bits2, 0x02},
-    {"BORED", OptionField::Bits2, 0x08},    {"MORE", OptionField::Bits2, 0x10},
-    {"USEDMAX", OptionField::Bits2, 0x40},  {"CLS", OptionField::Bits2, 0x80},
-    {"DEL", OptionField::Flags, 0x01},      {"PERM", OptionField::Flags, 0x02},
+    {"HOTKEYS", OptionField::Bits, 0x01},
+    {"NOCHAT", OptionField::Bits, 0x02},
+    {"FSR", OptionField::Bits, 0x04},
+    {"NERD", OptionField::Bits, 0x08},
+    {"NOULIST", OptionField::Bits, 0x10},
+    {"TABS", OptionField::Bits, 0x20},
+    {"BADLOGON", OptionField::Bits2, 0x01},
+    {"IBMCHARS", OptionField::Bits2, 0x02},
+    {"BORED", OptionField::Bits2, 0x08},
+    {"MORE", OptionField::Bits2, 0x10},
+    {"USEDMAX", OptionField::Bits2, 0x40},
+    {"CLS", OptionField::Bits2, 0x80},
+    {"DEL", OptionField::Flags, 0x01},
+    {"PERM", OptionField::Flags, 0x02},
 }};
 
 inline constexpr std::array<NamedValue<std::uint8_t>, 4> ExpiryWords = {{
-    {"DAYS", 0x01}, {"MINUTES", 0x02}, {"DEMOTE", 0x04}, {"AXE", 0x08},
+    {"DAYS", 0x01},
+    {"MINUTES", 0x02},
+    {"DEMOTE", 0x04},
+    {"AXE", 0x08},
 }};
 inline constexpr const char* ExpiryNoneWord = "NONE";
 

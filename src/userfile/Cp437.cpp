@@ -43,7 +43,9 @@ constexpr std::array<char16_t, 256> kTable = {
 
 } // namespace
 
-char16_t toUnicode(std::uint8_t byte) { return kTable[byte]; }
+char16_t toUnicode(std::uint8_t byte) {
+    return kTable[byte];
+}
 
 QString toUnicode(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
@@ -75,6 +77,8 @@ std::optional<QByteArray> fromUnicode(QStringView text) {
     return out;
 }
 
-bool canEncode(QStringView text) { return fromUnicode(text).has_value(); }
+bool canEncode(QStringView text) {
+    return fromUnicode(text).has_value();
+}
 
 } // namespace zarn::cp437

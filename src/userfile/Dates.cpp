@@ -6,16 +6,22 @@
 namespace zarn {
 namespace {
 
-std::uint32_t monthsToDays(std::uint32_t m) { return (m * 3057 - 3007) / 100; }
+std::uint32_t monthsToDays(std::uint32_t m) {
+    return (m * 3057 - 3007) / 100;
+}
 
-std::uint32_t yearsToDays(std::uint32_t y) { return y * 365 + y / 4 - y / 100 + y / 400; }
+std::uint32_t yearsToDays(std::uint32_t y) {
+    return y * 365 + y / 4 - y / 100 + y / 400;
+}
 
 std::atomic<bool> g_fixed{false};
 CalendarDate g_fixedDate;
 
 } // namespace
 
-bool isLeapYear(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
+bool isLeapYear(int year) {
+    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
 
 DayNumber dayNumber(int year, int month, int day) {
     std::int32_t n = day + std::int32_t(monthsToDays(std::uint32_t(month)));
@@ -58,7 +64,9 @@ CalendarDate stampDate(std::uint16_t word) {
     return {(word >> 9) + 1980, (word >> 5) & 0x0F, word & 0x1F};
 }
 
-ClockTime stampTime(std::uint16_t word) { return {word >> 11, (word >> 5) & 0x3F, word & 0x1F}; }
+ClockTime stampTime(std::uint16_t word) {
+    return {word >> 11, (word >> 5) & 0x3F, word & 0x1F};
+}
 
 void setStampDate(std::uint16_t& word, int day, int month, int year) {
     word = std::uint16_t((day & 0x1F) | ((month & 0x0F) << 5) | (((year - 1980) & 0x7F) << 9));

@@ -28,7 +28,9 @@ struct ClockTime {
 
 bool isLeapYear(int year);
 DayNumber dayNumber(int year, int month, int day);
-inline DayNumber dayNumber(CalendarDate d) { return dayNumber(d.year, d.month, d.day); }
+inline DayNumber dayNumber(CalendarDate d) {
+    return dayNumber(d.year, d.month, d.day);
+}
 CalendarDate fromDayNumber(DayNumber n);
 
 // The current local date. Tests and macros that must not depend on the clock can fix it.

@@ -33,6 +33,15 @@ void setMark(UserEntry& entry, bool deleted) {
         entry.delMark[0] = 0;
 }
 
+// Key copy, label and mark of one entry; answers whether the record has DEL.
+bool describe(UserEntry& entry, const UserRecord& rec) {
+    entry.keys = rec.get(field::keys);
+    formatPrivKeysLabel(entry.privKeysLabel, rec.get(field::priv), entry.keys);
+    const bool deleted = rec.isDeleted();
+    setMark(entry, deleted);
+    return deleted;
+}
+
 } // namespace
 
 void loadUserFile(EditorState& state) {
@@ -44,7 +53,7 @@ void loadUserFile(EditorState& state) {
     state.userCount = 0;
 
     QFile file(state.settings.userBbs);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         loadError(state, QStringLiteral("An error occurred while opening the user file."));
         return;
     }
@@ -55,11 +64,15 @@ void loadUserFile(EditorState& state) {
         loadError(state, QStringLiteral("An error occurred allocating memory."));
         return;
     }
-    if (file.read(state.image.data(), size) != size) {
+    // The image is read in pieces, and each piece's entries are built while it is still in the
+    // cache: a second pass over the whole image costs as much as the read itself.
+    constexpr qint64 kPiece = 256 * 1024;
+    qint64 done = std::min(kPiece, size);
+    if (file.read(state.image.data(), done) != done) {
         loadError(state, QStringLiteral("An error occurred while reading the user file."));
         return;
     }
-    const std::uint16_t recordLength = recordLengthOf(state.image);
+    const std::uint16_t recordLength = recordLengthOf(state.image.first(done));
     const qint64 count = size / recordLength;
     if (count > qint64(kMaxUsers)) {
         // A wrapped 16-bit count would make a later pack drop every user past it.
@@ -68,29 +81,45 @@ void loadUserFile(EditorState& state) {
                              .arg(count));
         return;
     }
-    state.recordLength = recordLength;
     try {
-        state.entries.resize(std::size_t(count));
+        state.entries.reserve(std::size_t(count));
     } catch (const std::bad_alloc&) {
         loadError(state, QStringLiteral("An error occurred allocating memory."));
         return;
     }
-    state.userCount = std::uint16_t(count);
-    for (std::size_t i = 0; i < state.userCount; ++i) {
-        buildEntry(state, i);
-        state.entries[i].changed = 0;
+    auto* base = reinterpret_cast<std::uint8_t*>(state.image.data());
+    bool anyDeleted = false;
+    const auto buildReadEntries = [&] {
+        const auto whole = std::min(std::size_t(count), std::size_t(done / recordLength));
+        for (std::size_t i = state.entries.size(); i < whole; ++i) {
+            // The fields read lie in the record's last two cache lines; asking for them a few
+            // records ahead keeps the pass from waiting on memory.
+            if (i + 8 < whole) {
+                __builtin_prefetch(base + (i + 8) * recordLength + 128);
+                __builtin_prefetch(base + (i + 8) * recordLength + 192);
+            }
+            UserEntry& entry = state.entries.emplace_back();
+            anyDeleted |= describe(entry, UserRecord(base + i * recordLength, recordLength));
+        }
+    };
+    buildReadEntries();
+    while (done < size) {
+        const qint64 piece = std::min(kPiece, size - done);
+        if (file.read(state.image.data() + done, piece) != piece) {
+            loadError(state, QStringLiteral("An error occurred while reading the user file."));
+            return;
+        }
+        done += piece;
+        buildReadEntries();
     }
+    state.recordLength = recordLength;
+    state.userCount = std::uint16_t(state.entries.size());
+    state.anyDeleted = anyDeleted ? 1 : 0;
     fillUserView(state);
 }
 
 void buildEntry(EditorState& state, std::size_t i) {
-    UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
-    entry.keys = rec.get(field::keys);
-    formatPrivKeysLabel(entry.privKeysLabel, rec.get(field::priv), entry.keys);
-    const bool deleted = rec.isDeleted();
-    setMark(entry, deleted);
-    if (deleted)
+    if (describe(state.entries[i], state.record(i)))
         state.anyDeleted = 1;
 }
 

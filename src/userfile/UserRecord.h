@@ -15,10 +15,7 @@ struct TextField {
 };
 
 // One little-endian integer field.
-template <typename T>
-struct IntField {
-    std::uint16_t offset;
-};
+template <typename T> struct IntField { std::uint16_t offset; };
 
 // The date word and time word of a stamp field (layout in Dates.h).
 struct PackedStamp {
@@ -75,8 +72,8 @@ inline constexpr IntField<std::int32_t> extra{236};
 namespace bit {
 inline constexpr std::uint8_t hotkeys = 0x01, noChat = 0x02, fsr = 0x04, nerd = 0x08,
                               noUserList = 0x10, tabs = 0x20;
-inline constexpr std::uint16_t badLogon = 0x0001, ibmChars = 0x0002, bored = 0x0008,
-                               more = 0x0010, usedMax = 0x0040, cls = 0x0080;
+inline constexpr std::uint16_t badLogon = 0x0001, ibmChars = 0x0002, bored = 0x0008, more = 0x0010,
+                               usedMax = 0x0040, cls = 0x0080;
 inline constexpr std::uint16_t del = 0x0001, perm = 0x0002;
 inline constexpr std::uint8_t expireDays = 0x01, expireMinutes = 0x02, expireDemote = 0x04,
                               expireAxe = 0x08;
@@ -116,8 +113,7 @@ public:
         m_data[f.offset + n] = 0;
     }
 
-    template <typename T>
-    T get(IntField<T> f) const {
+    template <typename T> T get(IntField<T> f) const {
         if (!holds(f.offset, sizeof(T)))
             return T{};
         using U = std::make_unsigned_t<T>;
@@ -126,8 +122,7 @@ public:
             v = U(v | U(U(m_data[f.offset + i]) << (8 * i)));
         return static_cast<T>(v);
     }
-    template <typename T, typename V>
-    void set(IntField<T> f, V value) const {
+    template <typename T, typename V> void set(IntField<T> f, V value) const {
         if (!holds(f.offset, sizeof(T)))
             return;
         using U = std::make_unsigned_t<T>;
@@ -146,13 +141,11 @@ public:
     }
 
     // Sets or clears `mask` in an integer field, leaving every other bit as it is.
-    template <typename T>
-    void setBits(IntField<T> f, T mask, bool on) const {
+    template <typename T> void setBits(IntField<T> f, T mask, bool on) const {
         const T v = get(f);
         set(f, on ? T(v | mask) : T(v & T(~mask)));
     }
-    template <typename T>
-    bool hasBits(IntField<T> f, T mask) const {
+    template <typename T> bool hasBits(IntField<T> f, T mask) const {
         return (get(f) & mask) == mask;
     }
 

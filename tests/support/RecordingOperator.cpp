@@ -18,7 +18,9 @@ Answer RecordingOperator::ask(MessageIcon icon, const QString& title, const QStr
     return a;
 }
 
-void RecordingOperator::beep(int, int) { ++beeps; }
+void RecordingOperator::beep(int, int) {
+    ++beeps;
+}
 
 bool RecordingOperator::fillRows(std::vector<UserRow> newRows) {
     if (failFill)

@@ -19,7 +19,9 @@ UserRecord UserFileBuilder::at(int i) {
                       m_recordLength);
 }
 
-bool UserFileBuilder::writeTo(const QString& path) const { return writeFile(path, m_image); }
+bool UserFileBuilder::writeTo(const QString& path) const {
+    return writeFile(path, m_image);
+}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);

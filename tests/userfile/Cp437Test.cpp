@@ -21,7 +21,8 @@ TEST(Cp437, DelMarkAndAccentsShowAsTheirCharacters) {
 
 TEST(Cp437, CharactersTheFileCannotHoldAreRefused) {
     EXPECT_EQ(cp437::fromUnicode(QString::fromUtf8("Åke Ørsted")), std::nullopt); // Ø missing
-    EXPECT_EQ(cp437::fromUnicode(QStringLiteral("a\u20ACb")), std::nullopt);       // euro sign
+    EXPECT_EQ(cp437::fromUnicode(QStringLiteral("a\u20ACb")), std::nullopt);      // euro sign
     EXPECT_EQ(cp437::fromUnicode(QString(QChar(0))), std::nullopt);
-    EXPECT_EQ(*cp437::fromUnicode(QString::fromUtf8("Åke")), QByteArray("\x8F" "ke"));
+    EXPECT_EQ(*cp437::fromUnicode(QString::fromUtf8("Åke")), QByteArray("\x8F"
+                                                                        "ke"));
 }

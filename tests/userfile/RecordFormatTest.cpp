@@ -88,8 +88,8 @@ TEST(RecordFormat, BitChangesKeepUninterpretedBits) {
     rec.setBits(field::bits2, bit::ibmChars, false);
     EXPECT_EQ(rec.get(field::bits2), 0x8110);
     rec.set(field::bits, 0xC0);
-    for (std::uint8_t mask : {bit::hotkeys, bit::noChat, bit::fsr, bit::nerd, bit::noUserList,
-                              bit::tabs}) {
+    for (std::uint8_t mask :
+         {bit::hotkeys, bit::noChat, bit::fsr, bit::nerd, bit::noUserList, bit::tabs}) {
         rec.setBits(field::bits, mask, true);
         rec.setBits(field::bits, mask, false);
     }

@@ -1,7 +1,7 @@
+#include "userfile/UserList.h"
 #include "RecordingOperator.h"
 #include "UserFileBuilder.h"
 #include "userfile/EditorState.h"
-#include "userfile/UserList.h"
 
 #include <QTemporaryDir>
 
@@ -102,7 +102,7 @@ TEST_F(UserListTest, OddSizesLoadWholeRecordsOnlyAndKeepEveryByte) {
     QByteArray twoAndSome(2 * 240 + 100, '\0');
     twoAndSome[161] = 12;
     QByteArray longClaim(300, '\0');
-    longClaim[161] = char(255); // 5100-byte records in a 300-byte file
+    longClaim[161] = char(255);       // 5100-byte records in a 300-byte file
     QByteArray zeroLength(400, '\0'); // byte 161 of 0: 180-byte records
     QByteArray shortBlock(200, '\0');
     shortBlock[161] = 12;

@@ -1,11 +1,365 @@
 #include "SampleBoard.h"
 
+#include "areas/AreaRecord.h"
+#include "config/Profile.h"
+#include "config/Settings.h"
+#include "userfile/Dates.h"
+#include "userfile/UserRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+#include <vector>
+
 namespace zarn {
+namespace {
+
+// A small deterministic generator (splitmix64): the same seed gives the same board on every
+// machine, which the standard distributions do not promise.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return int(next() % std::uint64_t(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <typename T, std::size_t N> const T& pick(const std::array<T, N>& items) {
+        return items[std::size_t(below(int(N)))];
+    }
+
+private:
+    std::uint64_t m_state;
+};
+
+// Names are code page 437 bytes: \x82 e-acute, \x81 u-umlaut, \x87 c-cedilla, \x94 o-umlaut,
+// \x8F A-ring, \x84 a-umlaut, \xA4 n-tilde.
+constexpr std::array<const char*, 32> kFirstNames = {"John",
+                                                     "Mary",
+                                                     "Peter",
+                                                     "Linda",
+                                                     "Jos\x82",
+                                                     "J\x81rgen",
+                                                     "Fran\x87ois",
+                                                     "Bj\x94rn",
+                                                     "\x8F"
+                                                     "sa",
+                                                     "Ren\x82",
+                                                     "Carlos",
+                                                     "Susan",
+                                                     "Mike",
+                                                     "Karen",
+                                                     "David",
+                                                     "Nancy",
+                                                     "Steve",
+                                                     "Lisa",
+                                                     "Paul",
+                                                     "Donna",
+                                                     "Mark",
+                                                     "Sandra",
+                                                     "Kevin",
+                                                     "Ruth",
+                                                     "Gary",
+                                                     "Sharon",
+                                                     "Frank",
+                                                     "Laura",
+                                                     "Scott",
+                                                     "Helen",
+                                                     "Eric",
+                                                     "Ann"};
+constexpr std::array<const char*, 24> kLastNames = {"Smith",
+                                                    "Johnson",
+                                                    "Williams",
+                                                    "Brown",
+                                                    "Jones",
+                                                    "M\x81ller",
+                                                    "Garc\xA1"
+                                                    "a",
+                                                    "Mart\xA1nez",
+                                                    "Nu\xA4"
+                                                    "ez",
+                                                    "Dubois",
+                                                    "Lef\x8A"
+                                                    "vre",
+                                                    "Schr\x94"
+                                                    "der",
+                                                    "Bj\x94rklund",
+                                                    "Wilson",
+                                                    "Moore",
+                                                    "Taylor",
+                                                    "Anderson",
+                                                    "Thomas",
+                                                    "Jackson",
+                                                    "White",
+                                                    "Harris",
+                                                    "Martin",
+                                                    "Thompson",
+                                                    "Clark"};
+constexpr std::array<const char*, 16> kAliases = {
+    "Wizard",   "Modem Mike", "Night Owl", "SysGod",      "Zmodem",  "Lurker",
+    "Fidonaut", "Byte",       "Echo",      "Ansi Artist", "Doorman", "Cracker Jack",
+    "Packet",   "Baud Rate",  "Netmail",   "Tosser"};
+constexpr std::array<const char*, 17> kCities = {"Toronto, ON",
+                                                 "Austin, TX",
+                                                 "M\x81nchen",
+                                                 "Montr\x82"
+                                                 "al, QC",
+                                                 "Seattle, WA",
+                                                 "Oslo",
+                                                 "Z\x81rich",
+                                                 "Boston, MA",
+                                                 "Denver, CO",
+                                                 "Malm\x94",
+                                                 "Lyon",
+                                                 "Portland, OR",
+                                                 "Chicago, IL",
+                                                 "K\x94ln",
+                                                 "Vancouver, BC",
+                                                 "Atlanta, GA"};
+constexpr std::array<const char*, 12> kAreaNames = {"MUFFIN",   "GENERAL", "OS2",   "ANSI",
+                                                    "FIDONEWS", "SYSOP",   "DOORS", "FILES",
+                                                    "TECH",     "BUYSELL", "CHAT",  "GAMES"};
+constexpr std::array<std::int16_t, 8> kPrivileges = {2, 2, 2, 3, 1, 4, 5, -2};
+constexpr std::array<std::uint8_t, 5> kHelpLevels = {6, 4, 2, 32, 4};
+
+constexpr std::uint16_t kAreaRecordLength = 1200;
+
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+struct Area {
+    QByteArray name;
+    bool baseFile = false;
+    QString messagePath; // directory, or path and base name of a base-file area
+    QString filePath;
+};
+
+QByteArray makeUserFile(const SampleBoardOptions& options, const std::vector<Area>& areas,
+                        Random& rnd) {
+    QByteArray image(options.users * kFullRecordLength, '\0');
+    for (int i = 0; i < options.users; ++i) {
+        UserRecord rec(reinterpret_cast<std::uint8_t*>(image.data()) + i * kFullRecordLength,
+                       kFullRecordLength);
+        QByteArray name = i == 0 ? QByteArray("Sysop Supreme")
+                                 : QByteArray(rnd.pick(kFirstNames)) + ' ' + rnd.pick(kLastNames);
+        if (i > 0 && rnd.chance(8))
+            name = name.toLower(); // callers do type their names in lower case
+        rec.setText(field::name, name);
+        rec.setText(field::location, rnd.pick(kCities));
+        if (rnd.chance(40))
+            rec.setText(field::alias, rnd.pick(kAliases));
+        rec.setText(field::phone, QByteArray::number(200 + rnd.below(800)) + '-' +
+                                      QByteArray::number(100 + rnd.below(900)) + '-' +
+                                      QByteArray::number(1000 + rnd.below(9000)));
+        rec.set(field::lastReadPtr, i); // every user has a slot of their own
+        QByteArray password;
+        for (int k = 0; k < 6 + rnd.below(6); ++k)
+            password.append(char('a' + rnd.below(26)));
+        rec.setText(field::password, password);
+        rec.set(field::timesCalled, rnd.below(i == 0 ? 5000 : 900));
+        rec.set(field::helpLevel, rnd.pick(kHelpLevels));
+        rec.set(field::video, rnd.below(3));
+        rec.set(field::nulls, rnd.chance(5) ? rnd.below(10) : 0);
+        rec.set(field::bits, rnd.below(0x40) | (rnd.chance(10) ? 0x80 : 0));
+        rec.set(field::bits2, (rnd.below(0x100) & 0xDB) | (rnd.chance(10) ? 0x0100 : 0));
+        rec.set(field::priv, i == 0 ? std::int16_t(10) : rnd.pick(kPrivileges));
+        rec.set(field::structLen, kFullRecordLength / 20);
+        rec.set(field::timeToday, rnd.below(120));
+        std::uint16_t flags = 0;
+        if (i > 0 && rnd.chance(4))
+            flags |= bit::del;
+        if (rnd.chance(10) || i == 0)
+            flags |= bit::perm;
+        rec.set(field::flags, flags);
+        rec.set(field::screenWidth, rnd.chance(80) ? 80 : 132);
+        rec.set(field::screenLength, rnd.chance(70) ? 24 : 25);
+        rec.set(field::credit, rnd.below(20) * 50);
+        rec.set(field::debit, rnd.below(10) * 25);
+        if (i > 0 && rnd.chance(20)) {
+            PackedStamp expiry;
+            setStampDate(expiry.date, 1 + rnd.below(28), 1 + rnd.below(12), 1996 + rnd.below(35));
+            rec.setStamp(field::expiryDate, expiry);
+            rec.set(field::expiryFlags, bit::expireDays | bit::expireDemote);
+            rec.set(field::expiryPriv, 1);
+        } else if (i > 0 && rnd.chance(5)) {
+            rec.set(field::expiryMinutes, 60 * (1 + rnd.below(100)));
+            rec.set(field::expiryFlags, bit::expireMinutes | bit::expireAxe);
+        }
+        PackedStamp lastCall;
+        setStampDate(lastCall.date, 1 + rnd.below(28), 1 + rnd.below(12), 1992 + rnd.below(35));
+        setStampTime(lastCall.time, rnd.below(24), rnd.below(60), rnd.below(30));
+        rec.setStamp(field::lastCall, lastCall);
+        std::uint32_t keys = i == 0 ? 0xFFFFFFFFu : std::uint32_t(rnd.next());
+        if (i > 0)
+            keys &= std::uint32_t(rnd.next()) & std::uint32_t(rnd.next()); // a few keys each
+        rec.set(field::keys, keys);
+        rec.set(field::language, rnd.below(3));
+        rec.set(field::protocol, rnd.chance(10) ? -1 : rnd.below(6));
+        rec.set(field::uploads, rnd.below(50000));
+        rec.set(field::downloads, rnd.below(200000));
+        rec.set(field::downloadsToday, rnd.below(2000));
+        if (!areas.empty()) {
+            rec.setText(field::lastMsgArea, areas[std::size_t(rnd.below(int(areas.size())))].name);
+            rec.setText(field::lastFileArea, areas[std::size_t(rnd.below(int(areas.size())))].name);
+        }
+        rec.set(field::compressor, rnd.below(4));
+        rec.set(field::extra, rnd.chance(5) ? -rnd.below(100) : 0);
+        // Bytes the editor does not interpret: a real board keeps data there.
+        rec.data()[110] = char(rnd.below(256));
+        rec.data()[150] = char(rnd.below(256));
+        rec.data()[170] = char(rnd.below(256));
+    }
+    return image;
+}
+
+} // namespace
 
 bool writeSampleBoard(const QString& dir, const SampleBoardOptions& options, QString* error) {
-    if (error)
-        *error = QStringLiteral("not written yet");
-    return false;
+    if (options.users < 0 || options.users > 65535 || options.areas < 0) {
+        if (error)
+            *error = QStringLiteral("The board needs 0 to 65535 users and 0 or more areas.");
+        return false;
+    }
+    QDir root(QDir(dir).absolutePath());
+    if (!root.mkpath(QStringLiteral("msg")) || !root.mkpath(QStringLiteral("files")) ||
+        !root.mkpath(QStringLiteral("macros"))) {
+        if (error)
+            *error = QStringLiteral("Cannot create the directories of %1.").arg(dir);
+        return false;
+    }
+    const QString base = root.absolutePath();
+    Random rnd(options.seed);
+
+    // Areas: mostly both sections, every fourth a base-file area, every fifth file-only.
+    std::vector<Area> areas;
+    QByteArray areaFile(options.areas * kAreaRecordLength, '\0');
+    for (int k = 0; k < options.areas; ++k) {
+        Area area;
+        area.name = QByteArray(kAreaNames[std::size_t(k) % kAreaNames.size()]);
+        if (k >= int(kAreaNames.size()))
+            area.name += QByteArray::number(k / int(kAreaNames.size()));
+        const bool fileOnly = k % 5 == 4;
+        area.baseFile = !fileOnly && k % 4 == 1;
+        const QString lower = QString::fromLatin1(area.name.toLower());
+        if (!fileOnly) {
+            area.messagePath = area.baseFile ? base + "/msg/" + lower
+                                             : base + "/msg/" + lower + (k % 2 ? "/" : "");
+            if (!area.baseFile)
+                root.mkpath("msg/" + lower);
+        }
+        if (k % 3 != 2) {
+            area.filePath = base + "/files/" + lower + "/";
+            root.mkpath("files/" + lower);
+        }
+        AreaRecord rec;
+        rec.structLen = kAreaRecordLength;
+        rec.name = area.name;
+        rec.msgType = area.baseFile ? area::baseFileType : 0;
+        rec.msgPath = QFile::encodeName(area.messagePath);
+        rec.filePath = QFile::encodeName(area.filePath);
+        writeAreaRecord(areaFile, k * kAreaRecordLength, rec);
+
+        // Lastread file: a word per user slot, with the user's last message number.
+        if (!fileOnly) {
+            const int width = area.baseFile ? 4 : 2;
+            QByteArray lastRead(options.users * width, '\0');
+            for (int s = 0; s < options.users; ++s) {
+                const std::uint32_t v = std::uint32_t(1 + rnd.below(5000));
+                for (int b = 0; b < width; ++b)
+                    lastRead[s * width + b] = char(v >> (8 * b));
+            }
+            const QString path = area.baseFile ? area.messagePath + ".sql"
+                                               : QDir(area.messagePath).filePath("LASTREAD.BBS");
+            if (!writeWhole(path, lastRead, error))
+                return false;
+        }
+        areas.push_back(area);
+    }
+    if (!writeWhole(root.filePath("AREA.DAT"), areaFile, error))
+        return false;
+    if (!writeWhole(root.filePath("USER.BBS"), makeUserFile(options, areas, rnd), error))
+        return false;
+
+    const QByteArray templates =
+        "; User templates: pick one with Users > Apply Template.\r\n"
+        "[New Users]\r\n"
+        "PrivLevel=NORMAL\r\nCredit=100\r\nExpiryType=DAYS\r\nExpiryTime=30\r\n"
+        "ExpiryAction=DEMOTE\r\nExpiryPriv=LIMITED\r\nKeys=1A\r\n"
+        "\r\n[Subscriber]\r\n"
+        "PrivLevel=FAVORED\r\nCredit=500\r\nExpiryType=DAYS\r\nExpiryTime=365\r\n"
+        "ExpiryAction=DEMOTE\r\nExpiryPriv=NORMAL\r\nKeys=12ABC\r\n"
+        "\r\n[Trial Hour]\r\n"
+        "PrivLevel=LIMITED\r\nExpiryType=MINUTES\r\nExpiryTime=60\r\nExpiryAction=AXE\r\n";
+    if (!writeWhole(root.filePath("ZARNPM.TPL"), templates, error))
+        return false;
+
+    const QByteArray countMacro =
+        "/* Counts the users, the ones flagged for deletion and the sysops. */\n"
+        "n = ZRN_QueryUserCount()\n"
+        "deleted = 0; sysops = 0\n"
+        "do i = 0 to n - 1\n"
+        "  if pos('DEL', ZRN_QueryFlags(i)) > 0 then deleted = deleted + 1\n"
+        "  if ZRN_QueryPriviledge(i) = 'SYSOP' then sysops = sysops + 1\n"
+        "end\n"
+        "say n 'users,' deleted 'flagged for deletion,' sysops 'sysops.'\n"
+        "exit 0\n";
+    const QByteArray creditMacro = "/* Gives every NORMAL user 100 more credit and saves. */\n"
+                                   "n = ZRN_QueryUserCount()\n"
+                                   "changed = 0\n"
+                                   "do i = 0 to n - 1\n"
+                                   "  if ZRN_QueryPriviledge(i) = 'NORMAL' then do\n"
+                                   "    call ZRN_SetCredit i, ZRN_QueryCredit(i) + 100\n"
+                                   "    changed = changed + 1\n"
+                                   "  end\n"
+                                   "end\n"
+                                   "say 'Raised the credit of' changed 'users:' ZRN_SaveUsers()\n"
+                                   "exit 0\n";
+    const QByteArray findMacro =
+        "/* Asks for the start of a name and shows that user. */\n"
+        "say 'Name to look for?'\n"
+        "parse pull who\n"
+        "i = ZRN_QueryIndex(who)\n"
+        "if i = 'ERROR' then say 'Nobody is called' who\n"
+        "else say ZRN_QueryName(i) '('ZRN_QueryLocation(i)'), last call' ZRN_QueryLastCallDate(i)\n"
+        "exit 0\n";
+    const QString macros = root.filePath("macros");
+    if (!writeWhole(macros + "/count.cmd", countMacro, error) ||
+        !writeWhole(macros + "/credit.cmd", creditMacro, error) ||
+        !writeWhole(macros + "/finduser.cmd", findMacro, error))
+        return false;
+    const QByteArray macroList = "; Macros of the tool bar slots: path [*bitmap] [title]\n" +
+                                 QFile::encodeName(macros) + "/count.cmd Count users\n" +
+                                 QFile::encodeName(macros) + "/credit.cmd Raise NORMAL credit\n" +
+                                 QFile::encodeName(macros) + "/finduser.cmd Look up a user\n";
+    if (!writeWhole(root.filePath("ZARNPM.RXD"), macroList, error))
+        return false;
+
+    const QString profilePath = root.filePath(QStringLiteral("ZARNPM.INI"));
+    QFile::remove(profilePath);
+    Profile profile(profilePath);
+    const bool profileWritten = profile.setText("Version", kCurrentSettingsVersion) &&
+                                profile.setText("MaxDir", base) &&
+                                profile.setText("UserBBS", root.filePath("USER.BBS")) &&
+                                profile.setText("FileAreas", root.filePath("AREA.DAT")) &&
+                                profile.setText("MsgAreas", root.filePath("AREA.DAT"));
+    if (!profileWritten) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1.").arg(profilePath);
+        return false;
+    }
+    return true;
 }
 
 } // namespace zarn

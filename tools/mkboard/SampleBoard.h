@@ -7,7 +7,7 @@
 namespace zarn {
 
 struct SampleBoardOptions {
-    int users = 200;   // at most 65535
+    int users = 200; // at most 65535
     int areas = 12;
     std::uint32_t seed = 1;
 };

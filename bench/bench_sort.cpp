@@ -1,0 +1,182 @@
+// Sorting the user list: the stable sort against the repeated neighbour exchanges it replaces,
+// on the same random image, and its growth from 8,192 to 65,535 users.
+
+#include "edit/Sort.h"
+#include "userfile/EditorState.h"
+#include "userfile/UserRecord.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zarn;
+
+namespace {
+
+constexpr std::uint16_t kLength = kFullRecordLength;
+
+// Names with case variants, many duplicates and bytes above 0x7F.
+QByteArray randomImage(std::size_t count, std::uint32_t seed) {
+    static const char* const stems[] = {"smith",
+                                        "jones",
+                                        "\x8E"
+                                        "berg",
+                                        "m\x81ller",
+                                        "adams",
+                                        "o'brien",
+                                        "\x9A"
+                                        "nal",
+                                        "zed",
+                                        "brown",
+                                        "garc\xA1"
+                                        "a"};
+    std::mt19937 rng(seed);
+    QByteArray image(qsizetype(count * kLength), '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+        UserRecord r(reinterpret_cast<std::uint8_t*>(image.data()) + i * kLength, kLength);
+        QByteArray name = stems[rng() % std::size(stems)];
+        name += ' ';
+        name += stems[rng() % std::size(stems)];
+        for (char& c : name) {
+            if (rng() % 2 && c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        }
+        if (rng() % 4 == 0)
+            name += QByteArray::number(rng() % 50);
+        r.setText(field::name, name);
+        r.setText(field::alias, stems[rng() % std::size(stems)]);
+        r.set(field::priv, std::int16_t(int(rng() % 14) - 2));
+        r.set(field::timesCalled, std::uint16_t(rng() % 1000));
+        r.setStamp(field::lastCall, {std::uint16_t(rng()), std::uint16_t(rng())});
+        r.set(field::lastReadPtr, std::uint16_t(i));
+    }
+    if (count)
+        UserRecord(reinterpret_cast<std::uint8_t*>(image.data()), kLength)
+            .set(field::structLen, kLength / 20);
+    return image;
+}
+
+// The repeated passes of neighbour exchanges, through one record-sized buffer.
+void bubbleSort(QByteArray& image, std::size_t count, const SortSpec& spec) {
+    auto* base = reinterpret_cast<std::uint8_t*>(image.data());
+    std::uint8_t swap[kLength];
+    bool exchanged = true;
+    while (exchanged) {
+        exchanged = false;
+        for (std::size_t j = 0; j + 1 < count; ++j) {
+            std::uint8_t* a = base + j * kLength;
+            std::uint8_t* b = a + kLength;
+            const int c = compareUsers(UserRecord(a, kLength), UserRecord(b, kLength), spec);
+            if (spec.ascending ? c > 0 : c < 0) {
+                std::memcpy(swap, a, kLength);
+                std::memcpy(a, b, kLength);
+                std::memcpy(b, swap, kLength);
+                exchanged = true;
+            }
+        }
+    }
+}
+
+void loadImage(EditorState& state, const QByteArray& image, std::size_t count) {
+    state.image = QByteArray(image.constData(), image.size());
+    state.recordLength = kLength;
+    state.userCount = std::uint16_t(count);
+    state.entries.assign(count, UserEntry{});
+}
+
+const SortSpec kByNameThenCalls{10, sortkey::calls + sortkey::secondaryOffset, sortkey::name, 1};
+const SortSpec kByNameDescending{10, 0, sortkey::name, 0};
+
+QByteArray& referenceResult(const SortSpec& spec) {
+    static std::map<std::uint32_t, QByteArray> results;
+    return results[spec.ascending];
+}
+
+void BM_ReferencePasses20000(benchmark::State& st, SortSpec spec) {
+    const QByteArray image = randomImage(20000, 20000);
+    for (auto _ : st) {
+        st.PauseTiming();
+        QByteArray work(image.constData(), image.size());
+        st.ResumeTiming();
+        bubbleSort(work, 20000, spec);
+        referenceResult(spec) = work;
+    }
+}
+
+void BM_StableSort20000(benchmark::State& st, SortSpec spec) {
+    const QByteArray image = randomImage(20000, 20000);
+    EditorState state;
+    for (auto _ : st) {
+        st.PauseTiming();
+        loadImage(state, image, 20000);
+        st.ResumeTiming();
+        sortUsersBy(state, spec);
+    }
+    const QByteArray& expected = referenceResult(spec);
+    if (!expected.isEmpty() && state.image != expected) {
+        std::fprintf(stderr, "stable sort differs from the repeated passes\n");
+        std::exit(1);
+    }
+}
+
+void BM_StableSort(benchmark::State& st) {
+    const std::size_t count = std::size_t(st.range(0));
+    const QByteArray image = randomImage(count, std::uint32_t(count));
+    EditorState state;
+    for (auto _ : st) {
+        st.PauseTiming();
+        loadImage(state, image, count);
+        st.ResumeTiming();
+        sortUsersBy(state, kByNameThenCalls);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_ReferencePasses20000, ascending, kByNameThenCalls)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StableSort20000, ascending, kByNameThenCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReferencePasses20000, descending, kByNameDescending)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StableSort20000, descending, kByNameDescending)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StableSort)->Arg(8192)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// Prints the runs and keeps their times for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+};
+
+double ratio(const RatioReporter& r, const std::string& a, const std::string& b) {
+    const auto x = r.times.find(a), y = r.times.find(b);
+    return x == r.times.end() || y == r.times.end() || y->second == 0 ? 0 : x->second / y->second;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nrepeated passes / stable sort, 20000 users, ascending:  %8.0fx (goal >= 500x)\n",
+                ratio(reporter, "BM_ReferencePasses20000/ascending/iterations:1",
+                      "BM_StableSort20000/ascending"));
+    std::printf("repeated passes / stable sort, 20000 users, descending: %8.0fx (goal >= 500x)\n",
+                ratio(reporter, "BM_ReferencePasses20000/descending/iterations:1",
+                      "BM_StableSort20000/descending"));
+    std::printf("stable sort 65535 users / 8192 users:                   %8.2fx (goal <= 10x)\n",
+                ratio(reporter, "BM_StableSort/65535", "BM_StableSort/8192"));
+    benchmark::Shutdown();
+    return 0;
+}

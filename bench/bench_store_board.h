@@ -1,0 +1,51 @@
+#pragma once
+
+#include "config/Settings.h"
+#include "userfile/Operator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <map>
+#include <string>
+
+namespace zarn::bench {
+
+// A board for the store benchmarks: `users` 240-byte users, user i on lastread slot i, about
+// `flaggedPercent` of them flagged DEL (a fixed pseudo-random choice), and `areas` message
+// areas, alternately directory and base-file areas, each with a full-size lastread file.
+Settings writeBenchBoard(const QString& dir, int users, int flaggedPercent, int areas);
+
+// Makes `to` a byte copy of the board in `from`.
+void copyBoard(const QString& from, const QString& to);
+// True when both directories hold the same files with the same bytes.
+bool sameFiles(const QString& a, const QString& b, std::string* firstDifference);
+
+// Shows nothing and keeps no rows.
+class QuietOperator : public Operator {
+public:
+    void showMessage(MessageIcon, const QString&, const QString&) override {}
+    Answer ask(MessageIcon, const QString&, const QString&, bool) override { return Answer::No; }
+    void beep(int, int) override {}
+    bool fillRows(std::vector<UserRow>) override { return true; }
+    void removeAllRows() override {}
+    void redrawRow(std::uint32_t, const RowTexts&) override {}
+    void redrawAllRows(std::vector<RowTexts>) override {}
+    std::optional<std::uint32_t> firstSelectedRow() override { return std::nullopt; }
+    bool revealAndSelectUser(std::uint32_t) override { return false; }
+    std::optional<std::uint32_t> searchString(const QString&) override { return std::nullopt; }
+    void commandStateChanged(bool, bool) override {}
+};
+
+// Console output as usual, plus the mean real time of every benchmark by name.
+class TimingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override;
+    // Prints "name: a / b = ratio (goal)".
+    void printRatio(const std::string& what, const std::string& slow, const std::string& fast,
+                    const std::string& goal) const;
+};
+
+} // namespace zarn::bench

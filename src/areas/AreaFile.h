@@ -1,0 +1,41 @@
+#pragma once
+
+#include "areas/AreaRecord.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace zarn {
+
+struct EditorState;
+
+// Reads the records of an area data file one after another by the block rule of
+// AreaRecord.h. Takes no lock: the board may have the file open.
+class AreaFileReader {
+public:
+    AreaFileReader() = default;
+    ~AreaFileReader();
+    AreaFileReader(const AreaFileReader&) = delete;
+    AreaFileReader& operator=(const AreaFileReader&) = delete;
+
+    // False when the file cannot be opened for reading.
+    bool open(const QByteArray& path);
+    // The next record; false once a whole block cannot be read from its start.
+    bool next(AreaRecord& record);
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_structLen = 0;
+    std::int64_t m_offset = 0;
+    bool m_done = false;
+    QByteArray m_block;
+};
+
+// The names of the areas with a file section (the FileAreas setting) and with a message
+// section (the MsgAreas setting), in file order. A file that cannot be opened is reported and
+// leaves its list empty.
+void loadFileAreas(EditorState& state);
+void loadMsgAreas(EditorState& state);
+
+} // namespace zarn

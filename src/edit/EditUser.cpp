@@ -1,0 +1,50 @@
+#include "edit/EditUser.h"
+
+#include "edit/EditUserForm.h"
+#include "edit/EditingDialogs.h"
+#include "userfile/EditorState.h"
+#include "userfile/UserList.h"
+
+#include <cstring>
+
+namespace zarn {
+
+void editUser(EditorState& state, EditingDialogs& dialogs) {
+    if (!state.ui)
+        return;
+    const auto row = state.ui->firstSelectedRow();
+    if (!row || !state.hasUser(*row))
+        return;
+    const std::size_t index = *row;
+    state.editRecord = *row;
+
+    const EditUserLists lists{state.msgAreas, state.fileAreas};
+    UserEntry& entry = state.entries[index];
+    EditUserForm form = recordToDialog(state.record(index), entry.keys, lists);
+    for (;;) {
+        if (!dialogs.editUser(form, lists)) {
+            // Keys picked in the Keys dialog go with the cancelled edit.
+            entry.keys = state.record(index).get(field::keys);
+            return;
+        }
+        if (dialogToRecord(form, state.record(index), entry.keys, lists))
+            break;
+        // The dialog checks the date itself; one that did not is shown the message and
+        // opened again on what was typed.
+        state.ui->showMessage(MessageIcon::Error, QString::fromLatin1(kDateFormatErrorTitle),
+                              QString::fromLatin1(kDateFormatErrorText));
+    }
+    state.modified = 1;
+    entry.changed = 1;
+
+    const UserRecord rec = state.record(index);
+    formatPrivKeysLabel(entry.privKeysLabel, rec.get(field::priv), entry.keys);
+    if (rec.isDeleted())
+        std::memcpy(entry.delMark, DEL_MARK, sizeof DEL_MARK);
+    else
+        entry.delMark[0] = 0;
+    recomputeAnyDeleted(state);
+    redrawUserRow(state, index);
+}
+
+} // namespace zarn

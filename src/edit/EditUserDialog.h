@@ -1,0 +1,45 @@
+#pragma once
+
+#include "edit/DialogHelp.h"
+#include "edit/EditUserForm.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class EditUserDialog;
+}
+
+namespace zarn {
+
+// "Zarn/PM - Edit User": a view of an EditUserForm. Save checks the expiry date and stays
+// open on a bad one; "Keys..." edits the form's working key set in the Keys dialog.
+class EditUserDialog : public QDialog {
+    Q_OBJECT
+public:
+    EditUserDialog(const EditUserForm& form, const EditUserLists& lists, QWidget* parent = nullptr,
+                   const HelpHandler& help = {});
+    ~EditUserDialog() override;
+
+    // What the controls show now.
+    EditUserForm form() const;
+
+    // The help panel of a control: 2300 + id for ids 100 to 117, 2298 + id for 120 to 142,
+    // 3100 for anything else.
+    static int helpPanelFor(const QWidget* focus);
+
+public Q_SLOTS:
+    void accept() override;
+
+private:
+    void load(const EditUserForm& form);
+    void openKeys();
+
+    std::unique_ptr<Ui::EditUserDialog> m_ui;
+    EditUserForm m_loaded; // fields the dialog has no control for come back unchanged
+    KeySet m_keys = 0;
+    HelpHandler m_help;
+};
+
+} // namespace zarn

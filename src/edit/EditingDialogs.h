@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "edit/Vocabulary.h"
+
+namespace zarn {
+
+struct EditUserForm;
+struct EditUserLists;
+struct SortSpec;
+
+// The dialogs of the editing commands, as the commands see them: plain values in, plain
+// values out. The editor implements them with real dialogs; tests script them.
+class EditingDialogs {
+public:
+    virtual ~EditingDialogs() = default;
+
+    // Edit User on `form`. True after "Save", with the operator's values (and the key set the
+    // dialog's "Keys..." left) in `form`; false after "Cancel", `form` then being unspecified.
+    // A dialog that checks the expiry date itself keeps itself open on a bad date.
+    virtual bool editUser(EditUserForm& form, const EditUserLists& lists) = 0;
+    // The Keys dialog on `keys`: true after "OK" with the new set in `keys`.
+    virtual bool selectKeys(KeySet& keys) = 0;
+    // Select User Template over the section header lines: the position of the chosen one.
+    virtual std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) = 0;
+    // Select Sort Keys on `spec`: true after "OK" with the choice stored into `spec`.
+    virtual bool selectSortKeys(SortSpec& spec) = 0;
+    // "Find who?": the text typed (at most 79 characters), or nothing after "Cancel".
+    virtual std::optional<QString> askFindText() = 0;
+};
+
+} // namespace zarn

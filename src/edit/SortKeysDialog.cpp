@@ -1,0 +1,60 @@
+#include "edit/SortKeysDialog.h"
+
+#include "ui_SortKeysDialog.h"
+
+namespace zarn {
+
+SortKeysDialog::SortKeysDialog(const SortSpec& spec, QWidget* parent, const HelpHandler& help)
+    : QDialog(parent), m_ui(std::make_unique<Ui::SortKeysDialog>()), m_spec(spec) {
+    m_ui->setupUi(this);
+    if (QRadioButton* primary = keyButton(spec.primary);
+        primary && spec.primary <= sortkey::lastPrimary)
+        primary->setChecked(true);
+    const bool secondary = spec.secondary != 0;
+    m_ui->useSecondaryCheck->setChecked(secondary);
+    enableSecondary(secondary);
+    if (QRadioButton* button = keyButton(spec.secondary);
+        secondary && button && spec.secondary >= sortkey::firstSecondary)
+        button->setChecked(true);
+    m_ui->ascendingCheck->setChecked(spec.ascending != 0);
+
+    connect(m_ui->useSecondaryCheck, &QCheckBox::toggled, this, &SortKeysDialog::enableSecondary);
+    connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    installHelp(this, help, [](const QWidget*) { return kHelpPanel; });
+}
+
+SortKeysDialog::~SortKeysDialog() = default;
+
+QRadioButton* SortKeysDialog::keyButton(std::uint16_t code) const {
+    for (QRadioButton* button : findChildren<QRadioButton*>()) {
+        if (button->property("controlId").toInt() == code)
+            return button;
+    }
+    return nullptr;
+}
+
+void SortKeysDialog::enableSecondary(bool on) {
+    for (std::uint16_t code = sortkey::firstSecondary; code <= sortkey::lastSecondary; ++code)
+        keyButton(code)->setEnabled(on);
+}
+
+SortSpec SortKeysDialog::spec() const {
+    SortSpec spec = m_spec;
+    for (std::uint16_t code = sortkey::firstPrimary; code <= sortkey::lastPrimary; ++code) {
+        if (keyButton(code)->isChecked())
+            spec.primary = code;
+    }
+    spec.secondary = 0;
+    if (m_ui->useSecondaryCheck->isChecked()) {
+        spec.secondary = sortkey::firstSecondary; // Name when no secondary button is chosen
+        for (std::uint16_t code = sortkey::firstSecondary; code <= sortkey::lastSecondary; ++code) {
+            if (keyButton(code)->isChecked())
+                spec.secondary = code;
+        }
+    }
+    spec.ascending = m_ui->ascendingCheck->isChecked() ? 1 : 0;
+    return spec;
+}
+
+} // namespace zarn

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "edit/Sort.h"
+
+#include "edit/DialogHelp.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QRadioButton;
+
+namespace Ui {
+class SortKeysDialog;
+}
+
+namespace zarn {
+
+// "Select Sort Keys": a primary key, an optional secondary key and the direction.
+class SortKeysDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SortKeysDialog(const SortSpec& spec, QWidget* parent = nullptr,
+                            const HelpHandler& help = {});
+    ~SortKeysDialog() override;
+
+    // The choice the controls show, over the spec the dialog was opened with: a primary key
+    // code no button stands for is kept until a button is chosen.
+    SortSpec spec() const;
+    // The radio button of a key code (101 to 114), or null.
+    QRadioButton* keyButton(std::uint16_t code) const;
+
+    static constexpr int kHelpPanel = 3500;
+
+private:
+    void enableSecondary(bool on);
+
+    std::unique_ptr<Ui::SortKeysDialog> m_ui;
+    SortSpec m_spec;
+};
+
+} // namespace zarn

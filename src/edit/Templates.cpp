@@ -1,0 +1,197 @@
+#include "edit/Templates.h"
+
+#include "edit/EditingDialogs.h"
+#include "userfile/Dates.h"
+#include "userfile/EditorState.h"
+#include "userfile/UserList.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+
+namespace zarn {
+namespace {
+
+bool isHeader(QByteArrayView line) {
+    return !line.isEmpty() && line.front() == '[';
+}
+
+bool startsWithKeyWord(QByteArrayView line, QByteArrayView keyWord) {
+    return line.size() >= keyWord.size() && equalsIgnoringCase(line.first(keyWord.size()), keyWord);
+}
+
+// The latest day an expiry can be moved to; keeps the day arithmetic in range for any number
+// a template may hold. 31 December 9999.
+constexpr std::int64_t kLastDay = 3652059;
+
+} // namespace
+
+TemplateFile TemplateFile::parse(QByteArrayView text) {
+    TemplateFile file;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        const bool lastLine = end < 0;
+        if (lastLine)
+            end = text.size();
+        QByteArrayView line = text.sliced(at, end - at);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // A long line is read as several pieces, each looked at as a line of its own.
+        qsizetype piece = 0;
+        do {
+            file.m_lines.emplace_back(
+                line.sliced(piece, std::min(kTemplateLinePiece, line.size() - piece))
+                    .toByteArray());
+            piece += kTemplateLinePiece;
+        } while (piece < line.size());
+        at = end + 1;
+    }
+    return file;
+}
+
+std::optional<TemplateFile> TemplateFile::read(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return parse(text);
+}
+
+std::vector<QByteArray> TemplateFile::sectionNames() const {
+    std::vector<QByteArray> names;
+    for (const QByteArray& line : m_lines) {
+        if (isHeader(line))
+            names.push_back(line);
+    }
+    return names;
+}
+
+std::optional<QByteArray> TemplateFile::value(QByteArrayView templateName,
+                                              QByteArrayView keyWord) const {
+    auto line = m_lines.begin();
+    while (line != m_lines.end() && !(isHeader(*line) && equalsIgnoringCase(*line, templateName)))
+        ++line;
+    if (line == m_lines.end())
+        return std::nullopt;
+    for (++line; line != m_lines.end(); ++line) {
+        if (isHeader(*line))
+            return std::nullopt;
+        if (startsWithKeyWord(*line, keyWord)) {
+            const qsizetype eq = line->indexOf('=');
+            if (eq < 0)
+                return std::nullopt;
+            return line->mid(eq + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+std::int64_t decimalNumber(QByteArrayView text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int digit = text[i] - '0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<QByteArray> templateQueryText(const QString& templatePath,
+                                            QByteArrayView templateName, QByteArrayView keyWord) {
+    const auto file = TemplateFile::read(templatePath);
+    if (!file)
+        return std::nullopt;
+    return file->value(templateName, keyWord);
+}
+
+std::int64_t templateQueryNumber(const QString& templatePath, QByteArrayView templateName,
+                                 QByteArrayView keyWord) {
+    const auto text = templateQueryText(templatePath, templateName, keyWord);
+    return text ? decimalNumber(*text) : 0;
+}
+
+void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templateName,
+                   const QString& templatePath) {
+    if (!state.hasUser(index))
+        return;
+    // One reading of the file serves all seven values.
+    const TemplateFile file = TemplateFile::read(templatePath).value_or(TemplateFile{});
+    const auto privLevel = file.value(templateName, "PrivLevel");
+    const auto credit = file.value(templateName, "Credit");
+    const auto expiryType = file.value(templateName, "ExpiryType");
+    const auto expiryTime = file.value(templateName, "ExpiryTime");
+    const auto expiryAction = file.value(templateName, "ExpiryAction");
+    const auto expiryPriv = file.value(templateName, "ExpiryPriv");
+    const auto keys = file.value(templateName, "Keys");
+    const std::int64_t creditNumber = credit ? decimalNumber(*credit) : 0;
+    const std::int64_t timeNumber = expiryTime ? decimalNumber(*expiryTime) : 0;
+
+    const UserRecord rec = state.record(index);
+    if (privLevel) {
+        if (const auto value = privilegeFromName(*privLevel))
+            rec.set(field::priv, *value);
+    }
+    if (creditNumber != 0)
+        rec.set(field::credit, std::uint16_t(creditNumber));
+
+    const bool minutes = expiryType && equalsIgnoringCase(*expiryType, "MINUTES");
+    const bool days = expiryType && equalsIgnoringCase(*expiryType, "DAYS");
+    if (minutes || days) {
+        if (minutes) {
+            rec.set(field::expiryFlags, bit::expireMinutes);
+            rec.set(field::expiryMinutes, std::uint32_t(timeNumber));
+        } else {
+            rec.set(field::expiryFlags, bit::expireDays);
+            const std::int64_t day =
+                std::clamp<std::int64_t>(dayNumber(today()) + timeNumber, 1, kLastDay);
+            const CalendarDate date = fromDayNumber(DayNumber(day));
+            PackedStamp stamp = rec.stamp(field::expiryDate);
+            setStampDate(stamp.date, date.day, date.month, date.year);
+            rec.setStamp(field::expiryDate, stamp);
+        }
+        if (expiryAction) {
+            if (equalsIgnoringCase(*expiryAction, "AXE")) {
+                rec.setBits(field::expiryFlags, bit::expireAxe, true);
+            } else if (equalsIgnoringCase(*expiryAction, "DEMOTE")) {
+                rec.setBits(field::expiryFlags, bit::expireDemote, true);
+                if (expiryPriv) {
+                    if (const auto value = privilegeFromName(*expiryPriv))
+                        rec.set(field::expiryPriv, *value);
+                }
+            }
+        }
+    }
+    if (keys)
+        mergeKeysFromText(state, index, *keys);
+    refreshEntry(state, index);
+}
+
+void applyTemplateCommand(EditorState& state, EditingDialogs& dialogs,
+                          const QString& templatePath) {
+    if (!state.ui)
+        return;
+    const auto row = state.ui->firstSelectedRow();
+    if (!row || !state.hasUser(*row))
+        return;
+    const std::vector<QByteArray> names =
+        TemplateFile::read(templatePath).value_or(TemplateFile{}).sectionNames();
+    const auto choice = dialogs.selectTemplate(names);
+    if (!choice || *choice >= names.size())
+        return;
+    state.templateName = names[*choice].left(kTemplateLinePiece);
+    state.entries[*row].changed = 1;
+    applyTemplate(state, *row, state.templateName, templatePath);
+    redrawUserRow(state, *row);
+}
+
+} // namespace zarn

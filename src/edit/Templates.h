@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zarn {
+
+struct EditorState;
+class EditingDialogs;
+
+inline constexpr const char* kTemplateFileName = "ZARNPM.TPL";
+// Lines are read in pieces of at most this many characters; longer lines make several.
+inline constexpr qsizetype kTemplateLinePiece = 128;
+
+// The template file as its lines. A section starts at a line whose first character is "[";
+// the whole line is the template's name. A body line is an entry for a key word when it
+// starts with that word (ignoring case, over the word's length); its value is everything after
+// the line's first "=", untrimmed.
+class TemplateFile {
+public:
+    // Nothing when the file cannot be read.
+    static std::optional<TemplateFile> read(const QString& path);
+    static TemplateFile parse(QByteArrayView text);
+
+    const std::vector<QByteArray>& lines() const { return m_lines; }
+    // Every header line, in file order (duplicates included).
+    std::vector<QByteArray> sectionNames() const;
+    // The value of `keyWord` in the first section whose header equals `templateName`
+    // (ignoring case); nothing when there is no such section, no such line, or no "=".
+    std::optional<QByteArray> value(QByteArrayView templateName, QByteArrayView keyWord) const;
+
+private:
+    std::vector<QByteArray> m_lines;
+};
+
+// Decimal conversion as the template file and the Edit User dialog read numbers: leading
+// blanks skipped, an optional sign, digits up to the first other character; no digits give 0.
+// Saturates at the limits of 64 bits; callers keep the low bits their field holds.
+std::int64_t decimalNumber(QByteArrayView text);
+
+// The two readers; each reads the file anew.
+std::optional<QByteArray> templateQueryText(const QString& templatePath,
+                                            QByteArrayView templateName, QByteArrayView keyWord);
+std::int64_t templateQueryNumber(const QString& templatePath, QByteArrayView templateName,
+                                 QByteArrayView keyWord);
+
+// Applies the template named by its header line to user `index` (privilege, credit, expiry,
+// keys), then refreshEntry: the user is marked changed and the list modified even when the
+// template changed nothing. No dialog and no redraw.
+void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templateName,
+                   const QString& templatePath);
+
+// The Apply Template command: the selected user, the template chosen from the file's
+// sections, applyTemplate, the row redrawn.
+void applyTemplateCommand(EditorState& state, EditingDialogs& dialogs, const QString& templatePath);
+
+} // namespace zarn

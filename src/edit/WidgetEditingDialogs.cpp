@@ -1,0 +1,53 @@
+#include "edit/WidgetEditingDialogs.h"
+
+#include "edit/EditUserDialog.h"
+#include "edit/FindDialog.h"
+#include "edit/KeysDialog.h"
+#include "edit/SelectTemplateDialog.h"
+#include "edit/SortKeysDialog.h"
+
+namespace zarn {
+
+WidgetEditingDialogs::WidgetEditingDialogs(QWidget* parent, HelpHandler help)
+    : m_parent(parent), m_help(std::move(help)) {}
+
+bool WidgetEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists) {
+    EditUserDialog dialog(form, lists, m_parent, m_help);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    form = dialog.form();
+    return true;
+}
+
+bool WidgetEditingDialogs::selectKeys(KeySet& keys) {
+    KeysDialog dialog(keys, m_parent, m_help);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    keys = dialog.keys();
+    return true;
+}
+
+std::optional<std::size_t>
+WidgetEditingDialogs::selectTemplate(const std::vector<QByteArray>& names) {
+    SelectTemplateDialog dialog(names, m_parent, m_help);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
+}
+
+bool WidgetEditingDialogs::selectSortKeys(SortSpec& spec) {
+    SortKeysDialog dialog(spec, m_parent, m_help);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    spec = dialog.spec();
+    return true;
+}
+
+std::optional<QString> WidgetEditingDialogs::askFindText() {
+    FindDialog dialog(m_parent, m_help);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.text();
+}
+
+} // namespace zarn

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "edit/DialogHelp.h"
+#include "edit/EditingDialogs.h"
+
+#include <QPointer>
+
+class QWidget;
+
+namespace zarn {
+
+// The editing dialogs as real modal dialogs, owned by `parent`. Each call builds the dialog
+// and runs it on the calling thread, which must be the GUI thread.
+class WidgetEditingDialogs : public EditingDialogs {
+public:
+    explicit WidgetEditingDialogs(QWidget* parent, HelpHandler help = {});
+
+    void setHelpHandler(HelpHandler help) { m_help = std::move(help); }
+
+    bool editUser(EditUserForm& form, const EditUserLists& lists) override;
+    bool selectKeys(KeySet& keys) override;
+    std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override;
+    bool selectSortKeys(SortSpec& spec) override;
+    std::optional<QString> askFindText() override;
+
+private:
+    QPointer<QWidget> m_parent;
+    HelpHandler m_help;
+};
+
+} // namespace zarn

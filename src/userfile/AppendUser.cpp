@@ -1,0 +1,111 @@
+#include "userfile/AppendUser.h"
+
+#include "userfile/BoardActivity.h"
+#include "userfile/EditorState.h"
+#include "userfile/FileIo.h"
+#include "userfile/FileUserCount.h"
+#include "userfile/Operator.h"
+#include "userfile/SaveUsers.h"
+#include "userfile/UserList.h"
+
+#include <new>
+
+namespace zarn {
+namespace {
+
+const QString kTitle = QStringLiteral("Zarn/PM - Append User Record");
+
+void showError(EditorState& state, const QString& text) {
+    if (state.ui)
+        state.ui->showMessage(MessageIcon::Error, kTitle, text);
+}
+
+// The largest lastread slot among the records from whose start a whole 240-byte block can be
+// read, DEL-flagged ones included; nullopt when there is no such record.
+std::optional<std::uint16_t> largestSlot(const LockedFile& file, std::int64_t size,
+                                         std::uint16_t recordLength) {
+    std::optional<std::uint16_t> largest;
+    QByteArray chunk;
+    // Read many records per call; only whole 240-byte blocks from a record's start count.
+    constexpr std::int64_t kRecordsPerRead = 4096;
+    for (std::int64_t first = 0; first * recordLength + kFullRecordLength <= size;
+         first += kRecordsPerRead) {
+        const std::int64_t start = first * recordLength;
+        const std::int64_t want =
+            std::min(size - start, kRecordsPerRead * recordLength + kFullRecordLength);
+        chunk.resize(qsizetype(want));
+        const std::int64_t got = file.readAt(start, chunk.data(), want);
+        if (got < 0)
+            return largest;
+        for (std::int64_t k = 0; k < kRecordsPerRead; ++k) {
+            const std::int64_t at = k * recordLength;
+            if (at + kFullRecordLength > got)
+                break;
+            const auto* p = reinterpret_cast<const std::uint8_t*>(chunk.constData() + at);
+            const std::uint16_t slot = std::uint16_t(p[field::lastReadPtr.offset] |
+                                                     (p[field::lastReadPtr.offset + 1] << 8));
+            if (!largest || slot > *largest)
+                largest = slot;
+        }
+        if (got < want)
+            break;
+    }
+    return largest;
+}
+
+} // namespace
+
+void appendUserRecord(EditorState& state,
+                      const std::function<void(EditorState&)>& editSelectedUser) {
+    if (!confirmBoardIdle(state))
+        return;
+    const std::optional<std::int64_t> users = usersInFile(state.settings.userBbs);
+    if (!users)
+        return; // the write open below would fail the same way
+    if (*users != state.userCount &&
+        (!state.ui ||
+         state.ui->ask(MessageIcon::Question, kTitle,
+                       QStringLiteral("User file size has changed, append record anyway?"),
+                       false) != Answer::Yes))
+        return;
+    if (state.modified && !saveUserFile(state)) {
+        showError(state, QStringLiteral("An error occurred while saving the user file."));
+        return;
+    }
+    const std::uint16_t length = state.recordLength ? state.recordLength : kShortRecordLength;
+    QByteArray blank;
+    try {
+        blank = QByteArray(length, '\0');
+    } catch (const std::bad_alloc&) {
+        showError(state, QStringLiteral("An error occurred allocating memory."));
+        return;
+    }
+
+    LockedFile file;
+    if (!file.open(nativePath(state.settings.userBbs)))
+        return;
+    const std::int64_t size = file.size();
+    const std::optional<std::uint16_t> largest = largestSlot(file, size, length);
+    // A slot already in use would share that user's lastread pointers. 65535 has no slot above
+    // it; the record then takes the largest slot itself.
+    const std::uint16_t slot = !largest ? 0 : *largest == 0xFFFF ? 0xFFFF : *largest + 1;
+    UserRecord(reinterpret_cast<std::uint8_t*>(blank.data()), length).set(field::lastReadPtr, slot);
+    const bool written = size >= 0 && file.writeAt(size, blank.constData(), length);
+    if (!written && size >= 0)
+        file.truncate(size); // take back the part of the record that did get out
+    file.close();
+    if (!written) {
+        showError(state, QStringLiteral("Error writing to user file."));
+        return;
+    }
+
+    reloadUserFile(state);
+    state.modified = 1;
+    if (state.userCount > 0 && state.ui) {
+        state.ui->revealAndSelectUser(state.userCount - 1u);
+        if (editSelectedUser)
+            editSelectedUser(state);
+    }
+}
+
+} // namespace zarn

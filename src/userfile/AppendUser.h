@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace zarn {
+
+struct EditorState;
+
+// Append Record: saves outstanding changes, adds one blank user at the end of the user file,
+// reloads the list, selects the new user and hands it to `editSelectedUser` (the Edit User
+// dialog). The new record is zero but for its lastread slot, one above the largest slot in
+// the file (0 when the file holds no record to scan), so it shares no user's lastread
+// pointers. Refused while the board is active; asks before appending to a file whose user
+// count changed behind the editor.
+void appendUserRecord(EditorState& state,
+                      const std::function<void(EditorState&)>& editSelectedUser);
+
+} // namespace zarn

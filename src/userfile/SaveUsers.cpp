@@ -1,0 +1,91 @@
+#include "userfile/SaveUsers.h"
+
+#include "userfile/EditorState.h"
+#include "userfile/FileIo.h"
+#include "userfile/Operator.h"
+#include "userfile/UserList.h"
+
+#include <cstring>
+
+namespace zarn {
+
+QString backupPath(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? path : path.left(dot)) + QStringLiteral(".BAK");
+}
+
+bool saveUserFile(EditorState& state) {
+    // A failed backup does not stop the save.
+    copyFile(nativePath(state.settings.userBbs), nativePath(backupPath(state.settings.userBbs)));
+    writeChangedRecords(state);
+    return state.modified == 0;
+}
+
+bool writeChangedRecords(EditorState& state) {
+    LockedFile file;
+    if (!file.open(nativePath(state.settings.userBbs)))
+        return false;
+
+    const std::size_t length = state.recordLength;
+    const std::size_t count = std::min<std::size_t>(state.userCount, state.entries.size());
+    bool failed = false;
+    // Runs of adjacent changed records go out in one write each.
+    for (std::size_t i = 0; i < count && !failed;) {
+        if (!state.entries[i].changed) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < count && state.entries[end].changed)
+            ++end;
+        const char* data = state.image.constData() + i * length;
+        if (file.writeAt(std::int64_t(i * length), data, std::int64_t((end - i) * length))) {
+            for (std::size_t k = i; k < end; ++k)
+                state.entries[k].changed = 0;
+        } else {
+            failed = true; // this run and everything after it stay outstanding
+        }
+        i = end;
+    }
+    file.close();
+    if (failed)
+        return false;
+    state.modified = 0;
+    return true;
+}
+
+void saveUserFileCommand(EditorState& state) {
+    saveUserFile(state);
+    if (state.modified && state.ui)
+        state.ui->showMessage(MessageIcon::Error,
+                              QStringLiteral("Zarn/PM - Error saving user file!"),
+                              QStringLiteral("An error occurred while saving the user file."));
+}
+
+void revertUserFile(EditorState& state) {
+    reloadUserFile(state);
+    state.modified = 0;
+}
+
+void toggleDelFlag(EditorState& state) {
+    if (!state.ui)
+        return;
+    const std::optional<std::uint32_t> row = state.ui->firstSelectedRow();
+    if (!row || !state.hasUser(*row) || *row >= state.entries.size())
+        return;
+    const std::size_t i = *row;
+    UserEntry& entry = state.entries[i];
+    const UserRecord rec = state.record(i);
+    const bool deleted = rec.isDeleted();
+    rec.setBits(field::flags, bit::del, !deleted);
+    if (deleted)
+        entry.delMark[0] = 0;
+    else
+        std::memcpy(entry.delMark, DEL_MARK, sizeof DEL_MARK);
+    entry.changed = 1;
+    recomputeAnyDeleted(state);
+    redrawUserRow(state, i);
+    state.modified = 1;
+}
+
+} // namespace zarn

@@ -1,0 +1,357 @@
+#include "edit/EditUserDialog.h"
+#include "edit/FindDialog.h"
+#include "edit/KeysDialog.h"
+#include "edit/SelectTemplateDialog.h"
+#include "edit/SortKeysDialog.h"
+#include "edit/WidgetEditingDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace zarn;
+
+namespace {
+
+// Runs `act` on the next modal window that opens (a message box or a nested dialog), from
+// inside its own event loop.
+void onNextModal(std::function<void(QWidget*)> act, QWidget* notThis = nullptr) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, notThis] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == notThis)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+template <typename T> T* child(QWidget* parent, const char* name) {
+    T* w = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+// Types `text` into `w` one character at a time, as the keyboard would.
+void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+EditUserForm sampleForm() {
+    EditUserForm f;
+    f.name = "Anna \x8E"
+             "berg"; // code page 437 capital A with diaeresis
+    f.alias = "anna";
+    f.location = "Springfield";
+    f.password = "SECRET";
+    f.phone = "555-0100";
+    f.privilege = "WORTHY";
+    f.timeOn = 65535;
+    f.calls = 12;
+    f.uploads = 4000000000u;
+    f.downloads = 100000;
+    f.downloadsToday = 3;
+    f.expiryKind = ExpiryKind::Minutes;
+    f.expiryAction = ExpiryAction::Demote;
+    f.expiryText = "120";
+    f.expiryPrivilege = "NORMAL";
+    f.nerd = true;
+    f.userList = false;
+    f.hotkeys = true;
+    f.tabs = false;
+    f.chatOk = true;
+    f.ibmChars = false;
+    f.more = true;
+    f.maxEd = false;
+    f.usedMax = true;
+    f.clearScreen = false;
+    f.perm = true;
+    f.del = false;
+    f.msgArea = 1;
+    f.fileArea = 0;
+    f.helpLevel = 3;
+    f.video = 2;
+    f.screenWidth = 255;
+    f.screenLength = 24;
+    f.nulls = 7;
+    f.credit = 500;
+    f.debit = 65535;
+    f.keys = 0x80000101u;
+    return f;
+}
+
+const EditUserLists kLists{{"MUFFIN", "GENERAL"}, {"UPLOADS"}};
+
+} // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void editUserShowsAndReturnsEveryField() {
+        const EditUserForm form = sampleForm();
+        EditUserDialog dialog(form, kLists);
+        QCOMPARE(child<QLineEdit>(&dialog, "nameEdit")->text(), QString::fromUtf8("Anna Äberg"));
+        QCOMPARE(child<QLineEdit>(&dialog, "passwordEdit")->echoMode(), QLineEdit::Password);
+        QVERIFY(dialog.form() == form);
+
+        // Every check box maps to its own field.
+        for (const char* name : {"nerdCheck", "userListCheck", "hotkeysCheck", "tabsCheck",
+                                 "chatOkCheck", "ibmCharsCheck", "moreCheck", "maxEdCheck",
+                                 "usedMaxCheck", "clearScreenCheck", "permCheck", "delCheck"}) {
+            QCheckBox* box = child<QCheckBox>(&dialog, name);
+            box->toggle();
+            const EditUserForm changed = dialog.form();
+            QVERIFY2(!(changed == form), name);
+            box->toggle();
+        }
+    }
+
+    void unnamedPrivilegeShowsEmpty() {
+        EditUserForm form = sampleForm();
+        form.privilege = "";
+        EditUserDialog dialog(form, {});
+        QCOMPARE(child<QComboBox>(&dialog, "privilegeCombo")->currentText(), QString());
+        QCOMPARE(child<QComboBox>(&dialog, "privilegeCombo")->count(), 12);
+        QCOMPARE(dialog.form().privilege, QByteArray());
+        QCOMPARE(dialog.form().msgArea, -1);
+    }
+
+    void expiryChoicesSwitchTheirFields() {
+        EditUserForm form = sampleForm();
+        form.expiryKind = ExpiryKind::Date;
+        form.expiryAction = ExpiryAction::Axe;
+        form.expiryText = "03/07/2001";
+        EditUserDialog dialog(form, kLists);
+        auto* text = child<QLineEdit>(&dialog, "expiryEdit");
+        auto* priv = child<QComboBox>(&dialog, "expiryPrivilegeCombo");
+        QVERIFY(text->isEnabled());
+        QVERIFY(!priv->isEnabled());
+
+        child<QRadioButton>(&dialog, "kindDateRadio")->click(); // already chosen
+        QCOMPARE(text->text(), QStringLiteral("00/00/1980"));
+        child<QRadioButton>(&dialog, "actionDemoteRadio")->click();
+        QVERIFY(priv->isEnabled());
+        child<QRadioButton>(&dialog, "kindMinsRadio")->click();
+        QCOMPARE(text->text(), QStringLiteral("0"));
+        QVERIFY(priv->isEnabled());
+        child<QRadioButton>(&dialog, "actionNoneRadio")->click();
+        QVERIFY(!priv->isEnabled());
+        child<QRadioButton>(&dialog, "actionDemoteRadio")->click();
+        child<QRadioButton>(&dialog, "kindNoneRadio")->click();
+        QVERIFY(child<QRadioButton>(&dialog, "actionNoneRadio")->isChecked());
+        QVERIFY(!text->isEnabled());
+        QVERIFY(!priv->isEnabled());
+        QCOMPARE(dialog.form().expiryKind, ExpiryKind::None);
+        QCOMPARE(dialog.form().expiryAction, ExpiryAction::None);
+    }
+
+    void badDateKeepsTheDialogOpen() {
+        EditUserForm form = sampleForm();
+        form.expiryKind = ExpiryKind::Date;
+        form.expiryText = "1/2/2001";
+        EditUserDialog dialog(form, kLists);
+        dialog.show();
+        QString shown;
+        onNextModal([&](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            QVERIFY(message);
+            shown = message->windowTitle() + u'|' + message->text();
+            message->accept();
+        });
+        child<QPushButton>(&dialog, "saveButton")->click();
+        QCOMPARE(shown,
+                 QStringLiteral(
+                     "Zarn/PM - Date format error|Expiry date must in the format MM/DD/YYYY."));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.focusWidget(), child<QLineEdit>(&dialog, "expiryEdit"));
+
+        child<QLineEdit>(&dialog, "expiryEdit")->setText("01/02/2001");
+        child<QPushButton>(&dialog, "saveButton")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void typedTextIsLimitedToWhatTheFileHolds() {
+        EditUserForm form;
+        EditUserDialog dialog(form, kLists);
+        dialog.show();
+        auto* name = child<QLineEdit>(&dialog, "nameEdit");
+        name->setFocus();
+        typeText(name, QString::fromUtf8("Zo€ é"));
+        QCOMPARE(name->text(), QString::fromUtf8("Zo é")); // the euro sign is not in CP437
+        typeText(name, QString(40, u'x'));
+        QCOMPARE(name->text().size(), 35);
+        auto* phone = child<QLineEdit>(&dialog, "phoneEdit");
+        typeText(phone, QString(20, u'5'));
+        QCOMPARE(phone->text().size(), 14);
+        QCOMPARE(dialog.form().name.size(), 35);
+    }
+
+    void keysButtonEditsTheWorkingSet() {
+        EditUserForm form = sampleForm();
+        EditUserDialog dialog(form, kLists);
+        dialog.show();
+        onNextModal(
+            [](QWidget* w) {
+                auto* keys = qobject_cast<KeysDialog*>(w);
+                QVERIFY(keys);
+                QCOMPARE(keys->windowTitle(), QStringLiteral("Select Keys..."));
+                child<QPushButton>(keys, "allButton")->click();
+                child<QPushButton>(keys, "okButton")->click();
+            },
+            &dialog);
+        child<QPushButton>(&dialog, "keysButton")->click();
+        QCOMPARE(dialog.form().keys, 0xFFFFFFFFu);
+
+        onNextModal(
+            [](QWidget* w) {
+                child<QPushButton>(w, "noneButton")->click();
+                child<QPushButton>(w, "cancelButton")->click();
+            },
+            &dialog);
+        child<QPushButton>(&dialog, "keysButton")->click();
+        QCOMPARE(dialog.form().keys, 0xFFFFFFFFu);
+    }
+
+    void keysDialogBoxes() {
+        KeysDialog dialog(0x80000101u);
+        QVERIFY(dialog.keyBox(0)->isChecked());
+        QCOMPARE(dialog.keyBox(0)->text(), QStringLiteral("1"));
+        QVERIFY(dialog.keyBox(8)->isChecked());
+        QCOMPARE(dialog.keyBox(8)->text(), QStringLiteral("A"));
+        QVERIFY(dialog.keyBox(31)->isChecked());
+        QCOMPARE(dialog.keyBox(31)->text(), QStringLiteral("X"));
+        QCOMPARE(dialog.keys(), 0x80000101u);
+        child<QPushButton>(&dialog, "noneButton")->click();
+        QCOMPARE(dialog.keys(), 0u);
+        child<QPushButton>(&dialog, "allButton")->click();
+        QCOMPARE(dialog.keys(), 0xFFFFFFFFu);
+    }
+
+    void helpPanels() {
+        EditUserDialog dialog(sampleForm(), kLists);
+        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "nameEdit")), 2400);
+        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "keysButton")), 2417);
+        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "nerdCheck")), 2418);
+        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "actionNoneRadio")), 2440);
+        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "saveButton")), 3100);
+
+        int asked = 0;
+        EditUserDialog withHelp(sampleForm(), kLists, nullptr, [&](int panel) { asked = panel; });
+        withHelp.show();
+        QVERIFY(QTest::qWaitForWindowActive(&withHelp));
+        child<QLineEdit>(&withHelp, "phoneEdit")->setFocus();
+        QTest::keyClick(&withHelp, Qt::Key_F1);
+        QCOMPARE(asked, 2404);
+    }
+
+    void sortKeysDialog() {
+        SortKeysDialog plain(SortSpec{});
+        QVERIFY(plain.keyButton(101)->isChecked());
+        QVERIFY(!plain.keyButton(108)->isEnabled());
+        auto* useSecondary = child<QCheckBox>(&plain, "useSecondaryCheck");
+        useSecondary->click();
+        QVERIFY(plain.keyButton(108)->isEnabled());
+        QCOMPARE(plain.spec().secondary, 108); // none chosen: Name
+        plain.keyButton(113)->click();
+        plain.keyButton(106)->click();
+        child<QCheckBox>(&plain, "ascendingCheck")->click();
+        QCOMPARE(plain.spec(), (SortSpec{10, 113, 106, 0}));
+        useSecondary->click();
+        QVERIFY(!plain.keyButton(113)->isEnabled());
+        QCOMPARE(plain.spec().secondary, 0);
+
+        SortKeysDialog stored(SortSpec{10, 114, 103, 0});
+        QVERIFY(stored.keyButton(103)->isChecked());
+        QVERIFY(stored.keyButton(114)->isChecked());
+        QVERIFY(stored.keyButton(114)->isEnabled());
+        QVERIFY(!child<QCheckBox>(&stored, "ascendingCheck")->isChecked());
+
+        SortKeysDialog damaged(SortSpec{10, 0, 999, 1});
+        for (std::uint16_t code = 101; code <= 107; ++code)
+            QVERIFY(!damaged.keyButton(code)->isChecked());
+        QCOMPARE(damaged.spec().primary, 999);
+        damaged.keyButton(104)->click();
+        QCOMPARE(damaged.spec().primary, 104);
+    }
+
+    void selectTemplateNeedsAChoice() {
+        SelectTemplateDialog dialog({"[Zeta]", "[Alpha]", "[Mid] "});
+        dialog.show();
+        auto* list = child<QListWidget>(&dialog, "templateList");
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("[Alpha]"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("[Mid] "));
+        QString shown;
+        onNextModal(
+            [&](QWidget* box) {
+                auto* message = qobject_cast<QMessageBox*>(box);
+                QVERIFY(message);
+                shown = message->windowTitle() + u'|' + message->text();
+                message->accept();
+            },
+            &dialog);
+        child<QPushButton>(&dialog, "okButton")->click();
+        QCOMPARE(shown,
+                 QStringLiteral("Zarn/PM Professional|Please select an item or CANCEL to quit."));
+        QVERIFY(dialog.isVisible());
+        list->setCurrentRow(0);
+        child<QPushButton>(&dialog, "okButton")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.choice(), std::optional<std::size_t>(1));
+    }
+
+    void findDialogOpensEmptyAndLimitsItsText() {
+        FindDialog dialog;
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Find..."));
+        auto* edit = child<QLineEdit>(&dialog, "findEdit");
+        QVERIFY(edit->text().isEmpty());
+        edit->setFocus();
+        typeText(edit, QString(90, u'a'));
+        QCOMPARE(dialog.text().size(), 79);
+    }
+
+    void widgetDialogsRunModally() {
+        QWidget parent;
+        WidgetEditingDialogs dialogs(&parent);
+        onNextModal([](QWidget* w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Zarn/PM - Edit User"));
+            child<QLineEdit>(w, "nameEdit")->setText("Changed");
+            child<QPushButton>(w, "saveButton")->click();
+        });
+        EditUserForm form = sampleForm();
+        QVERIFY(dialogs.editUser(form, kLists));
+        QCOMPARE(form.name, QByteArray("Changed"));
+
+        onNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        QVERIFY(!dialogs.editUser(form, kLists));
+
+        onNextModal([](QWidget* w) {
+            child<QLineEdit>(w, "findEdit")->setText("john");
+            child<QPushButton>(w, "okButton")->click();
+        });
+        QCOMPARE(dialogs.askFindText(), std::optional<QString>(QStringLiteral("john")));
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "edit/EditUserForm.h"
+#include "edit/EditingDialogs.h"
+#include "edit/Sort.h"
+
+#include <deque>
+#include <functional>
+
+namespace zarn::test {
+
+// Editing dialogs that answer from a script and remember what they were shown.
+class ScriptedDialogs : public EditingDialogs {
+public:
+    // Edit User: each call takes the next step; a step changes the form and answers Save
+    // (true) or Cancel (false). No step left answers Cancel.
+    std::deque<std::function<bool(EditUserForm&)>> editSteps;
+    std::vector<EditUserForm> formsShown;
+
+    std::optional<std::size_t> templateChoice;
+    std::vector<QByteArray> templatesShown;
+
+    std::optional<SortSpec> sortChoice; // nothing answers Cancel
+    std::optional<SortSpec> sortShown;
+
+    std::optional<QString> findText;
+    int findAsked = 0;
+
+    bool editUser(EditUserForm& form, const EditUserLists&) override {
+        formsShown.push_back(form);
+        if (editSteps.empty())
+            return false;
+        auto step = std::move(editSteps.front());
+        editSteps.pop_front();
+        return step(form);
+    }
+    bool selectKeys(KeySet&) override { return false; }
+    std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override {
+        templatesShown = names;
+        return templateChoice;
+    }
+    bool selectSortKeys(SortSpec& spec) override {
+        sortShown = spec;
+        if (!sortChoice)
+            return false;
+        spec = *sortChoice;
+        return true;
+    }
+    std::optional<QString> askFindText() override {
+        ++findAsked;
+        return findText;
+    }
+};
+
+} // namespace zarn::test

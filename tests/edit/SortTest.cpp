@@ -1,0 +1,287 @@
+#include "edit/Sort.h"
+#include "RecordingOperator.h"
+#include "ScriptedDialogs.h"
+#include "UserFileBuilder.h"
+#include "config/Profile.h"
+#include "userfile/EditorState.h"
+#include "userfile/UserList.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using namespace zarn;
+using zarn::test::RecordingOperator;
+using zarn::test::ScriptedDialogs;
+using zarn::test::UserFileBuilder;
+
+namespace {
+
+// The repeated passes of neighbour exchanges the sort must reproduce exactly.
+void bubbleSortReference(QByteArray& image, std::size_t count, std::size_t length,
+                         const SortSpec& spec) {
+    auto* base = reinterpret_cast<std::uint8_t*>(image.data());
+    std::vector<std::uint8_t> swap(length);
+    bool exchanged = true;
+    while (exchanged && count > 1) {
+        exchanged = false;
+        for (std::size_t j = 0; j + 1 < count; ++j) {
+            std::uint8_t* a = base + j * length;
+            std::uint8_t* b = a + length;
+            const int c = compareUsers(UserRecord(a, length), UserRecord(b, length), spec);
+            if (spec.ascending ? c > 0 : c < 0) {
+                std::memcpy(swap.data(), a, length);
+                std::memcpy(a, b, length);
+                std::memcpy(b, swap.data(), length);
+                exchanged = true;
+            }
+        }
+    }
+}
+
+// Names drawn from a small pool with case variants and bytes above 0x7F, so that many users
+// compare equal; every record also carries its creation number so that order is visible.
+QByteArray randomImage(std::size_t count, std::uint16_t length, std::uint32_t seed) {
+    static const char* const pool[] = {"Smith",
+                                       "SMITH",
+                                       "smith",
+                                       "\x8E"
+                                       "berg",
+                                       "Adams",
+                                       "adams",
+                                       "Zed",
+                                       "\x81ller",
+                                       "A",
+                                       "",
+                                       "Smithers",
+                                       "Bob \xE1"};
+    std::mt19937 rng(seed);
+    UserFileBuilder b(length);
+    for (std::size_t i = 0; i < count; ++i) {
+        UserRecord r = b.add(pool[rng() % std::size(pool)]);
+        r.setText(field::alias, pool[rng() % std::size(pool)]);
+        r.setText(field::phone, QByteArray::number(rng() % 5));
+        r.setText(field::location, pool[rng() % std::size(pool)]);
+        r.set(field::priv, std::int16_t(int(rng() % 15) - 3));
+        r.set(field::timesCalled, std::uint16_t(rng() % 4 == 0 ? 65535 : rng() % 6));
+        r.setStamp(field::lastCall,
+                   {std::uint16_t(rng() % 3 ? rng() % 4 : rng()), std::uint16_t(rng() % 3)});
+        r.set(field::lastReadPtr, std::uint16_t(i));
+        if (rng() % 10 == 0)
+            r.set(field::flags, bit::del);
+    }
+    return b.bytes();
+}
+
+TEST(CompareUsers, Table) {
+    struct Case {
+        const char* name;
+        std::function<void(UserRecord&, UserRecord&)> setUp;
+        std::uint16_t primary, secondary;
+        int expected; // sign
+    };
+    auto names = [](const char* a, const char* b) {
+        return [=](UserRecord& x, UserRecord& y) {
+            x.setText(field::name, a);
+            y.setText(field::name, b);
+        };
+    };
+    auto privs = [](int a, int b) {
+        return [=](UserRecord& x, UserRecord& y) {
+            x.set(field::priv, a);
+            y.set(field::priv, b);
+        };
+    };
+    auto calls = [](PackedStamp a, PackedStamp b) {
+        return [=](UserRecord& x, UserRecord& y) {
+            x.setStamp(field::lastCall, a);
+            y.setStamp(field::lastCall, b);
+        };
+    };
+    const std::uint16_t d1980 = (0 << 9) | (12 << 5) | 31, d1981 = (1 << 9) | (1 << 5) | 1;
+    const std::vector<Case> cases = {
+        {"letter case of a-z is ignored", names("john smith", "JOHN SMITH"), 101, 0, 0},
+        {"letters order", names("Adams", "Baker"), 101, 0, -1},
+        {"a byte above 0x7F sorts before A",
+         names("\x8E"
+               "berg",
+               "Adams"),
+         101, 0, -1},
+        {"a byte above 0x7F sorts before the end of a text", names("AB\x80", "AB"), 101, 0, -1},
+        {"a shorter text sorts before a longer one", names("Smith", "Smithers"), 101, 0, -1},
+        {"only a-z fold", names("\x84", "\x8E"), 101, 0, -1},
+        {"TWIT before DISGRACE", privs(-2, 0), 103, 0, -1},
+        {"9 after ASSTSYSOP", privs(9, 8), 103, 0, 1},
+        {"9 before SYSOP", privs(9, 10), 103, 0, -1},
+        {"calls unsigned",
+         [](UserRecord& x, UserRecord& y) {
+             x.set(field::timesCalled, 65535);
+             y.set(field::timesCalled, 1);
+         },
+         106, 0, 1},
+        {"no call first", calls({0, 0}, {d1980, 0}), 107, 0, -1},
+        {"31 Dec 1980 before 1 Jan 1981", calls({d1980, 0x7FFF}, {d1981, 0}), 107, 0, -1},
+        {"same day by time", calls({d1981, (10 << 11)}, {d1981, (9 << 11) | (59 << 5)}), 107, 0, 1},
+        {"equal calls, then by name",
+         [](UserRecord& x, UserRecord& y) {
+             x.set(field::timesCalled, 3);
+             y.set(field::timesCalled, 3);
+             x.setText(field::name, "Zed");
+             y.setText(field::name, "Amy");
+         },
+         106, 108, 1},
+        {"secondary only on a tie",
+         [](UserRecord& x, UserRecord& y) {
+             x.set(field::timesCalled, 2);
+             y.set(field::timesCalled, 3);
+             x.setText(field::name, "Amy");
+             y.setText(field::name, "Zed");
+         },
+         106, 108, -1},
+        {"alias, phone and location are texts",
+         [](UserRecord& x, UserRecord& y) {
+             x.setText(field::location, "boston");
+             y.setText(field::location, "Austin");
+         },
+         105, 0, 1},
+        {"an unknown primary compares equal", names("A", "B"), 100, 0, 0},
+        {"an unknown primary still uses the secondary", names("A", "B"), 0, 108, -1},
+        {"an unknown secondary compares equal", names("A", "B"), 106, 101, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFileBuilder b;
+        b.add();
+        b.add();
+        UserRecord x = b.at(0), y = b.at(1);
+        c.setUp(x, y);
+        const SortSpec spec{10, c.secondary, c.primary, 1};
+        const int result = compareUsers(x, y, spec);
+        EXPECT_EQ((result > 0) - (result < 0), c.expected);
+        const int reverse = compareUsers(y, x, spec);
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.expected);
+    }
+}
+
+TEST(SortSpecBytes, RoundTripAndWords) {
+    const SortSpec spec{10, 109, 106, 0};
+    const QByteArray bytes = sortSpecBytes(spec);
+    EXPECT_EQ(bytes.toHex(), "0a006d006a0000000000");
+    EXPECT_EQ(sortSpecFromBytes(bytes), spec);
+    EXPECT_FALSE(sortSpecFromBytes(bytes.left(9)));
+    EXPECT_EQ(sortKeyFromWord("calldate", false), 107);
+    EXPECT_EQ(sortKeyFromWord("Name", true), 108);
+    EXPECT_FALSE(sortKeyFromWord("AGE", false));
+    EXPECT_FALSE(sortKeyFromWord("NAME ", false));
+}
+
+class SortUsersTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingOperator ui;
+    EditorState state;
+
+    void SetUp() override { state.ui = &ui; }
+    void load(const QByteArray& image) {
+        state.settings.userBbs = dir.filePath("USER.BBS");
+        ASSERT_TRUE(test::writeFile(state.settings.userBbs, image));
+        loadUserFile(state);
+    }
+};
+
+TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
+    const std::vector<SortSpec> specs = {
+        {10, 0, 101, 1},   {10, 0, 101, 0}, {10, 113, 102, 1}, {10, 112, 103, 0}, {10, 108, 106, 1},
+        {10, 108, 106, 0}, {10, 0, 107, 1}, {10, 111, 105, 0}, {10, 0, 104, 1},   {10, 0, 99, 1},    {10, 108, 99, 0},  {10, 120, 106, 1},
+    };
+    for (std::uint16_t length : {kFullRecordLength, std::uint16_t(260), kShortRecordLength}) {
+        for (const SortSpec& spec : specs) {
+            SCOPED_TRACE(testing::Message()
+                         << "length " << length << " primary " << spec.primary << " secondary "
+                         << spec.secondary << " ascending " << spec.ascending);
+            QByteArray image = randomImage(600, length, spec.primary * 31 + spec.ascending);
+            image.append("tail"); // bytes that fill no record stay where they are
+            load(image);
+            QByteArray expected(image.constData(), image.size());
+            bubbleSortReference(expected, 600, length, spec);
+            ASSERT_TRUE(sortUsersBy(state, spec));
+            ASSERT_EQ(state.image, expected);
+        }
+    }
+}
+
+TEST_F(SortUsersTest, ReindexesMarksAndRefills) {
+    UserFileBuilder b;
+    b.add("Carol").set(field::flags, bit::del);
+    b.add("alice").set(field::keys, 0x3u);
+    b.add("Bob");
+    load(b.bytes());
+    ui.removals = ui.fills = 0;
+    ASSERT_TRUE(sortUsersBy(state, SortSpec{}));
+    EXPECT_EQ(state.record(0).text(field::name), "alice");
+    EXPECT_EQ(state.record(2).text(field::name), "Carol");
+    EXPECT_EQ(state.entries[0].keys, 0x3u);
+    EXPECT_EQ(state.entries[0].label().toByteArray(), "DISGRACE/12");
+    EXPECT_EQ(state.entries[2].mark().toByteArray(), DEL_MARK);
+    EXPECT_EQ(state.entries[0].mark().toByteArray(), "");
+    EXPECT_EQ(state.anyDeleted, 1);
+    EXPECT_EQ(state.modified, 1);
+    for (const UserEntry& e : state.entries)
+        EXPECT_EQ(e.changed, 1);
+    EXPECT_EQ(ui.removals, 1);
+    EXPECT_EQ(ui.fills, 1);
+    ASSERT_EQ(ui.rows.size(), 3u);
+    EXPECT_EQ(ui.rows[0].texts.name, "alice");
+}
+
+TEST_F(SortUsersTest, SingleUserIsStillRefilledAndMarked) {
+    UserFileBuilder b;
+    b.add("Only");
+    load(b.bytes());
+    ui.removals = ui.fills = 0;
+    ASSERT_TRUE(sortUsersBy(state, SortSpec{}));
+    EXPECT_EQ(ui.removals, 1);
+    EXPECT_EQ(ui.fills, 1);
+    EXPECT_EQ(state.entries[0].changed, 1);
+    EXPECT_EQ(state.modified, 1);
+}
+
+TEST_F(SortUsersTest, CommandRemembersTheKeysInTheProfile) {
+    UserFileBuilder b;
+    b.add("Bob").set(field::timesCalled, 5);
+    b.add("Amy").set(field::timesCalled, 5);
+    b.add("Cid").set(field::timesCalled, 1);
+    load(b.bytes());
+    const QString profilePath = dir.filePath("ZARNPM.INI");
+    ScriptedDialogs dialogs;
+
+    // Cancel: the profile gets no entry and the list stays.
+    sortUsers(state, dialogs, profilePath);
+    EXPECT_EQ(dialogs.sortShown, SortSpec{}); // Name, ascending by default
+    EXPECT_FALSE(Profile(profilePath).bytes(kSortDataKey));
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(state.record(0).text(field::name), "Bob");
+
+    dialogs.sortChoice = SortSpec{10, 108, 106, 0}; // calls descending, then name
+    sortUsers(state, dialogs, profilePath);
+    EXPECT_EQ(Profile(profilePath).bytes(kSortDataKey), sortSpecBytes(*dialogs.sortChoice));
+    EXPECT_EQ(state.record(0).text(field::name), "Bob"); // the name is descending too
+    EXPECT_EQ(state.record(1).text(field::name), "Amy");
+    EXPECT_EQ(state.record(2).text(field::name), "Cid");
+
+    dialogs.sortChoice.reset();
+    sortUsers(state, dialogs, profilePath);
+    EXPECT_EQ(dialogs.sortShown, (SortSpec{10, 108, 106, 0}));
+}
+
+TEST_F(SortUsersTest, DamagedProfileEntryGivesTheDefaults) {
+    const QString profilePath = dir.filePath("ZARNPM.INI");
+    ASSERT_TRUE(Profile(profilePath).setBytes(kSortDataKey, "short"));
+    EXPECT_EQ(loadSortSpec(profilePath), SortSpec{});
+    EXPECT_EQ(loadSortSpec(dir.filePath("missing/ZARNPM.INI")), SortSpec{});
+}
+
+} // namespace

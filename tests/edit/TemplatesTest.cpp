@@ -1,0 +1,213 @@
+#include "edit/Templates.h"
+#include "RecordingOperator.h"
+#include "ScriptedDialogs.h"
+#include "UserFileBuilder.h"
+#include "userfile/Dates.h"
+#include "userfile/EditorState.h"
+#include "userfile/UserList.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zarn;
+using zarn::test::RecordingOperator;
+using zarn::test::ScriptedDialogs;
+using zarn::test::UserFileBuilder;
+
+namespace {
+
+TEST(TemplateFile, ReadingRules) {
+    const QByteArray longLine = "[Long]" + QByteArray(122, 'x') + "Credit=7";
+    const TemplateFile file = TemplateFile::parse("PrivLevel=SYSOP\n"
+                                                  "[New Users]\r\n"
+                                                  "; a comment\n"
+                                                  "CreditLimit=5\n"
+                                                  "Credit=9\n"
+                                                  "privlevel = NORMAL\n"
+                                                  "Keys\n"
+                                                  "Keys=ab\n"
+                                                  "ExpiryType=a=b \n"
+                                                  "[new users]\n"
+                                                  "Credit=1\n"
+                                                  "ExpiryAction=AXE\n"
+                                                  "[Trailing]  \n"
+                                                  "Credit=3\n" +
+                                                  longLine + "\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<QByteArray> value;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"[New Users]", "Credit", "5"},                // key word matched over its length
+             {"[NEW USERS]", "PrivLevel", " NORMAL"},       // untrimmed, any case
+             {"[New Users]", "Keys", std::nullopt},         // first line for a key has no "="
+             {"[New Users]", "ExpiryType", "a=b "},         // first "=", nothing trimmed
+             {"[new users]", "ExpiryAction", std::nullopt}, // first section wins
+             {"[New Users]", "ExpiryTime", std::nullopt},
+             {"New Users", "Credit", std::nullopt}, // the whole line names the section
+             {"[Trailing]", "Credit", std::nullopt},
+             {"[Trailing]  ", "Credit", "3"},
+             {"[Nowhere]", "Credit", std::nullopt},
+         }) {
+        SCOPED_TRACE((QByteArray(c.section) + " " + c.key).toStdString());
+        EXPECT_EQ(file.value(c.section, c.key), c.value);
+    }
+    // A line longer than 128 characters reads as two lines: the second is a body line.
+    const QByteArray header = longLine.left(kTemplateLinePiece);
+    EXPECT_EQ(file.value(header, "Credit"), QByteArray("7"));
+    const std::vector<QByteArray> names = file.sectionNames();
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], "[New Users]");
+    EXPECT_EQ(names[1], "[new users]");
+    EXPECT_EQ(names[2], "[Trailing]  ");
+    EXPECT_EQ(names[3], header);
+}
+
+TEST(TemplateFile, DecimalNumbers) {
+    struct Case {
+        const char* text;
+        std::int64_t value;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"30", 30},
+                                                     {"  -12abc", -12},
+                                                     {"+7", 7},
+                                                     {"", 0},
+                                                     {"abc", 0},
+                                                     {"- 5", 0},
+                                                     {"\t70000", 70000},
+                                                     {"99999999999999999999999", INT64_MAX}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(decimalNumber(c.text), c.value);
+    }
+}
+
+class ApplyTemplateTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingOperator ui;
+    EditorState state;
+    QString tpl;
+
+    void SetUp() override {
+        state.ui = &ui;
+        tpl = dir.filePath("ZARNPM.TPL");
+        UserFileBuilder b;
+        b.add("First User");
+        UserRecord second = b.add("Second User");
+        second.set(field::priv, 2);
+        second.set(field::credit, 100);
+        second.set(field::keys, 0x1u);
+        second.set(field::expiryFlags, bit::expireMinutes | bit::expireAxe);
+        second.set(field::expiryMinutes, 55);
+        second.setStamp(field::expiryDate, {0x2A42, 0x1234});
+        state.settings.userBbs = dir.filePath("USER.BBS");
+        ASSERT_TRUE(b.writeTo(state.settings.userBbs));
+        loadUserFile(state);
+        ASSERT_EQ(state.userCount, 2);
+    }
+    void TearDown() override { setFixedToday(nullptr); }
+    void writeTemplates(const QByteArray& text) { ASSERT_TRUE(test::writeFile(tpl, text)); }
+    UserRecord second() { return state.record(1); }
+};
+
+TEST_F(ApplyTemplateTest, DaysFromTodayWithDemote) {
+    writeTemplates("[Trial]\nExpiryType=days\nExpiryTime=30\nExpiryAction=Demote\n"
+                   "ExpiryPriv=normal\n");
+    struct Case {
+        CalendarDate today, expected;
+    };
+    for (const Case& c : {Case{{2000, 2, 15}, {2000, 3, 16}}, Case{{2001, 2, 15}, {2001, 3, 17}}}) {
+        setFixedToday(&c.today);
+        applyTemplate(state, 1, "[trial]", tpl);
+        EXPECT_EQ(second().get(field::expiryFlags), bit::expireDays | bit::expireDemote);
+        const PackedStamp stamp = second().stamp(field::expiryDate);
+        const CalendarDate d = stampDate(stamp.date);
+        EXPECT_EQ((CalendarDate{d.year, d.month, d.day}), c.expected);
+        EXPECT_EQ(stamp.time, 0x1234); // the time word stays
+        EXPECT_EQ(second().get(field::expiryPriv), 2);
+        EXPECT_EQ(second().get(field::expiryMinutes), 55u);
+    }
+}
+
+TEST_F(ApplyTemplateTest, MinutesAndTheOtherSettings) {
+    writeTemplates("[Full]\nPrivLevel=sysop\nCredit=70000\nExpiryType=MINUTES\nExpiryTime=120\n"
+                   "Keys=ab\n");
+    applyTemplate(state, 1, "[Full]", tpl);
+    EXPECT_EQ(second().get(field::priv), 10);
+    EXPECT_EQ(second().get(field::credit), 4464);
+    EXPECT_EQ(second().get(field::expiryFlags), bit::expireMinutes);
+    EXPECT_EQ(second().get(field::expiryMinutes), 120u);
+    EXPECT_EQ(second().stamp(field::expiryDate), (PackedStamp{0x2A42, 0x1234}));
+    EXPECT_EQ(second().get(field::keys), 0x301u); // 1, A, B: nothing removed
+    EXPECT_EQ(state.entries[1].keys, 0x301u);
+    EXPECT_EQ(state.entries[1].label().toByteArray(), "SYSOP/1AB");
+}
+
+TEST_F(ApplyTemplateTest, SkippedSettingsLeaveTheRecordAndStillMarkIt) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"action without a type", "[T]\nExpiryAction=AXE\nExpiryPriv=SYSOP\n"},
+             {"blank after =", "[T]\nPrivLevel= NORMAL\nExpiryType= DAYS\n"},
+             {"credit 0", "[T]\nCredit=0\n"},
+             {"unknown words", "[T]\nPrivLevel=KING\nExpiryType=WEEKS\nExpiryTime=3\n"},
+             {"other section", "[U]\nCredit=5\n[T]\n"},
+             {"no file", {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        if (c.text.isNull())
+            QFile::remove(tpl);
+        else
+            writeTemplates(c.text);
+        state.modified = 0;
+        state.entries[1].changed = 0;
+        const QByteArray before(state.image.constData(), state.image.size());
+        applyTemplate(state, 1, "[T]", tpl);
+        EXPECT_EQ(state.image, before);
+        EXPECT_EQ(state.entries[1].changed, 1);
+        EXPECT_EQ(state.modified, 1);
+    }
+}
+
+TEST_F(ApplyTemplateTest, DuplicateHeadersApplyTheFirstSection) {
+    writeTemplates("[Dup]\nCredit=11\n[DUP]\nCredit=22\n");
+    applyTemplate(state, 1, "[DUP]", tpl);
+    EXPECT_EQ(second().get(field::credit), 11);
+}
+
+TEST_F(ApplyTemplateTest, CommandAppliesTheChosenSectionToTheSelectedRow) {
+    writeTemplates("[Zeta]\nCredit=1\n[Alpha]\nCredit=2\n");
+    ScriptedDialogs dialogs;
+    applyTemplateCommand(state, dialogs, tpl); // no selected row: nothing at all
+    EXPECT_TRUE(dialogs.templatesShown.empty());
+    EXPECT_EQ(state.modified, 0);
+
+    ui.selected = 1;
+    applyTemplateCommand(state, dialogs, tpl); // cancelled
+    EXPECT_EQ(dialogs.templatesShown, (std::vector<QByteArray>{"[Zeta]", "[Alpha]"}));
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(ui.redraws, 0);
+
+    dialogs.templateChoice = 1;
+    applyTemplateCommand(state, dialogs, tpl);
+    EXPECT_EQ(state.templateName, "[Alpha]");
+    EXPECT_EQ(second().get(field::credit), 2);
+    EXPECT_EQ(state.entries[1].changed, 1);
+    EXPECT_EQ(state.entries[0].changed, 0);
+    EXPECT_EQ(ui.redraws, 1);
+}
+
+TEST_F(ApplyTemplateTest, MissingFileOffersNoTemplates) {
+    ScriptedDialogs dialogs;
+    ui.selected = 0;
+    dialogs.templateChoice = 0;
+    applyTemplateCommand(state, dialogs, dir.filePath("NONE.TPL"));
+    EXPECT_TRUE(dialogs.templatesShown.empty());
+    EXPECT_EQ(state.modified, 0);
+}
+
+} // namespace

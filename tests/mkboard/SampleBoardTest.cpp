@@ -1,0 +1,93 @@
+#include "SampleBoard.h"
+#include "RecordingOperator.h"
+#include "UserFileBuilder.h"
+#include "areas/AreaFile.h"
+#include "config/Profile.h"
+#include "userfile/EditorState.h"
+#include "userfile/UserList.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace zarn;
+
+namespace {
+
+std::map<QString, QByteArray> boardFiles(const QString& dir) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(dir).relativeFilePath(path)] = test::readFile(path);
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(SampleBoard, LoadsWithTheAskedNumberOfUsers) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeSampleBoard(dir.path(), {1000, 12, 7}, nullptr));
+
+    Profile profile(dir.filePath("ZARNPM.INI"));
+    EditorState state;
+    test::RecordingOperator ui;
+    state.ui = &ui;
+    state.settings.version = profile.text("Version", "");
+    state.settings.userBbs = profile.text("UserBBS", "");
+    EXPECT_TRUE(state.settings.isConfirmed());
+    loadUserFile(state);
+    ASSERT_TRUE(ui.shown.empty());
+    EXPECT_EQ(state.userCount, 1000);
+    EXPECT_EQ(state.recordLength, 240);
+    EXPECT_EQ(state.anyDeleted, 1);
+
+    std::set<std::uint16_t> slots;
+    int deleted = 0;
+    bool accented = false;
+    for (std::size_t i = 0; i < state.userCount; ++i) {
+        const UserRecord rec = state.record(i);
+        slots.insert(rec.get(field::lastReadPtr));
+        deleted += rec.isDeleted() ? 1 : 0;
+        for (char c : rec.text(field::name))
+            accented |= static_cast<unsigned char>(c) >= 0x80;
+    }
+    EXPECT_EQ(slots.size(), 1000u);
+    EXPECT_GT(deleted, 0);
+    EXPECT_LT(deleted, 100);
+    EXPECT_TRUE(accented);
+    // Twelve areas: every fifth has no message section, every third no file section.
+    state.settings.fileAreas = profile.text("FileAreas", "");
+    state.settings.msgAreas = profile.text("MsgAreas", "");
+    loadFileAreas(state);
+    loadMsgAreas(state);
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(state.msgAreas.size(), 10u);
+    EXPECT_EQ(state.fileAreas.size(), 8u);
+    EXPECT_TRUE(QFile::exists(dir.filePath("ZARNPM.TPL")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("ZARNPM.RXD")));
+}
+
+TEST(SampleBoard, TheSameSeedGivesTheSameBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeSampleBoard(dir.path(), {300, 20, 42}, nullptr));
+    const auto first = boardFiles(dir.path());
+    ASSERT_TRUE(writeSampleBoard(dir.path(), {300, 20, 42}, nullptr));
+    EXPECT_EQ(boardFiles(dir.path()), first);
+
+    QTemporaryDir other;
+    ASSERT_TRUE(writeSampleBoard(other.path(), {300, 20, 43}, nullptr));
+    EXPECT_NE(test::readFile(other.filePath("USER.BBS")), first.at("USER.BBS"));
+}
+
+TEST(SampleBoard, RefusesMoreUsersThanTheFileCanCount) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(writeSampleBoard(dir.path(), {65536, 1, 1}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}

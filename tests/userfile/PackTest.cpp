@@ -1,0 +1,259 @@
+#include "StoreFixture.h"
+#include "userfile/PackUsers.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using namespace zarn;
+using namespace zarn::test;
+
+namespace {
+
+class PackTest : public StoreFixture {
+protected:
+    // Three users, the second flagged DEL with lastread slot 5; four message areas.
+    void threeUsersAndFourAreas() {
+        UserFileBuilder b;
+        b.add("First").set(field::lastReadPtr, 1);
+        UserRecord second = b.add("Second");
+        second.set(field::lastReadPtr, 5);
+        second.set(field::flags, bit::del);
+        b.add("Third").set(field::lastReadPtr, 7);
+        load(b);
+        writeAreas({
+            directoryArea("dir", counting(40)),
+            baseFileArea("base", counting(40)),
+            directoryArea("short", counting(8)),
+            {0, "No messages", 0, {}, "/files"},
+        });
+    }
+    std::uint16_t slotOf(std::size_t i) { return state.record(i).get(field::lastReadPtr); }
+};
+
+TEST_F(PackTest, DropsFlaggedUsersAndClearsTheirSlots) {
+    threeUsersAndFourAreas();
+    const QByteArray original = userFile();
+
+    packUsers(state);
+
+    EXPECT_TRUE(ui.shown.empty());
+    const QByteArray packed = userFile();
+    ASSERT_EQ(packed.size(), 2 * 240);
+    EXPECT_EQ(packed.left(240), original.left(240));
+    EXPECT_EQ(packed.mid(240), original.mid(480, 240));
+    EXPECT_EQ(readFile(path("USER.BAK")), original);
+
+    QByteArray dirExpected = counting(40);
+    dirExpected.replace(10, 2, QByteArray(2, '\0'));
+    EXPECT_EQ(readFile(path("dir/LASTREAD.BBS")), dirExpected);
+    QByteArray baseExpected = counting(40);
+    baseExpected.replace(20, 4, QByteArray(4, '\0'));
+    EXPECT_EQ(readFile(path("base.sql")), baseExpected);
+    EXPECT_EQ(readFile(path("short/LASTREAD.BBS")), counting(8));
+
+    EXPECT_EQ(state.userCount, 2);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(state.anyDeleted, 0);
+    EXPECT_EQ(state.image, packed);
+    ASSERT_EQ(ui.rows.size(), 2u);
+    EXPECT_EQ(ui.rows[1].texts.name, "Third");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no stray new file
+}
+
+TEST_F(PackTest, FindsLastreadFilesWhateverTheirCaseAndJoinsPathsOnce) {
+    UserFileBuilder b;
+    b.add("Kept");
+    UserRecord gone = b.add("Gone");
+    gone.set(field::flags, bit::del);
+    gone.set(field::lastReadPtr, 2);
+    load(b);
+    AreaRecord withSlash = directoryArea("slash", counting(12));
+    withSlash.msgPath += '/';
+    writeAreas({directoryArea("lower", counting(12), "lastread.bbs"),
+                baseFileArea("upper", counting(12), ".SQL"), withSlash});
+
+    packUsers(state);
+
+    QByteArray word2 = counting(12);
+    word2.replace(4, 2, QByteArray(2, '\0'));
+    EXPECT_EQ(readFile(path("lower/lastread.bbs")), word2);
+    EXPECT_EQ(readFile(path("slash/LASTREAD.BBS")), word2);
+    QByteArray word4 = counting(12);
+    word4.replace(8, 4, QByteArray(4, '\0'));
+    EXPECT_EQ(readFile(path("upper.SQL")), word4);
+}
+
+TEST_F(PackTest, SlotRulesAtTheEndOfALastreadFile) {
+    // Only a word whose offset lies below the file's size is written, even one that ends past it.
+    UserFileBuilder b;
+    for (const std::uint16_t slot : {5, 6, 200}) {
+        UserRecord r = b.add("x");
+        r.set(field::lastReadPtr, slot);
+        r.set(field::flags, bit::del);
+    }
+    load(b);
+    writeAreas({directoryArea("odd", counting(11)), baseFileArea("b", counting(22))});
+
+    packUsers(state);
+
+    EXPECT_EQ(readFile(path("odd/LASTREAD.BBS")), counting(10) + QByteArray(2, '\0'));
+    EXPECT_EQ(readFile(path("b.sql")), counting(20) + QByteArray(4, '\0'));
+    EXPECT_EQ(userFile().size(), 0);
+}
+
+TEST_F(PackTest, WritesUnsavedEditsLongRecordsAndWholeRecordsOnly) {
+    UserFileBuilder b(260);
+    b.add("One");
+    b.add("Two").set(field::flags, bit::del);
+    b.add("Three");
+    for (qsizetype k = 0; k < b.bytes().size(); ++k)
+        if (k % 260 >= 240)
+            b.bytes()[k] = char(k);
+    load(b.bytes() + QByteArray("partial record"));
+    state.record(2).setText(field::name, "Edited");
+    refreshEntry(state, 2);
+    const QByteArray image = state.image;
+
+    packUsers(state);
+
+    const QByteArray packed = userFile();
+    ASSERT_EQ(packed.size(), 520);
+    EXPECT_EQ(packed.left(260), image.left(260));
+    EXPECT_EQ(packed.mid(260), image.mid(520, 260));
+    EXPECT_EQ(state.record(1).text(field::name), "Edited");
+    EXPECT_EQ(state.modified, 0);
+}
+
+TEST_F(PackTest, NoFlaggedUserRewritesEveryRecord) {
+    UserFileBuilder b;
+    b.add("A");
+    b.add("B");
+    load(b);
+    state.record(0).set(field::credit, 77);
+    refreshEntry(state, 0);
+    packUsers(state);
+    EXPECT_EQ(userFile().size(), 480);
+    EXPECT_EQ(state.record(0).get(field::credit), 77);
+    EXPECT_EQ(state.modified, 0);
+}
+
+TEST_F(PackTest, ChangedUserCountAsksAndTheQuietFormRefuses) {
+    threeUsersAndFourAreas();
+    UserFileBuilder grown;
+    grown.bytes() = userFile();
+    grown.add("Added behind our back");
+    ASSERT_TRUE(grown.writeTo(state.settings.userBbs));
+    const auto before = snapshot();
+
+    EXPECT_FALSE(packUsersQuiet(state));
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(snapshot(), before);
+
+    ui.answers = {Answer::No};
+    packUsers(state);
+    EXPECT_EQ(ui.messages(),
+              QStringList{"Zarn/PM - Pack & Save|User file size has changed, pack anyway?"});
+    EXPECT_EQ(ui.shown[0].icon, MessageIcon::Question);
+    EXPECT_FALSE(ui.shown[0].withCancel);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(state.anyDeleted, 1);
+
+    ui.answers = {Answer::Yes};
+    packUsers(state);
+    EXPECT_EQ(userFile().size(), 2 * 240); // the list's users, not the file's
+}
+
+TEST_F(PackTest, ActiveBoardRefusesBothForms) {
+    threeUsersAndFourAreas();
+    ASSERT_TRUE(writeFile(path("max/ACTIVE01.BBS"), "1"));
+    const auto before = snapshot();
+
+    EXPECT_FALSE(packUsersQuiet(state));
+    EXPECT_TRUE(ui.shown.empty());
+    packUsers(state);
+    EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM Professional|Maximus activity detected, "
+                                         "operation not completed.\n\n"});
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(PackTest, QuietFormPacksAndReloads) {
+    threeUsersAndFourAreas();
+    EXPECT_TRUE(packUsersQuiet(state));
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(state.userCount, 2);
+    EXPECT_EQ(userFile().size(), 480);
+}
+
+TEST_F(PackTest, KeepsTheUserFilesPermissions) {
+    threeUsersAndFourAreas();
+    const QByteArray file = QFile::encodeName(state.settings.userBbs);
+    ASSERT_EQ(::chmod(file.constData(), 0640), 0);
+    packUsers(state);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(state.userCount, 2);
+}
+
+struct PackFailure {
+    const char* name;
+    FileFaults faults;
+    bool lockedByOther;
+    bool message;
+};
+
+class PackFailureTest : public PackTest, public ::testing::WithParamInterface<PackFailure> {};
+
+// Whatever fails, the user file and every lastread file keep every byte and the list stays.
+TEST_P(PackFailureTest, LeavesEveryFileAndTheListAsTheyWere) {
+    threeUsersAndFourAreas();
+    state.record(0).set(field::credit, 5);
+    refreshEntry(state, 0);
+    const QByteArray image = state.image;
+    const QByteArray original = userFile();
+    auto before = snapshot();
+
+    for (const bool quiet : {false, true}) {
+        ui.clear();
+        std::optional<ForeignLock> other;
+        if (GetParam().lockedByOther)
+            other.emplace(state.settings.userBbs);
+        setFileFaults(GetParam().faults);
+        if (quiet) {
+            EXPECT_FALSE(packUsersQuiet(state));
+        } else {
+            packUsers(state);
+        }
+        setFileFaults(std::nullopt);
+
+        auto after = snapshot();
+        after.erase(path("USER.BAK"));
+        before.erase(path("USER.BAK"));
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(readFile(path("USER.BAK")), original);
+        EXPECT_EQ(state.image, image);
+        EXPECT_EQ(state.modified, 1);
+        EXPECT_EQ(state.anyDeleted, 1);
+        EXPECT_EQ(state.entries[0].changed, 1);
+        const QStringList expected =
+            GetParam().message && !quiet
+                ? QStringList{"Zarn/PM - Pack & Save, Oops!|Error writing user file! Old user "
+                              "file restored."}
+                : QStringList{};
+        EXPECT_EQ(ui.messages(), expected) << (quiet ? "quiet" : "interactive");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PackFailureTest,
+    ::testing::Values(PackFailure{"OpenFails", {"USER.BBS", true, {}}, false, false},
+                      PackFailure{"LockedByAnotherProcess", {}, true, false},
+                      PackFailure{"NothingWritten", {"USER.BBS", false, 0}, false, true},
+                      PackFailure{"SecondRecordCutShort", {"USER.BBS", false, 300}, false, true},
+                      PackFailure{"FlushFails", {"USER.BBS", false, {}, true}, false, true},
+                      PackFailure{
+                          "RenameFails", {"USER.BBS", false, {}, false, true}, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

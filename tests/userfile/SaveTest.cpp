@@ -1,0 +1,195 @@
+#include "StoreFixture.h"
+#include "userfile/SaveUsers.h"
+
+#include <QFileInfo>
+
+using namespace zarn;
+using namespace zarn::test;
+
+namespace {
+
+class SaveTest : public StoreFixture {
+protected:
+    // 100 users of `length` bytes, every byte distinct enough to show a stray write.
+    QByteArray hundredUsers(std::uint16_t length) {
+        UserFileBuilder b(length);
+        for (int i = 0; i < 100; ++i)
+            b.add(QByteArray("User ") + QByteArray::number(i));
+        for (qsizetype k = 0; k < b.bytes().size(); ++k)
+            if (k % length >= kFullRecordLength)
+                b.bytes()[k] = char(k * 7);
+        return b.bytes() + QByteArray("tail!");
+    }
+    void edit(std::size_t i, QByteArrayView name) {
+        state.record(i).setText(field::name, name);
+        refreshEntry(state, i);
+    }
+};
+
+TEST(BackupPathTest, ReplacesFromTheLastDotOrAppends) {
+    const std::pair<QString, QString> cases[] = {
+        {"/bbs/max/USER.BBS", "/bbs/max/USER.BAK"},
+        {"/bbs/max/USERS", "/bbs/max/USERS.BAK"},
+        {"/bbs/max.d/USERS", "/bbs/max.BAK"},
+        {"user.file.bbs", "user.file.BAK"},
+        {"USER.", "USER.BAK"},
+    };
+    for (const auto& [path, backup] : cases)
+        EXPECT_EQ(backupPath(path), backup) << path.toStdString();
+}
+
+TEST_F(SaveTest, WritesOnlyTheChangedRecordsAndKeepsABackup) {
+    for (const std::uint16_t length : {std::uint16_t(240), std::uint16_t(260)}) {
+        const QByteArray before = hundredUsers(length);
+        load(before);
+        edit(41, "Changed");
+        edit(42, "Also changed");
+        edit(97, "Third");
+
+        EXPECT_TRUE(saveUserFile(state));
+        EXPECT_EQ(state.modified, 0);
+        const QByteArray after = userFile();
+        ASSERT_EQ(after.size(), before.size());
+        for (qsizetype k = 0; k < after.size(); ++k) {
+            const qsizetype user = k / length;
+            if (user != 41 && user != 42 && user != 97) {
+                ASSERT_EQ(after[k], before[k]) << "byte " << k << ", length " << length;
+            }
+        }
+        EXPECT_EQ(after.mid(41 * length, length), state.image.mid(41 * length, length));
+        EXPECT_EQ(after.mid(97 * length, 6), QByteArray("Third\0", 6));
+        EXPECT_EQ(readFile(path("USER.BAK")), before);
+        for (const UserEntry& e : state.entries)
+            EXPECT_EQ(e.changed, 0);
+    }
+}
+
+TEST_F(SaveTest, SecondSaveWritesNothingButCopiesTheBackupAgain) {
+    const QByteArray original = hundredUsers(240);
+    load(original);
+    edit(3, "Once");
+    ASSERT_TRUE(saveUserFile(state));
+    const QByteArray saved = userFile();
+    EXPECT_EQ(readFile(path("USER.BAK")), original);
+
+    ASSERT_TRUE(saveUserFile(state));
+    EXPECT_EQ(userFile(), saved);
+    EXPECT_EQ(readFile(path("USER.BAK")), saved);
+}
+
+TEST_F(SaveTest, FileLockedByAnotherProcessFailsAndKeepsTheChanges) {
+    const QByteArray original = hundredUsers(240);
+    load(original);
+    edit(5, "Pending");
+    {
+        ForeignLock other(state.settings.userBbs);
+        EXPECT_FALSE(saveUserFile(state));
+        EXPECT_EQ(state.modified, 1);
+        EXPECT_EQ(state.entries[5].changed, 1);
+        EXPECT_EQ(userFile(), original);
+
+        saveUserFileCommand(state);
+        EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM - Error saving user file!|An error occurred "
+                                             "while saving the user file."});
+        EXPECT_EQ(ui.shown.at(0).icon, MessageIcon::Error);
+    }
+    saveUserFileCommand(state);
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(userFile().mid(5 * 240, 8), QByteArray("Pending\0", 8));
+}
+
+TEST_F(SaveTest, FailedWriteStopsAndTheNextSaveWritesWhatIsOutstanding) {
+    load(hundredUsers(240));
+    edit(2, "First");
+    edit(50, "Second");
+    edit(51, "Third");
+    setFileFaults(FileFaults{"USER.BBS", false, 240 + 100});
+
+    EXPECT_FALSE(saveUserFile(state));
+    EXPECT_EQ(state.modified, 1);
+    EXPECT_EQ(state.entries[2].changed, 0);
+    EXPECT_EQ(state.entries[50].changed, 1);
+    EXPECT_EQ(state.entries[51].changed, 1);
+
+    setFileFaults(std::nullopt);
+    EXPECT_TRUE(saveUserFile(state));
+    const QByteArray file = userFile();
+    EXPECT_EQ(file.left(file.size() - 5), state.image.left(state.image.size() - 5));
+}
+
+TEST_F(SaveTest, UnopenableFileLeavesModifiedAsItWas) {
+    load(hundredUsers(240));
+    ASSERT_TRUE(QFile::remove(state.settings.userBbs));
+    EXPECT_TRUE(saveUserFile(state)); // nothing was outstanding
+    edit(1, "x");
+    EXPECT_FALSE(saveUserFile(state));
+    EXPECT_FALSE(QFileInfo::exists(state.settings.userBbs)); // never created
+}
+
+TEST_F(SaveTest, FailedBackupDoesNotStopTheSave) {
+    load(hundredUsers(240));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("USER.BAK"));
+    edit(0, "Still saved");
+    EXPECT_TRUE(saveUserFile(state));
+    EXPECT_EQ(userFile().left(11), "Still saved");
+}
+
+TEST_F(SaveTest, ToggleDelFlipsOnlyTheDelBitAndRedrawsTheRow) {
+    UserFileBuilder b;
+    b.add("A");
+    b.add("B").set(field::flags, 0x8002);
+    load(b);
+    ui.selected = 1;
+
+    toggleDelFlag(state);
+    EXPECT_EQ(state.record(1).get(field::flags), 0x8003);
+    EXPECT_EQ(state.entries[1].mark(), QByteArrayView(DEL_MARK));
+    EXPECT_EQ(state.anyDeleted, 1);
+    EXPECT_EQ(state.modified, 1);
+    EXPECT_EQ(ui.redraws, 1);
+    EXPECT_EQ(ui.rows[1].texts.del, QString::fromUtf8("-√-"));
+
+    toggleDelFlag(state);
+    EXPECT_EQ(state.record(1).get(field::flags), 0x8002);
+    EXPECT_TRUE(state.entries[1].mark().isEmpty());
+    EXPECT_EQ(state.anyDeleted, 0);
+    EXPECT_EQ(state.entries[1].changed, 1);
+    EXPECT_EQ(state.modified, 1);
+    EXPECT_TRUE(ui.rows[1].texts.del.isEmpty());
+}
+
+TEST_F(SaveTest, ToggleDelWithoutSelectionDoesNothing) {
+    UserFileBuilder b;
+    b.add("A");
+    load(b);
+    ui.selected.reset();
+    toggleDelFlag(state);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(state.record(0).get(field::flags), 0);
+    EXPECT_EQ(ui.redraws, 0);
+}
+
+TEST_F(SaveTest, RevertRestoresFlagsFromTheFile) {
+    UserFileBuilder b;
+    b.add("A");
+    b.add("B").set(field::flags, bit::del);
+    b.add("C");
+    load(b);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        ui.selected = i;
+        toggleDelFlag(state);
+    }
+    ASSERT_EQ(state.anyDeleted, 1);
+    const QByteArray file = userFile();
+
+    revertUserFile(state);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(state.anyDeleted, 1);
+    EXPECT_EQ(state.image, file);
+    EXPECT_FALSE(state.record(0).isDeleted());
+    EXPECT_TRUE(state.record(1).isDeleted());
+    EXPECT_EQ(userFile(), file);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "RecordingOperator.h"
+#include "UserFileBuilder.h"
+#include "areas/AreaRecord.h"
+#include "userfile/EditorState.h"
+#include "userfile/FileIo.h"
+#include "userfile/UserList.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+
+namespace zarn::test {
+
+// Holds a lock on a file through an open file description of its own, as another process
+// that has the file open would.
+class ForeignLock {
+public:
+    explicit ForeignLock(const QString& path) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        if (m_fd < 0 || fcntl(m_fd, F_OFD_SETLK, &lock) != 0)
+            ADD_FAILURE() << "could not lock " << path.toStdString();
+    }
+    ~ForeignLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// A board in a temporary directory: the user file, the area data file, the Maximus directory.
+class StoreFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingOperator ui;
+    EditorState state;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        state.ui = &ui;
+        state.settings.userBbs = dir.filePath("USER.BBS");
+        state.settings.msgAreas = dir.filePath("AREA.DAT");
+        state.settings.fileAreas = dir.filePath("AREA.DAT");
+        state.settings.maxDir = dir.filePath("max");
+        QDir(dir.path()).mkpath("max");
+    }
+    void TearDown() override { setFileFaults(std::nullopt); }
+
+    void load(UserFileBuilder& users) { load(users.bytes()); }
+    void load(const QByteArray& bytes) {
+        ASSERT_TRUE(writeFile(state.settings.userBbs, bytes));
+        loadUserFile(state);
+        ui.clear();
+    }
+    QByteArray userFile() const { return readFile(state.settings.userBbs); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void writeAreas(const std::vector<AreaRecord>& areas, std::uint16_t structLen = 1200) {
+        ASSERT_TRUE(writeFile(state.settings.msgAreas, buildAreaFile(areas, structLen)));
+    }
+    // A directory area whose LASTREAD.BBS (named `fileName`) holds `bytes`.
+    AreaRecord directoryArea(const QString& sub, const QByteArray& bytes,
+                             const QString& fileName = "LASTREAD.BBS") {
+        QDir(dir.path()).mkpath(sub);
+        EXPECT_TRUE(writeFile(path(sub + "/" + fileName), bytes));
+        return {0, sub.toLatin1(), 0, QFile::encodeName(path(sub)), {}};
+    }
+    // A base-file area whose lastread file is `base` + `suffix`.
+    AreaRecord baseFileArea(const QString& base, const QByteArray& bytes,
+                            const QString& suffix = ".sql") {
+        EXPECT_TRUE(writeFile(path(base + suffix), bytes));
+        return {0, base.toLatin1(), area::baseFileType, QFile::encodeName(path(base)), {}};
+    }
+    // Every file of the board directory with its bytes, to compare before and after.
+    std::map<QString, QByteArray> snapshot() const {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            files[p] = readFile(p);
+        }
+        return files;
+    }
+};
+
+inline QByteArray counting(int n) {
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char(0x80 | (i & 0x7F));
+    return b;
+}
+
+} // namespace zarn::test
