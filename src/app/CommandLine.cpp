@@ -8,6 +8,7 @@ namespace zarn {
 
 StartOptions parseCommandLine(const QStringList& arguments, const QString& startDirectory) {
     StartOptions options;
+    options.startDirectory = startDirectory;
     options.profilePath = QDir(startDirectory).filePath(QLatin1String(kProfileFileName));
     if (arguments.size() != 1)
         return options;

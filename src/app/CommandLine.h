@@ -11,7 +11,8 @@ struct StartOptions {
     bool settingsMode = false;
     bool macroMode = false;
     QString commandLineMacro;
-    QString profilePath; // ZARNPM.INI in the directory current at start
+    QString startDirectory; // the directory current at start
+    QString profilePath;    // ZARNPM.INI in the start directory
 
     enum class Exit { None, Help, Version } exitWith = Exit::None;
 };

@@ -1,16 +1,17 @@
 #include "app/MainWindow.h"
 
 #include "app/Commands.h"
+#include "app/GuiEditingDialogs.h"
 #include "app/GuiOperator.h"
 #include "app/HelpDesk.h"
 #include "app/HelpLibrary.h"
-#include "app/LongOperation.h"
 #include "app/ProductInfoDialog.h"
 #include "app/UserListView.h"
 #include "app/WindowPos.h"
 #include "app/WorkerWindow.h"
 #include "config/Profile.h"
 #include "userfile/EditorState.h"
+#include "userfile/LongOperation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,9 +63,9 @@ QKeySequence ctrlShift(char key) {
 
 } // namespace
 
-MainWindow::MainWindow(StartOptions options, WorkerOperations operations, QWidget* parent)
-    : QMainWindow(parent), m_options(std::move(options)), m_operations(std::move(operations)),
-      m_state(std::make_unique<EditorState>()) {
+MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> operations,
+                       QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)), m_state(std::make_unique<EditorState>()) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(normalTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
@@ -92,6 +93,9 @@ MainWindow::MainWindow(StartOptions options, WorkerOperations operations, QWidge
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
 
     m_operator = std::make_unique<GuiOperator>(*this, *m_list);
+    m_editingDialogs = std::make_unique<GuiEditingDialogs>(this);
+    m_operations = operations ? std::move(*operations)
+                              : WorkerOperations::standard(*m_editingDialogs, m_options);
     m_worker = std::make_unique<WorkerWindow>(*m_state, *m_operator, *m_operator, m_operations,
                                               m_options, this);
     m_thread = std::make_unique<WorkerThread>(*m_worker);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QToolButton;
@@ -16,6 +17,7 @@ class QToolButton;
 namespace zarn {
 
 struct EditorState;
+class GuiEditingDialogs;
 class GuiOperator;
 class UserListView;
 class WorkerThread;
@@ -27,7 +29,10 @@ class WorkerWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(StartOptions options, WorkerOperations operations, QWidget* parent = nullptr);
+    // Without `operations` the worker runs the program's own.
+    explicit MainWindow(StartOptions options,
+                        std::optional<WorkerOperations> operations = std::nullopt,
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
     UserListView* userList() const { return m_list; }
@@ -89,6 +94,7 @@ private:
     std::unique_ptr<EditorState> m_state;
     UserListView* m_list = nullptr;
     std::unique_ptr<GuiOperator> m_operator;
+    std::unique_ptr<GuiEditingDialogs> m_editingDialogs;
     std::unique_ptr<WorkerWindow> m_worker;
     std::unique_ptr<WorkerThread> m_thread;
     std::map<int, QToolButton*> m_buttons;

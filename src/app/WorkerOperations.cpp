@@ -1,7 +1,19 @@
 #include "app/WorkerOperations.h"
 
+#include "app/CommandLine.h"
+#include "areas/AreaFile.h"
+#include "edit/EditUser.h"
+#include "edit/Find.h"
+#include "edit/Sort.h"
+#include "edit/Templates.h"
+#include "userfile/AppendUser.h"
 #include "userfile/EditorState.h"
 #include "userfile/Operator.h"
+#include "userfile/PackUsers.h"
+#include "userfile/SaveUsers.h"
+#include "userfile/UserList.h"
+
+#include <QDir>
 
 namespace zarn {
 namespace {
@@ -15,19 +27,29 @@ void notAvailable(EditorState& state) {
 
 } // namespace
 
-WorkerOperations WorkerOperations::standard() {
+WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, const StartOptions& options) {
+    EditingDialogs* d = &dialogs;
+    const QString templatePath =
+        QDir(options.startDirectory).filePath(QStringLiteral("ZARNPM.TPL"));
+    const QString profilePath = options.profilePath;
+
     WorkerOperations ops;
     ops.loadMacroList = [](EditorState&) { return MacroButtons{}; };
-    ops.loadFileAreas = [](EditorState&) {};
-    ops.loadMsgAreas = [](EditorState&) {};
-    ops.saveUserFile = notAvailable;
-    ops.editUser = notAvailable;
-    ops.toggleDelFlag = notAvailable;
-    ops.packUsers = notAvailable;
-    ops.findUser = notAvailable;
-    ops.applyTemplate = notAvailable;
-    ops.appendUserRecord = notAvailable;
-    ops.sortUsers = notAvailable;
+    ops.loadFileAreas = [](EditorState& s) { zarn::loadFileAreas(s); };
+    ops.loadMsgAreas = [](EditorState& s) { zarn::loadMsgAreas(s); };
+    ops.saveUserFile = [](EditorState& s) { zarn::saveUserFile(s); };
+    ops.revertUserFile = [](EditorState& s) { zarn::revertUserFile(s); };
+    ops.editUser = [d](EditorState& s) { zarn::editUser(s, *d); };
+    ops.toggleDelFlag = [](EditorState& s) { zarn::toggleDelFlag(s); };
+    ops.packUsers = [](EditorState& s) { zarn::packUsers(s); };
+    ops.findUser = [d](EditorState& s) { zarn::findUser(s, *d); };
+    ops.applyTemplate = [d, templatePath](EditorState& s) {
+        zarn::applyTemplateCommand(s, *d, templatePath);
+    };
+    ops.appendUserRecord = [d](EditorState& s) {
+        zarn::appendUserRecord(s, [d](EditorState& st) { zarn::editUser(st, *d); });
+    };
+    ops.sortUsers = [d, profilePath](EditorState& s) { zarn::sortUsers(s, *d, profilePath); };
     ops.runMacro = [](EditorState& state, const QString&) { notAvailable(state); };
     ops.haltMacro = [] {};
     return ops;

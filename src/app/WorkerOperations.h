@@ -9,6 +9,8 @@
 namespace zarn {
 
 struct EditorState;
+struct StartOptions;
+class EditingDialogs;
 
 // The operations the worker's commands call, one per command. `standard()` gives the program's
 // own; tests replace single ones.
@@ -18,6 +20,8 @@ struct WorkerOperations {
     std::function<void(EditorState&)> loadMsgAreas;
     // Leaves `modified` clear exactly when the file was written.
     std::function<void(EditorState&)> saveUserFile;
+    // Drops every unsaved change: the list as the file is on disk.
+    std::function<void(EditorState&)> revertUserFile;
     std::function<void(EditorState&)> editUser;
     std::function<void(EditorState&)> toggleDelFlag;
     std::function<void(EditorState&)> packUsers;
@@ -30,7 +34,9 @@ struct WorkerOperations {
     // Asks a running macro to stop. Called on any thread; must not wait for the worker.
     std::function<void()> haltMacro;
 
-    static WorkerOperations standard();
+    // The program's operations, with the editing dialogs they open and the files named in
+    // `options` (the start directory holds the templates and the profile).
+    static WorkerOperations standard(EditingDialogs& dialogs, const StartOptions& options);
 };
 
 } // namespace zarn

@@ -172,7 +172,7 @@ void WorkerWindow::revert() {
         refused();
         return;
     }
-    reloadUserFile(m_state);
+    m_ops.revertUserFile(m_state);
     m_state.modified = 0;
     refreshCommandState();
 }

@@ -2,7 +2,6 @@
 #include "app/HelpDesk.h"
 #include "app/MainWindow.h"
 #include "app/Resources.h"
-#include "app/WorkerOperations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +30,7 @@ int main(int argc, char* argv[]) {
         {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ZARNPM.HLP")),
          QDir(startDirectory).filePath(QStringLiteral("ZARNPM.HLP"))}));
 
-    zarn::MainWindow window(options, zarn::WorkerOperations::standard());
+    zarn::MainWindow window(options);
     QObject::connect(&window, &zarn::MainWindow::ended, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window.restoreWindowPos();

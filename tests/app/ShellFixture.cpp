@@ -7,6 +7,7 @@
 #include "app/UserTableModel.h"
 #include "config/Profile.h"
 #include "userfile/EditorState.h"
+#include "userfile/SaveUsers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,8 +49,19 @@ void Shell::writeConfirmedProfile(const QString& version) {
 }
 
 WorkerOperations Shell::recordingOperations() {
-    WorkerOperations ops = WorkerOperations::standard();
+    WorkerOperations ops;
     OperationLog* l = &log;
+    const auto nothing = [](EditorState&) {};
+    ops.loadMacroList = [](EditorState&) { return MacroButtons{}; };
+    ops.loadFileAreas = nothing;
+    ops.loadMsgAreas = nothing;
+    ops.revertUserFile = [](EditorState& s) { revertUserFile(s); };
+    ops.toggleDelFlag = nothing;
+    ops.applyTemplate = nothing;
+    ops.appendUserRecord = nothing;
+    ops.sortUsers = nothing;
+    ops.runMacro = [](EditorState&, const QString&) {};
+    ops.haltMacro = [] {};
     ops.saveUserFile = [l](EditorState& s) {
         ++l->saves;
         if (!l->saveFails)
@@ -71,10 +83,20 @@ WorkerOperations Shell::recordingOperations() {
 MainWindow& Shell::start(const QStringList& arguments, WorkerOperations ops) {
     if (!ops.saveUserFile)
         ops = recordingOperations();
+    return startWith(arguments, std::move(ops));
+}
+
+MainWindow& Shell::startWith(const QStringList& arguments, std::optional<WorkerOperations> ops) {
     StartOptions options = parseCommandLine(arguments, m_dir.path());
     m_window = std::make_unique<MainWindow>(options, std::move(ops));
     m_window->restoreWindowPos();
     return *m_window;
+}
+
+MainWindow& Shell::openStandard() {
+    MainWindow& w = startWith({}, std::nullopt);
+    [&] { QTRY_VERIFY(w.commandStateUpdates() > 0); }();
+    return w;
 }
 
 MainWindow& Shell::open(const QStringList& arguments, WorkerOperations ops) {

@@ -50,6 +50,9 @@ public:
     MainWindow& open(const QStringList& arguments = {}, WorkerOperations ops = {});
     // Opens without waiting for the load (for the Settings dialog at start).
     MainWindow& start(const QStringList& arguments = {}, WorkerOperations ops = {});
+    // Opens the main window with the program's own operations and waits for the load.
+    MainWindow& openStandard();
+    MainWindow& startWith(const QStringList& arguments, std::optional<WorkerOperations> ops);
     MainWindow& window() { return *m_window; }
     void close() { m_window.reset(); }
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void hoverHintsInTheTitleBar();
     void macroLocksEverythingWhileItRuns();
     void helpFromTheListAndTheMenu();
+    void toggleSaveAndRevertOnTheRealFile();
 };
 
 void ShellTest::showsEveryUserInFileOrder() {
@@ -331,6 +333,36 @@ void ShellTest::helpFromTheListAndTheMenu() {
     w.menuAction(404)->trigger();
     QCOMPARE(desk->window()->currentPanel(), 0);
     QVERIFY(desk->window()->currentText().contains("Back"));
+}
+
+void ShellTest::toggleSaveAndRevertOnTheRealFile() {
+    Shell s;
+    s.writeUsers({"Alice", "Bob"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.openStandard();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    UserTableModel* m = w.userList()->model();
+    QVERIFY(w.userList()->revealAndSelectUser(1));
+    QTest::keyClick(w.userList()->leftPane(), Qt::Key_D, Qt::ControlModifier);
+    QTRY_COMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(),
+                 QString::fromUtf8("-\u221A-"));
+    QTRY_VERIFY(w.toolButton(606)->isEnabled());
+    QVERIFY(w.toolButton(604)->isEnabled());
+
+    w.toolButton(604)->click(); // Save
+    QTRY_VERIFY(!w.toolButton(604)->isEnabled());
+    const QByteArray saved = test::readFileForTest(s.path("USER.BBS"));
+    QCOMPARE(quint8(saved.at(240 + 164)) & 1, 1); // the second user's DEL flag is on disk
+    QVERIFY(QFile::exists(s.path("USER.BAK")));
+
+    QTest::keyClick(w.userList()->leftPane(), Qt::Key_D, Qt::ControlModifier);
+    QTRY_VERIFY(w.toolButton(605)->isEnabled());
+    w.toolButton(605)->click(); // Revert: the flag comes back from the file
+    QTRY_VERIFY(!w.toolButton(605)->isEnabled());
+    QCOMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(),
+             QString::fromUtf8("-\u221A-"));
+    QCOMPARE(test::readFileForTest(s.path("USER.BBS")), saved);
 }
 
 QTEST_MAIN(ShellTest)

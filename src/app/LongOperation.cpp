@@ -1,7 +1,0 @@
-#include "app/LongOperation.h"
-
-namespace zarn {
-
-std::atomic<bool> longOperationActive{false};
-
-} // namespace zarn
