@@ -16,7 +16,7 @@ namespace zarn {
 namespace {
 
 // Starting widths of the columns, in average character widths.
-constexpr int kColumnChars[UserTableModel::ColumnCount] = {6, 4, 24, 16, 14, 24, 16, 8, 12, 12};
+constexpr int kColumnChars[UserTableModel::ColumnCount] = {6, 4, 24, 16, 14, 24, 16, 8, 14, 12};
 
 } // namespace
 
@@ -93,8 +93,11 @@ QTableView* UserListView::makePane() {
     view->horizontalHeader()->setSectionsMovable(false);
     view->horizontalHeader()->setHighlightSections(false);
     const int charWidth = view->fontMetrics().averageCharWidth();
-    for (int c = 0; c < UserTableModel::ColumnCount; ++c)
-        view->setColumnWidth(c, kColumnChars[c] * charWidth + 8);
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
+        const QString heading = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        view->setColumnWidth(c, qMax(kColumnChars[c] * charWidth + 8,
+                                     view->fontMetrics().horizontalAdvance(heading) + 16));
+    }
     connect(view, &QAbstractItemView::activated, this, &UserListView::rowActivated);
     return view;
 }
