@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,7 +48,7 @@ public:
 
     bool workerReady() const { return m_workerReady; }
     bool workerEnded() const { return m_workerEnded; }
-    // The editor state while the worker runs, nullptr before and after.
+    // The editor state while the worker runs, nullptr before and after. Any thread may ask.
     EditorState* queryState() const;
     int beeps() const;
 
@@ -102,8 +103,9 @@ private:
     QList<QMenu*> m_menus;
     MacroButtons m_macros;
     QTimer m_hintTimer;
-    bool m_workerReady = false;
-    bool m_workerEnded = false;
+    // Read by queryState on other threads too.
+    std::atomic<bool> m_workerReady{false};
+    std::atomic<bool> m_workerEnded{false};
     bool m_locked = false;
     bool m_tearingDown = false;
     int m_stateUpdates = 0;

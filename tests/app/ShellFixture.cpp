@@ -58,9 +58,13 @@ WorkerOperations Shell::recordingOperations() {
     ops.revertUserFile = [](EditorState& s) { revertUserFile(s); };
     ops.toggleDelFlag = nothing;
     ops.applyTemplate = nothing;
-    ops.appendUserRecord = nothing;
+    ops.appendUserRecord = [l](EditorState&) { ++l->appends; };
     ops.sortUsers = nothing;
-    ops.runMacro = [](EditorState&, const QString&) {};
+    ops.runMacro = [l](EditorState& s, const QString& path) {
+        l->macroPath = path;
+        s.modified = 1;
+        ++l->macros;
+    };
     ops.haltMacro = [] {};
     ops.saveUserFile = [l](EditorState& s) {
         ++l->saves;

@@ -25,6 +25,9 @@ struct OperationLog {
     std::atomic<int> edits{0};
     std::atomic<int> finds{0};
     std::atomic<int> packs{0};
+    std::atomic<int> appends{0};
+    std::atomic<int> macros{0};
+    QString macroPath; // written on the worker before `macros` counts up
     std::atomic<bool> saveFails{false};
 };
 

@@ -2,14 +2,17 @@
 
 #include "app/Commands.h"
 #include "app/HelpDesk.h"
+#include "app/ProductInfoDialog.h"
 #include "app/UserListView.h"
 #include "app/UserTableModel.h"
 #include "userfile/EditorState.h"
+#include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -37,6 +40,10 @@ private Q_SLOTS:
     void macroLocksEverythingWhileItRuns();
     void helpFromTheListAndTheMenu();
     void toggleSaveAndRevertOnTheRealFile();
+    void commandLineMacroRunsThenTheProgramEnds();
+    void waitCursorDuringLongOperations();
+    void productInformationCyclesItsPicture();
+    void noHelpLibraryMeansNoHelp();
 };
 
 void ShellTest::showsEveryUserInFileOrder() {
@@ -246,6 +253,9 @@ void ShellTest::acceleratorsPostTheirCommands() {
     QTRY_COMPARE(s.log.finds.load(), 1);
     QTest::keyClick(w.userList()->leftPane(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_COMPARE(s.log.packs.load(), 1);
+    QTest::keyClick(w.userList()->leftPane(), Qt::Key_A, Qt::ControlModifier);
+    QTRY_COMPARE(s.log.appends.load(), 1);
+    QCOMPARE(w.userList()->leftPane()->selectionModel()->selectedRows().size(), 0);
     QTest::keyClick(w.userList()->leftPane(), Qt::Key_F3);
     QTRY_VERIFY(w.workerEnded());
 }
@@ -363,6 +373,56 @@ void ShellTest::toggleSaveAndRevertOnTheRealFile() {
     QCOMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(),
              QString::fromUtf8("-\u221A-"));
     QCOMPARE(test::readFileForTest(s.path("USER.BBS")), saved);
+}
+
+void ShellTest::commandLineMacroRunsThenTheProgramEnds() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    ModalScript script;
+    script.answer(QMessageBox::No); // the macro left changes: asked before ending
+    MainWindow& w = s.start({"nightly.cmd"});
+    QTRY_VERIFY(w.workerEnded());
+    QCOMPARE(s.log.macros.load(), 1);
+    QCOMPARE(s.log.macroPath, "nightly.cmd");
+    QCOMPARE(script.texts.value(0), "Save changes to user file?");
+}
+
+void ShellTest::waitCursorDuringLongOperations() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.open();
+    {
+        LongOperationScope busy;
+        QTRY_COMPARE(w.centralWidget()->cursor().shape(), Qt::WaitCursor);
+    }
+    QTRY_COMPARE(w.centralWidget()->cursor().shape(), Qt::ArrowCursor);
+}
+
+void ShellTest::productInformationCyclesItsPicture() {
+    ProductInfoDialog d;
+    QCOMPARE(d.windowTitle(), "Product Information");
+    QVERIFY(d.findChild<QLabel*>("productLine")->text() == "Zarn/PM v1.02B");
+    QVERIFY(d.findChild<QLabel*>("editionLine")->text() == "Professional");
+    const QLabel* picture = d.findChild<QLabel*>("picture");
+    const QImage first = picture->pixmap().toImage();
+    QVERIFY(!first.isNull());
+    QCOMPARE(d.frame(), 0);
+    QTest::qWait(ProductInfoDialog::kInterval - 200);
+    QCOMPARE(d.frame(), 0); // the first change comes after 750 ms
+    QTRY_COMPARE_WITH_TIMEOUT(d.frame(), 1, 1000);
+    QVERIFY(picture->pixmap().toImage() != first);
+    QTRY_COMPARE_WITH_TIMEOUT(d.frame(), 0, 3000); // three pictures, then the first again
+    QCOMPARE(picture->pixmap().toImage(), first);
+}
+
+void ShellTest::noHelpLibraryMeansNoHelp() {
+    QVERIFY(!HelpDesk::instance());
+    QCOMPARE(HelpDesk::create({"/nonexistent/ZARNPM.HLP"}), nullptr);
+    showHelpPanel(3000); // goes nowhere
+    showHelpIndex();
+    QVERIFY(!HelpDesk::instance());
 }
 
 QTEST_MAIN(ShellTest)
