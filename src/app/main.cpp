@@ -11,9 +11,11 @@
 int main(int argc, char* argv[]) {
     // The profile lives in the directory current at start, whatever happens later.
     const QString startDirectory = QDir::currentPath();
-    QApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // Read before the application object exists, so that --help and --version answer without
+    // a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     const zarn::StartOptions options = zarn::parseCommandLine(arguments, startDirectory);
     if (options.exitWith == zarn::StartOptions::Exit::Help) {
         std::fputs(zarn::usageText().toLocal8Bit().constData(), stdout);
@@ -23,6 +25,7 @@ int main(int argc, char* argv[]) {
         std::fputs(zarn::versionText().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    QApplication app(argc, argv);
     zarn::initResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void macroLocksEverythingWhileItRuns();
     void helpFromTheListAndTheMenu();
     void toggleSaveAndRevertOnTheRealFile();
+    void commandsWhileTheRealEditUserDialogIsOpen();
     void commandLineMacroRunsThenTheProgramEnds();
     void waitCursorDuringLongOperations();
     void productInformationCyclesItsPicture();
@@ -373,6 +375,36 @@ void ShellTest::toggleSaveAndRevertOnTheRealFile() {
     QCOMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(),
              QString::fromUtf8("-\u221A-"));
     QCOMPARE(test::readFileForTest(s.path("USER.BBS")), saved);
+}
+
+void ShellTest::commandsWhileTheRealEditUserDialogIsOpen() {
+    Shell s;
+    s.writeUsers({"Alice", "Bob"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.openStandard();
+    QVERIFY(w.userList()->revealAndSelectUser(1));
+    const int beepsBefore = w.beeps();
+    QString dialogClass;
+    int beepsWhileOpen = -1;
+    ModalScript script;
+    script.then([&](QWidget* d) {
+        dialogClass = QString::fromLatin1(d->metaObject()->className());
+        w.runMenuCommand(303); // Find
+        w.runMenuCommand(302); // Toggle DEL
+        w.runMenuCommand(201); // Save: no beep
+        QTest::qWait(300);
+        beepsWhileOpen = w.beeps();
+        ModalScript::press(d->findChild<QPushButton*>("cancelButton"));
+    });
+    w.postCommand(CMD_EDIT);
+    QTRY_VERIFY(script.finished());
+    QTRY_VERIFY(!test::modalWidget());
+    QCOMPARE(dialogClass, "zarn::EditUserDialog");
+    QCOMPARE(beepsWhileOpen, beepsBefore + 2);
+    QTest::qWait(100);
+    UserTableModel* m = w.userList()->model();
+    QCOMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(), QString());
+    QVERIFY(!w.toolButton(604)->isEnabled());
 }
 
 void ShellTest::commandLineMacroRunsThenTheProgramEnds() {
