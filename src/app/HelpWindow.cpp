@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -26,7 +27,9 @@ HelpWindow::HelpWindow(const HelpLibrary& library, QWidget* parent)
     auto* backButton = new QPushButton(QStringLiteral("&Back"), this);
     auto* closeButton = new QPushButton(QStringLiteral("&Close"), this);
     connect(indexButton, &QPushButton::clicked, this, &HelpWindow::showIndex);
-    connect(backButton, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(backButton, &QPushButton::clicked, this, &HelpWindow::back);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;
@@ -40,6 +43,23 @@ HelpWindow::HelpWindow(const HelpLibrary& library, QWidget* parent)
 }
 
 void HelpWindow::showPanel(int panel) {
+    m_history.clear();
+    display(panel);
+}
+
+void HelpWindow::back() {
+    if (m_history.empty())
+        return;
+    const int previous = m_history.back();
+    m_history.pop_back();
+    display(previous);
+}
+
+void HelpWindow::display(int panel) {
+    if (panel == kIndexPanel) {
+        showIndexPage();
+        return;
+    }
     const HelpLibrary::Panel* p = m_library.panel(panel);
     m_current = panel;
     if (!p) {
@@ -53,6 +73,11 @@ void HelpWindow::showPanel(int panel) {
 }
 
 void HelpWindow::showIndex() {
+    m_history.clear();
+    showIndexPage();
+}
+
+void HelpWindow::showIndexPage() {
     m_current = kIndexPanel;
     QString html = QStringLiteral("<h2>Help index</h2><ul>");
     std::vector<std::pair<QString, int>> entries;
@@ -77,14 +102,12 @@ void HelpWindow::navigate(const QUrl& url) {
     if (url.scheme() != u"panel")
         return;
     const QString target = url.path();
-    if (target == u"index") {
-        showIndex();
-        return;
-    }
     bool ok = false;
-    const int panel = target.toInt(&ok);
-    if (ok)
-        showPanel(panel);
+    const int panel = target == u"index" ? kIndexPanel : target.toInt(&ok);
+    if (target != u"index" && !ok)
+        return;
+    m_history.push_back(m_current);
+    display(panel);
 }
 
 } // namespace zarn

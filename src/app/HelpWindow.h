@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QTextBrowser;
 
 namespace zarn {
@@ -16,15 +18,23 @@ public:
 
     void showPanel(int panel);
     void showIndex();
+    // Follows a link of the shown panel ("panel:NUMBER" or "panel:index").
+    void followLink(const QUrl& url) { navigate(url); }
     int currentPanel() const { return m_current; }
     QString currentText() const;
 
+    // Back to the panel shown before the last link was followed.
+    void back();
+
 private:
     void navigate(const QUrl& url);
+    void display(int panel);
+    void showIndexPage();
 
     const HelpLibrary& m_library;
     QTextBrowser* m_browser;
     int m_current = -1;
+    std::vector<int> m_history;
 };
 
 } // namespace zarn

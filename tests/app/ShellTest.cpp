@@ -345,6 +345,13 @@ void ShellTest::helpFromTheListAndTheMenu() {
     w.menuAction(404)->trigger();
     QCOMPARE(desk->window()->currentPanel(), 0);
     QVERIFY(desk->window()->currentText().contains("Back"));
+    desk->window()->followLink(QUrl("panel:3000"));
+    desk->window()->followLink(QUrl("panel:2101"));
+    QCOMPARE(desk->window()->currentPanel(), 2101);
+    desk->window()->back();
+    QCOMPARE(desk->window()->currentPanel(), 3000);
+    desk->window()->back();
+    QCOMPARE(desk->window()->currentPanel(), 0);
 }
 
 void ShellTest::toggleSaveAndRevertOnTheRealFile() {
