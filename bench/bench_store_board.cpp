@@ -48,8 +48,7 @@ Settings writeBenchBoard(const QString& dir, int users, int flaggedPercent, int 
     for (int i = 0; i < users; ++i) {
         UserRecord rec(reinterpret_cast<std::uint8_t*>(image.data()) + i * kFullRecordLength,
                        kFullRecordLength);
-        if (i == 0)
-            rec.set(field::structLen, kFullRecordLength / 20);
+        rec.set(field::structLen, kFullRecordLength / 20);
         rec.setText(field::name, "Caller " + QByteArray::number(i));
         rec.set(field::lastReadPtr, i);
         rec.set(field::timesCalled, i * 7);

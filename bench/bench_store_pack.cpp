@@ -101,6 +101,7 @@ void referencePack(EditorState& state) {
 // A copy of the pristine board at `dir`, loaded.
 void loadBoard(EditorState& state, QuietOperator& ui, const QString& dir) {
     copyBoard(pristine(), dir);
+    ::sync(); // start every run with nothing of the copy still waiting to go to disk
     state.ui = &ui;
     state.settings.userBbs = dir + "/USER.BBS";
     state.settings.msgAreas = dir + "/AREA.DAT";
@@ -109,6 +110,7 @@ void loadBoard(EditorState& state, QuietOperator& ui, const QString& dir) {
     loadUserFile(state);
 }
 
+// `pack` answers whether the file was packed.
 template <typename Pack> void runPack(benchmark::State& bs, const char* sub, Pack pack) {
     QuietOperator ui;
     EditorState state;
@@ -117,17 +119,23 @@ template <typename Pack> void runPack(benchmark::State& bs, const char* sub, Pac
         bs.PauseTiming();
         loadBoard(state, ui, dir);
         bs.ResumeTiming();
-        pack(state);
+        if (!pack(state))
+            bs.SkipWithError("nothing was packed");
     }
-    if (state.userCount == kUsers)
-        bs.SkipWithError("nothing was packed");
 }
 
 void BM_Pack(benchmark::State& bs) {
-    runPack(bs, "ours", [](EditorState& s) { packUsersQuiet(s); });
+    runPack(bs, "ours", packUsersQuiet);
 }
 void BM_ReferencePack(benchmark::State& bs) {
-    runPack(bs, "reference", referencePack);
+    runPack(bs, "reference", [](EditorState& s) {
+        referencePack(s);
+        return s.userCount < kUsers;
+    });
+}
+// The pack's file work alone, without the reload of the list that both packs end with.
+void BM_PackFilesOnly(benchmark::State& bs) {
+    runPack(bs, "files", [](EditorState& s) { return writePackedFile(s) == PackResult::Packed; });
 }
 
 void BM_WritePackedFileAlone(benchmark::State& bs) {
@@ -150,6 +158,7 @@ void BM_WritePackedFileAlone(benchmark::State& bs) {
 }
 
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PackFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ReferencePack)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_WritePackedFileAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -184,6 +193,8 @@ int main(int argc, char** argv) {
     reporter.printRatio("pack vs reference", "BM_ReferencePack", "BM_Pack", "goal >= 100x");
     reporter.printRatio("pack vs writing the packed file alone", "BM_Pack",
                         "BM_WritePackedFileAlone", "goal <= 3x");
+    reporter.printRatio("pack's file work (no reload) vs writing the packed file alone",
+                        "BM_PackFilesOnly", "BM_WritePackedFileAlone", "goal <= 3x");
     benchmark::Shutdown();
     return 0;
 }

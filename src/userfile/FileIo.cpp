@@ -1,22 +1,29 @@
 #include "userfile/FileIo.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarn {
 namespace {
 
-thread_local std::optional<FileFaults> t_faults;
+// Set only by tests; the flag keeps the lock off the path of every ordinary write.
+std::atomic<bool> g_faultsSet{false};
+std::mutex g_faultsMutex;
+std::optional<FileFaults> g_faults;
 
-const FileFaults* faultsFor(const QByteArray& path) {
-    if (!t_faults)
-        return nullptr;
-    if (!t_faults->pathContains.isEmpty() && !path.contains(t_faults->pathContains))
-        return nullptr;
-    return &*t_faults;
+// A copy of the faults that apply to `path`.
+std::optional<FileFaults> faultsFor(const QByteArray& path) {
+    if (!g_faultsSet)
+        return std::nullopt;
+    const std::lock_guard<std::mutex> lock(g_faultsMutex);
+    if (!g_faults || (!g_faults->pathContains.isEmpty() && !path.contains(g_faults->pathContains)))
+        return std::nullopt;
+    return g_faults;
 }
 
 bool lockExclusive(int fd) {
@@ -30,11 +37,13 @@ bool lockExclusive(int fd) {
 
 // How many of n bytes a write to `path` may put before an injected fault stops it.
 std::int64_t allowedBytes(const QByteArray& path, std::int64_t n) {
-    const FileFaults* f = faultsFor(path);
-    if (!f || !f->writeBudget)
+    if (!faultsFor(path))
         return n;
-    const std::int64_t allowed = std::max<std::int64_t>(0, std::min(n, *f->writeBudget));
-    t_faults->writeBudget = *f->writeBudget - allowed;
+    const std::lock_guard<std::mutex> lock(g_faultsMutex);
+    if (!g_faults || !g_faults->writeBudget)
+        return n;
+    const std::int64_t allowed = std::max<std::int64_t>(0, std::min(n, *g_faults->writeBudget));
+    *g_faults->writeBudget -= allowed;
     return allowed;
 }
 
@@ -76,7 +85,9 @@ void syncDirectoryOf(const QByteArray& path) {
 } // namespace
 
 void setFileFaults(std::optional<FileFaults> faults) {
-    t_faults = std::move(faults);
+    const std::lock_guard<std::mutex> lock(g_faultsMutex);
+    g_faults = std::move(faults);
+    g_faultsSet = g_faults.has_value();
 }
 
 LockedFile::~LockedFile() {
@@ -85,7 +96,7 @@ LockedFile::~LockedFile() {
 
 bool LockedFile::open(const QByteArray& path) {
     close();
-    if (const FileFaults* f = faultsFor(path); f && f->failOpen)
+    if (const auto f = faultsFor(path); f && f->failOpen)
         return false;
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
@@ -142,9 +153,15 @@ ReplacementFile::~ReplacementFile() {
 
 bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
     discard();
-    if (const FileFaults* f = faultsFor(target); f && f->failOpen)
+    if (const auto f = faultsFor(target); f && f->failOpen)
         return false;
-    QByteArray path = target + ".zarn-XXXXXX";
+    // A link is followed: the file it names is the one replaced, and the link stays.
+    QByteArray resolved = target;
+    if (char* real = ::realpath(target.constData(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    }
+    QByteArray path = resolved + ".zarn-XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -154,20 +171,19 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
         return false;
     }
     m_fd = fd;
-    m_target = target;
-    m_modeOf = modeOf.isEmpty() ? target : modeOf;
+    m_synced = false;
+    m_target = resolved;
+    m_faultPath = target;
+    m_modeOf = modeOf.isEmpty() ? resolved : modeOf;
     m_path = path;
     return true;
 }
 
 bool ReplacementFile::write(const char* data, std::int64_t n) {
-    return m_fd >= 0 && writeAll(m_fd, m_target, -1, data, n);
+    return m_fd >= 0 && writeAll(m_fd, m_faultPath, -1, data, n);
 }
 
-bool ReplacementFile::commit() {
-    if (m_fd < 0)
-        return false;
-    const FileFaults* f = faultsFor(m_target);
+void ReplacementFile::takeModeAndOwner() {
     struct stat st {};
     if (::stat(m_modeOf.constData(), &st) == 0) {
         ::fchmod(m_fd, st.st_mode & 07777);
@@ -175,22 +191,46 @@ bool ReplacementFile::commit() {
             // Not permitted unless we own the file or run as root: the new file stays ours.
         }
     }
+}
+
+bool ReplacementFile::sync() {
+    if (m_fd < 0)
+        return false;
+    if (m_synced)
+        return true;
+    const auto f = faultsFor(m_faultPath);
+    takeModeAndOwner();
     if ((f && f->failSync) || ::fsync(m_fd) != 0) {
         discard();
         return false;
     }
+    m_synced = true;
+    return true;
+}
+
+bool ReplacementFile::commit(Flush flush) {
+    if (m_fd < 0)
+        return false;
+    if (flush == Flush::ToDisk && !sync())
+        return false;
+    if (flush == Flush::No)
+        takeModeAndOwner();
+    const auto f = faultsFor(m_faultPath);
     if ((f && f->failRename) || ::rename(m_path.constData(), m_target.constData()) != 0) {
         discard();
         return false;
     }
     closeFd(m_fd);
     m_path.clear();
-    syncDirectoryOf(m_target);
+    // The rename on disk too, before anyone acts on the file being replaced (Pack clears the
+    // removed users' lastread slots next).
+    if (flush == Flush::ToDisk)
+        syncDirectoryOf(m_target);
     return true;
 }
 
 long ReplacementFile::copyFrom(int fd) {
-    if (m_fd < 0 || t_faults)
+    if (m_fd < 0 || g_faultsSet)
         return -1;
     ssize_t c;
     do {
@@ -233,7 +273,7 @@ bool copyFile(const QByteArray& from, const QByteArray& to) {
         ok = out.write(buffer.constData(), r);
     }
     ::close(in);
-    return ok && out.commit();
+    return ok && out.commit(ReplacementFile::Flush::No);
 }
 
 } // namespace zarn

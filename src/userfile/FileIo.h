@@ -25,7 +25,7 @@ struct FileFaults {
     bool failSync = false;                   // flushing to disk fails
     bool failRename = false;                 // replacing the target fails
 };
-// Installs the faults for the calling thread's following file operations; nullopt removes them.
+// Installs the faults for the following file operations of every thread; nullopt removes them.
 void setFileFaults(std::optional<FileFaults> faults);
 
 // An existing file opened for reading and writing, never created or truncated, with an
@@ -67,20 +67,30 @@ public:
     bool open(const QByteArray& target, const QByteArray& modeOf = {});
     // Appends all n bytes; false when not all of them were written.
     bool write(const char* data, std::int64_t n);
-    bool commit();
+    enum class Flush { ToDisk, No };
+    // Gives the new file the target's permissions and flushes it to disk; commit() does this
+    // itself when it has not been done.
+    bool sync();
+    // Flush::No leaves the new file and the rename to the system's own write-back.
+    bool commit(Flush flush = Flush::ToDisk);
     void discard();
     // Appends what is left of the open file `fd` inside the kernel: the count copied, 0 at its
     // end, -1 when this way is not available (nothing was copied then).
     long copyFrom(int fd);
 
 private:
+    void takeModeAndOwner();
+
     int m_fd = -1;
+    bool m_synced = false;
     QByteArray m_target;
+    QByteArray m_faultPath; // the target as named, for injected faults
     QByteArray m_modeOf;
     QByteArray m_path;
 };
 
-// Copies `from` over `to`, replacing an older `to` only once the copy is complete.
+// Copies `from` over `to`, replacing an older `to` only once the copy is complete. The copy
+// is not flushed to disk: it is the backup of a file that itself stays in place.
 bool copyFile(const QByteArray& from, const QByteArray& to);
 
 inline QByteArray nativePath(const QString& path) {

@@ -5,9 +5,11 @@
 #include "userfile/FileIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 
 namespace zarn {
 namespace {
@@ -119,14 +121,32 @@ void clearLastReadSlots(const QString& msgAreasPath, std::vector<std::uint16_t> 
     AreaFileReader reader;
     if (!reader.open(nativePath(msgAreasPath)))
         return;
-    std::set<QByteArray> done;
+    struct LastReadFile {
+        QByteArray path;
+        std::int64_t width;
+    };
+    std::vector<LastReadFile> files;
+    std::set<QByteArray> seen;
     AreaRecord area;
     while (reader.next(area)) {
-        const QByteArray path = lastReadPath(area);
-        if (path.isEmpty() || !done.insert(path).second)
-            continue;
-        clearSlotsInFile(path, slots, area.isBaseFile() ? 4 : 2);
+        QByteArray path = lastReadPath(area);
+        if (!path.isEmpty() && seen.insert(path).second)
+            files.push_back({std::move(path), area.isBaseFile() ? 4 : 2});
     }
+    // The files are independent of each other: clear them on a few threads at once.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++)
+            clearSlotsInFile(files[i].path, slots, files[i].width);
+    };
+    const std::size_t threads = std::min<std::size_t>(
+        {8, std::max(1u, std::thread::hardware_concurrency()), (files.size() + 15) / 16});
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
 }
 
 void clearLastRead(const Settings& settings, std::uint16_t slot) {

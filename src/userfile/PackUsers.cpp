@@ -10,15 +10,30 @@
 #include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 
+#include <thread>
+
 namespace zarn {
 namespace {
 
-enum class PackResult { Packed, NotOpened, WriteFailed };
+// The record length of a user file is read from its first record only. When a flagged first
+// user is dropped, the record that takes its place may not carry the length (the board and
+// Append Record leave it 0 in later records): give it the length so the file reads as before.
+void keepRecordLength(QByteArray& firstRecord, std::uint16_t recordLength) {
+    if (recordLengthOf(firstRecord) == recordLength ||
+        firstRecord.size() <= field::structLen.offset)
+        return;
+    firstRecord[field::structLen.offset] =
+        char(recordLength == kShortRecordLength ? 0 : recordLength / 20);
+}
 
-// Writes the packed file beside the user file and swaps it in; the removed users' slots are
-// cleared only once the new file is in place.
+} // namespace
+
 PackResult writePackedFile(EditorState& state) {
     const QByteArray path = nativePath(state.settings.userBbs);
+    // The backup copy is made while the packed file is written (the old file does not change
+    // meanwhile) and is complete before the new file takes the old one's place. Its result is
+    // not looked at: the old file stays untouched until then either way.
+    std::jthread backup([&] { copyFile(path, nativePath(backupPath(state.settings.userBbs))); });
     LockedFile current; // keeps other lockers out of the old file until it is replaced
     if (!current.open(path))
         return PackResult::NotOpened;
@@ -31,24 +46,32 @@ PackResult writePackedFile(EditorState& state) {
     {
         LongOperationScope wait;
         const std::size_t length = state.recordLength;
-        const char* image = state.image.constData();
-        std::size_t runStart = 0, runEnd = 0; // kept records waiting to be written together
+        auto* image = reinterpret_cast<std::uint8_t*>(state.image.data());
+        // Kept records go out through a small staging buffer in large writes.
+        constexpr qsizetype kStaging = 1 << 20;
+        QByteArray staging;
+        staging.reserve(kStaging + qsizetype(length));
+        bool wroteFirst = false;
         for (std::size_t i = 0; i < state.userCount && ok; ++i) {
-            const UserRecord rec = state.record(i);
+            const UserRecord rec(image + i * length, length);
             if (rec.isDeleted()) {
                 removedSlots.push_back(rec.get(field::lastReadPtr));
                 continue;
             }
-            if (i != runEnd) {
-                ok = packed.write(image + runStart * length,
-                                  std::int64_t((runEnd - runStart) * length));
-                runStart = i;
+            const bool first = !wroteFirst;
+            wroteFirst = true;
+            staging.append(reinterpret_cast<const char*>(rec.data()), qsizetype(length));
+            if (first)
+                keepRecordLength(staging, state.recordLength);
+            if (staging.size() >= kStaging) {
+                ok = packed.write(staging.constData(), staging.size());
+                staging.resize(0);
             }
-            runEnd = i + 1;
         }
-        if (ok && runEnd > runStart)
-            ok =
-                packed.write(image + runStart * length, std::int64_t((runEnd - runStart) * length));
+        if (ok && !staging.isEmpty())
+            ok = packed.write(staging.constData(), staging.size());
+        ok = ok && packed.sync();
+        backup.join();
         ok = ok && packed.commit();
     }
     current.close();
@@ -57,8 +80,6 @@ PackResult writePackedFile(EditorState& state) {
     clearLastReadSlots(state.settings.msgAreas, std::move(removedSlots));
     return PackResult::Packed;
 }
-
-} // namespace
 
 void packUsers(EditorState& state) {
     if (!confirmBoardIdle(state))
@@ -71,7 +92,6 @@ void packUsers(EditorState& state) {
                                     QStringLiteral("User file size has changed, pack anyway?"),
                                     false) != Answer::Yes))
         return;
-    copyFile(nativePath(state.settings.userBbs), nativePath(backupPath(state.settings.userBbs)));
     switch (writePackedFile(state)) {
     case PackResult::NotOpened:
         return;
@@ -94,7 +114,6 @@ bool packUsersQuiet(EditorState& state) {
     const std::optional<std::int64_t> users = usersInFile(state.settings.userBbs);
     if (!users || *users != state.userCount)
         return false;
-    copyFile(nativePath(state.settings.userBbs), nativePath(backupPath(state.settings.userBbs)));
     if (writePackedFile(state) != PackResult::Packed)
         return false;
     reloadUserFile(state);

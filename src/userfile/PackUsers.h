@@ -15,4 +15,10 @@ void packUsers(EditorState& state);
 // count, and returns whether the file was packed.
 bool packUsersQuiet(EditorState& state);
 
+enum class PackResult { Packed, NotOpened, WriteFailed };
+// The file work of both forms, without their checks and without the reload: makes the backup
+// copy, writes the packed file beside the user file and swaps it in, then clears the removed
+// users' slots. NotOpened and WriteFailed leave every file as it was.
+PackResult writePackedFile(EditorState& state);
+
 } // namespace zarn

@@ -84,6 +84,32 @@ TEST_F(PackTest, FindsLastreadFilesWhateverTheirCaseAndJoinsPathsOnce) {
     EXPECT_EQ(readFile(path("upper.SQL")), word4);
 }
 
+TEST_F(PackTest, UnwritableOrOverlongLastreadFilesAreSkipped) {
+    UserFileBuilder b;
+    UserRecord gone = b.add("Gone");
+    gone.set(field::flags, bit::del);
+    gone.set(field::lastReadPtr, 1);
+    load(b);
+    // A directory whose LASTREAD.BBS path needs 260 characters or more.
+    QString deep = "deep";
+    while (path(deep + "/LASTREAD.BBS").size() < 260)
+        deep += "/" + QString(40, QLatin1Char('d'));
+    writeAreas({directoryArea("fails", counting(8)), directoryArea(deep, counting(8)),
+                directoryArea("fine", counting(8))});
+    ASSERT_GE(QFile::encodeName(path(deep + "/LASTREAD.BBS")).size(), 260);
+    setFileFaults(FileFaults{"fails/LASTREAD.BBS", true, {}});
+
+    packUsers(state);
+
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(state.userCount, 0);
+    EXPECT_EQ(readFile(path("fails/LASTREAD.BBS")), counting(8));
+    EXPECT_EQ(readFile(path(deep + "/LASTREAD.BBS")), counting(8));
+    QByteArray cleared = counting(8);
+    cleared.replace(2, 2, QByteArray(2, '\0'));
+    EXPECT_EQ(readFile(path("fine/LASTREAD.BBS")), cleared);
+}
+
 TEST_F(PackTest, SlotRulesAtTheEndOfALastreadFile) {
     // Only a word whose offset lies below the file's size is written, even one that ends past it.
     UserFileBuilder b;
@@ -123,6 +149,26 @@ TEST_F(PackTest, WritesUnsavedEditsLongRecordsAndWholeRecordsOnly) {
     EXPECT_EQ(packed.mid(260), image.mid(520, 260));
     EXPECT_EQ(state.record(1).text(field::name), "Edited");
     EXPECT_EQ(state.modified, 0);
+}
+
+TEST_F(PackTest, NewFirstRecordCarriesTheRecordLength) {
+    UserFileBuilder b(260);
+    b.add("First").set(field::flags, bit::del);
+    b.add("Second"); // its length byte is 0, as the board leaves it after the first record
+    b.add("Third");
+    load(b);
+    const QByteArray before = userFile();
+
+    packUsers(state);
+
+    const QByteArray packed = userFile();
+    ASSERT_EQ(packed.size(), 520);
+    EXPECT_EQ(packed[161], 13);
+    QByteArray expected = before.mid(260);
+    expected[161] = 13;
+    EXPECT_EQ(packed, expected); // that one byte is the only change
+    EXPECT_EQ(state.recordLength, 260);
+    EXPECT_EQ(state.userCount, 2);
 }
 
 TEST_F(PackTest, NoFlaggedUserRewritesEveryRecord) {
@@ -193,6 +239,19 @@ TEST_F(PackTest, KeepsTheUserFilesPermissions) {
     struct stat st {};
     ASSERT_EQ(::stat(file.constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(state.userCount, 2);
+}
+
+TEST_F(PackTest, PacksTheFileALinkNamesAndKeepsTheLink) {
+    threeUsersAndFourAreas();
+    const QString real = path("real.bbs");
+    ASSERT_TRUE(QFile::rename(state.settings.userBbs, real));
+    ASSERT_TRUE(QFile::link(real, state.settings.userBbs));
+
+    packUsers(state);
+
+    EXPECT_TRUE(QFileInfo(state.settings.userBbs).isSymLink());
+    EXPECT_EQ(readFile(real).size(), 480);
     EXPECT_EQ(state.userCount, 2);
 }
 
