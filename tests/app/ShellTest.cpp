@@ -40,8 +40,9 @@ private Q_SLOTS:
     void hoverHintsInTheTitleBar();
     void macroLocksEverythingWhileItRuns();
     void helpFromTheListAndTheMenu();
-    void toggleSaveAndRevertOnTheRealFile();
+    void toggleSaveRevertAndPackOnTheRealFile();
     void commandsWhileTheRealEditUserDialogIsOpen();
+    void appendOpensEditUserOnTheNewUser();
     void commandLineMacroRunsThenTheProgramEnds();
     void waitCursorDuringLongOperations();
     void productInformationCyclesItsPicture();
@@ -354,7 +355,7 @@ void ShellTest::helpFromTheListAndTheMenu() {
     QCOMPARE(desk->window()->currentPanel(), 0);
 }
 
-void ShellTest::toggleSaveAndRevertOnTheRealFile() {
+void ShellTest::toggleSaveRevertAndPackOnTheRealFile() {
     Shell s;
     s.writeUsers({"Alice", "Bob"});
     s.writeConfirmedProfile();
@@ -382,6 +383,12 @@ void ShellTest::toggleSaveAndRevertOnTheRealFile() {
     QCOMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(),
              QString::fromUtf8("-\u221A-"));
     QCOMPARE(test::readFileForTest(s.path("USER.BBS")), saved);
+
+    w.toolButton(606)->click(); // Pack & Save drops the flagged user and rebuilds the rows
+    QTRY_COMPARE(m->rowCount(), 1);
+    QCOMPARE(m->data(m->index(0, UserTableModel::RealName), Qt::DisplayRole).toString(), "Alice");
+    QTRY_VERIFY(!w.toolButton(606)->isEnabled());
+    QCOMPARE(test::readFileForTest(s.path("USER.BBS")).size(), 240);
 }
 
 void ShellTest::commandsWhileTheRealEditUserDialogIsOpen() {
@@ -412,6 +419,26 @@ void ShellTest::commandsWhileTheRealEditUserDialogIsOpen() {
     UserTableModel* m = w.userList()->model();
     QCOMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(), QString());
     QVERIFY(!w.toolButton(604)->isEnabled());
+}
+
+void ShellTest::appendOpensEditUserOnTheNewUser() {
+    Shell s;
+    s.writeUsers({"Alice", "Bob"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.openStandard();
+    QString dialogClass;
+    ModalScript script;
+    script.then([&](QWidget* d) {
+        dialogClass = QString::fromLatin1(d->metaObject()->className());
+        ModalScript::press(d->findChild<QPushButton*>("cancelButton"));
+    });
+    w.toolButton(609)->click();
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(dialogClass, "zarn::EditUserDialog");
+    UserTableModel* m = w.userList()->model();
+    QTRY_COMPARE(m->rowCount(), 3);
+    QCOMPARE(w.userList()->firstSelectedRow(), std::optional<std::uint32_t>(2));
+    QCOMPARE(test::readFileForTest(s.path("USER.BBS")).size(), 3 * 240);
 }
 
 void ShellTest::commandLineMacroRunsThenTheProgramEnds() {
