@@ -22,7 +22,8 @@ TEST(HelpLibrary, ShippedLibraryHasTextForEveryPanelTheProgramAsksFor) {
     HelpLibrary lib;
     ASSERT_TRUE(lib.load(ZARN_HELP_LIBRARY));
     std::vector<int> wanted = {help::kUsingHelp, help::kMainWindow, help::kEditUser,
-                               help::kSettings,  help::kTemplate,   help::kSortKeys};
+                               help::kSettings,  help::kTemplate,   help::kSortKeys,
+                               help::kFindUser};
     for (int id : {200, 205, 206, 201, 202, 203, 204, 300, 303, 301, 304, 305, 302, 400, 401})
         wanted.push_back(help::menuItemPanel(id).value());
     for (int c = 100; c <= 142; ++c)
