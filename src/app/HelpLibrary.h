@@ -38,6 +38,7 @@ inline constexpr int kEditUser = 3100;   // Edit User dialog
 inline constexpr int kSettings = 3200;   // Settings dialog
 inline constexpr int kTemplate = 3400;   // Select User Template dialog
 inline constexpr int kSortKeys = 3500;   // Select Sort Keys dialog
+inline constexpr int kFindUser = 3600;   // Find dialog
 
 // The panel of a main-window menu item (by its menu id), or nothing.
 std::optional<int> menuItemPanel(int menuId);
