@@ -90,6 +90,7 @@ EditUserDialog::EditUserDialog(const EditUserForm& form, const EditUserLists& li
     connect(m_ui->keysButton, &QPushButton::clicked, this, &EditUserDialog::openKeys);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &EditUserDialog::accept);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_ui->helpButton->setFocusPolicy(Qt::NoFocus); // help is for the control that has the focus
     connect(m_ui->helpButton, &QPushButton::clicked, this, [this] {
         if (m_help)
             m_help(helpPanelFor(focusWidget()));

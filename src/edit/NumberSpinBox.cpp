@@ -1,6 +1,7 @@
 #include "edit/NumberSpinBox.h"
 
 #include <QLineEdit>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -51,6 +52,22 @@ QValidator::State NumberSpinBox::validate(QString& input, int&) const {
 void NumberSpinBox::fixup(QString& input) const {
     if (input.isEmpty())
         input = QStringLiteral("0");
+}
+
+// Wide enough for the largest value the field holds.
+QSize NumberSpinBox::sizeHint() const {
+    QSize size = QAbstractSpinBox::sizeHint();
+    const int digits = int(QString::number(m_maximum).size());
+    const int wanted = fontMetrics().horizontalAdvance(QString(digits + 1, u'9')) +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    size.setWidth(std::max(size.width(), wanted));
+    return size;
+}
+
+QSize NumberSpinBox::minimumSizeHint() const {
+    QSize size = QAbstractSpinBox::minimumSizeHint();
+    size.setWidth(std::max(size.width(), sizeHint().width()));
+    return size;
 }
 
 QAbstractSpinBox::StepEnabled NumberSpinBox::stepEnabled() const {

@@ -25,6 +25,7 @@ SelectTemplateDialog::SelectTemplateDialog(const std::vector<QByteArray>& names,
     auto panelFor = [this](const QWidget* focus) {
         return focus == m_ui->templateList ? kListHelpPanel : kHelpPanel;
     };
+    m_ui->helpButton->setFocusPolicy(Qt::NoFocus); // help is for the control that has the focus
     connect(m_ui->helpButton, &QPushButton::clicked, this, [this, help, panelFor] {
         if (help)
             help(panelFor(focusWidget()));

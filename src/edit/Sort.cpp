@@ -2,7 +2,10 @@
 
 #include "config/Profile.h"
 #include "edit/EditingDialogs.h"
+#include "edit/SortOrder.h"
+#include "userfile/BoardActivity.h"
 #include "userfile/EditorState.h"
+#include "userfile/LongOperation.h"
 #include "userfile/UserList.h"
 
 #include <algorithm>
@@ -29,20 +32,14 @@ constexpr std::array<KeyWord, 7> kKeyWords = {{
     {"CALLDATE", sortkey::lastCall},
 }};
 
-std::int8_t foldedSigned(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z')
-        c = std::uint8_t(c - 'a' + 'A');
-    return std::int8_t(c);
-}
-
 // Byte by byte up to and including the terminating NUL (or the field's end). A field the
 // record does not hold reads as an empty text.
 int compareText(const UserRecord& a, const UserRecord& b, TextField f) {
     const std::uint8_t* pa = a.holds(f.offset, f.width) ? a.data() + f.offset : nullptr;
     const std::uint8_t* pb = b.holds(f.offset, f.width) ? b.data() + f.offset : nullptr;
     for (std::uint16_t i = 0; i < f.width; ++i) {
-        const std::int8_t ca = pa ? foldedSigned(pa[i]) : 0;
-        const std::int8_t cb = pb ? foldedSigned(pb[i]) : 0;
+        const std::int8_t ca = pa ? foldedSortByte(pa[i]) : 0;
+        const std::int8_t cb = pb ? foldedSortByte(pb[i]) : 0;
         if (ca != cb)
             return ca < cb ? -1 : 1;
         if (ca == 0)
@@ -81,145 +78,6 @@ int compareByKey(const UserRecord& a, const UserRecord& b, std::uint16_t key) {
     default:
         return 0;
     }
-}
-
-// Puts record order[i] at position i for every i, moving each record once through one
-// record-sized buffer (cycle by cycle). `order` is used up.
-void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uint32_t>& order,
-                    std::uint8_t* buffer) {
-    for (std::uint32_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start)
-            continue;
-        std::memcpy(buffer, base + start * length, length);
-        std::uint32_t hole = start;
-        while (order[hole] != start) {
-            const std::uint32_t from = order[hole];
-            std::memcpy(base + std::size_t(hole) * length, base + std::size_t(from) * length,
-                        length);
-            order[hole] = hole;
-            hole = from;
-        }
-        std::memcpy(base + std::size_t(hole) * length, buffer, length);
-        order[hole] = hole;
-    }
-}
-
-// The sort works on a byte key per user, built so that comparing two keys as unsigned bytes
-// (memcmp) orders exactly as compareUsers: texts folded a-z to A-Z with the sign bit flipped
-// (so signed order becomes unsigned order) and blank after their NUL, numbers big-endian with
-// the sign bit of a signed value flipped, stamps as date word then time word. The secondary
-// key's bytes follow the primary's, so they decide only between equal primaries. The keys lie
-// side by side in one block, which keeps the comparisons in the cache for the largest files.
-struct KeyPart {
-    std::uint16_t code = 0; // a primary code, or 0 for none
-    std::uint16_t width = 0;
-};
-
-KeyPart keyPart(std::uint16_t primaryCode) {
-    switch (primaryCode) {
-    case sortkey::name:
-        return {primaryCode, field::name.width};
-    case sortkey::alias:
-        return {primaryCode, field::alias.width};
-    case sortkey::phone:
-        return {primaryCode, field::phone.width};
-    case sortkey::location:
-        return {primaryCode, field::location.width};
-    case sortkey::priv:
-    case sortkey::calls:
-        return {primaryCode, 2};
-    case sortkey::lastCall:
-        return {primaryCode, 4};
-    default:
-        return {};
-    }
-}
-
-void putTextKey(const UserRecord& r, TextField f, std::uint8_t* out) {
-    const std::uint8_t* p = r.holds(f.offset, f.width) ? r.data() + f.offset : nullptr;
-    std::uint16_t i = 0;
-    for (; p && i < f.width && p[i] != 0; ++i)
-        out[i] = std::uint8_t(std::uint8_t(foldedSigned(p[i])) ^ 0x80);
-    std::memset(out + i, 0x80, f.width - i);
-}
-
-void putWord(std::uint16_t v, std::uint8_t* out) {
-    out[0] = std::uint8_t(v >> 8);
-    out[1] = std::uint8_t(v);
-}
-
-void putKey(const UserRecord& r, std::uint16_t code, std::uint8_t* out) {
-    switch (code) {
-    case sortkey::name:
-        return putTextKey(r, field::name, out);
-    case sortkey::alias:
-        return putTextKey(r, field::alias, out);
-    case sortkey::phone:
-        return putTextKey(r, field::phone, out);
-    case sortkey::location:
-        return putTextKey(r, field::location, out);
-    case sortkey::priv:
-        return putWord(std::uint16_t(std::uint16_t(r.get(field::priv)) ^ 0x8000), out);
-    case sortkey::calls:
-        return putWord(r.get(field::timesCalled), out);
-    case sortkey::lastCall: {
-        const PackedStamp s = r.stamp(field::lastCall);
-        putWord(s.date, out);
-        putWord(s.time, out + 2);
-        return;
-    }
-    default:
-        return;
-    }
-}
-
-// The order of the users as a stable sort by their keys leaves it.
-std::vector<std::uint32_t> sortedOrder(const std::uint8_t* base, std::size_t count,
-                                       std::size_t length, const SortSpec& spec) {
-    KeyPart first, second;
-    if (spec.primary >= sortkey::firstPrimary && spec.primary <= sortkey::lastPrimary)
-        first = keyPart(spec.primary);
-    if (spec.secondary >= sortkey::firstSecondary && spec.secondary <= sortkey::lastSecondary)
-        second = keyPart(std::uint16_t(spec.secondary - sortkey::secondaryOffset));
-    const std::size_t width = std::size_t(first.width) + second.width;
-
-    // Each user's first eight key bytes as a number, for the common case; the whole key
-    // decides the rest.
-    struct Item {
-        std::uint64_t head;
-        std::uint32_t index;
-    };
-    std::vector<std::uint8_t> keys(count * width + 8, 0);
-    std::vector<Item> items(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const UserRecord r(const_cast<std::uint8_t*>(base) + i * length, length);
-        std::uint8_t* key = keys.data() + i * width;
-        putKey(r, first.code, key);
-        putKey(r, second.code, key + first.width);
-        std::uint64_t head = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < width ? key[b] : 0);
-        items[i] = {head, std::uint32_t(i)};
-    }
-    const std::uint8_t* keyBase = keys.data();
-    auto less = [&](const Item& x, const Item& y) {
-        if (x.head != y.head)
-            return x.head < y.head;
-        return width > 8 && std::memcmp(keyBase + x.index * width + 8,
-                                        keyBase + y.index * width + 8, width - 8) < 0;
-    };
-    // Stable: equal users never pass each other, exactly as with repeated exchanges of
-    // out-of-order neighbours, ascending or descending.
-    if (spec.ascending != 0)
-        std::stable_sort(items.begin(), items.end(), less);
-    else
-        std::stable_sort(items.begin(), items.end(),
-                         [&](const Item& x, const Item& y) { return less(y, x); });
-
-    std::vector<std::uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i)
-        order[i] = items[i].index;
-    return order;
 }
 
 } // namespace
@@ -280,7 +138,7 @@ bool sortUsersBy(EditorState& state, const SortSpec& spec) {
     try {
         buffer.resize(std::max<std::size_t>(length, 1));
         std::uint8_t* base = reinterpret_cast<std::uint8_t*>(state.image.data());
-        std::vector<std::uint32_t> order = sortedOrder(base, count, length, spec);
+        std::vector<std::uint32_t> order = sortedUserOrder(base, count, length, spec);
         if (state.ui)
             state.ui->removeAllRows();
         permuteRecords(base, length, order, buffer.data());
@@ -313,10 +171,13 @@ bool saveSortSpec(const QString& profilePath, const SortSpec& spec) {
 }
 
 void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profilePath) {
+    if (!confirmBoardIdle(state))
+        return;
     SortSpec spec = loadSortSpec(profilePath);
     if (!dialogs.selectSortKeys(spec))
         return;
     saveSortSpec(profilePath, spec);
+    const LongOperationScope busy;
     sortUsersBy(state, spec);
 }
 

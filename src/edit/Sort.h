@@ -63,7 +63,7 @@ SortSpec loadSortSpec(const QString& profilePath);
 bool saveSortSpec(const QString& profilePath, const SortSpec& spec);
 
 // The Sort command: the activity check, the Sort Keys dialog on the remembered keys, the
-// choice stored back in the profile, then sortUsersBy.
+// choice stored back in the profile, then sortUsersBy with the wait pointer shown.
 void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profilePath);
 
 } // namespace zarn

@@ -24,7 +24,7 @@ public:
                             const HelpHandler& help = {});
     ~SortKeysDialog() override;
 
-    // The choice the controls show, over the spec the dialog was opened with: a primary key
+    // The choice the controls show, over the sort keys the dialog was opened with: a primary key
     // code no button stands for is kept until a button is chosen.
     SortSpec spec() const;
     // The radio button of a key code (101 to 114), or null.

@@ -261,6 +261,9 @@ private Q_SLOTS:
         child<QLineEdit>(&withHelp, "phoneEdit")->setFocus();
         QTest::keyClick(&withHelp, Qt::Key_F1);
         QCOMPARE(asked, 2404);
+        child<QCheckBox>(&withHelp, "delCheck")->setFocus();
+        QTest::mouseClick(child<QPushButton>(&withHelp, "helpButton"), Qt::LeftButton);
+        QCOMPARE(asked, 2438);
     }
 
     void sortKeysDialog() {
@@ -317,6 +320,18 @@ private Q_SLOTS:
         child<QPushButton>(&dialog, "okButton")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.choice(), std::optional<std::size_t>(1));
+    }
+
+    void selectTemplateByEnterOnALine() {
+        SelectTemplateDialog dialog({"[Zeta]", "[Alpha]"});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* list = child<QListWidget>(&dialog, "templateList");
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.choice(), std::optional<std::size_t>(0));
     }
 
     void findDialogOpensEmptyAndLimitsItsText() {

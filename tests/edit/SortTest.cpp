@@ -45,7 +45,10 @@ void bubbleSortReference(QByteArray& image, std::size_t count, std::size_t lengt
 // Names drawn from a small pool with case variants and bytes above 0x7F, so that many users
 // compare equal; every record also carries its creation number so that order is visible.
 QByteArray randomImage(std::size_t count, std::uint16_t length, std::uint32_t seed) {
-    static const char* const pool[] = {"Smith",
+    static const char* const pool[] = {"Bartholomew Smithers",
+                                       "BARTHOLOMEW SMITHERSON",
+                                       "bartholomew smithers\x82",
+                                       "Smith",
                                        "SMITH",
                                        "smith",
                                        "\x8E"
@@ -194,8 +197,9 @@ protected:
 
 TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
     const std::vector<SortSpec> specs = {
-        {10, 0, 101, 1},   {10, 0, 101, 0}, {10, 113, 102, 1}, {10, 112, 103, 0}, {10, 108, 106, 1},
-        {10, 108, 106, 0}, {10, 0, 107, 1}, {10, 111, 105, 0}, {10, 0, 104, 1},   {10, 0, 99, 1},    {10, 108, 99, 0},  {10, 120, 106, 1},
+        {10, 0, 101, 1},   {10, 0, 101, 0},   {10, 113, 102, 1}, {10, 112, 103, 0},
+        {10, 108, 106, 1}, {10, 108, 106, 0}, {10, 0, 107, 1},   {10, 111, 105, 0},
+        {10, 0, 104, 1},   {10, 0, 99, 1},    {10, 108, 99, 0},  {10, 120, 106, 1},
     };
     for (std::uint16_t length : {kFullRecordLength, std::uint16_t(260), kShortRecordLength}) {
         for (const SortSpec& spec : specs) {
@@ -210,6 +214,23 @@ TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
             ASSERT_TRUE(sortUsersBy(state, spec));
             ASSERT_EQ(state.image, expected);
         }
+    }
+}
+
+TEST_F(SortUsersTest, ManyDistinctKeysAsTheRepeatedPasses) {
+    std::mt19937 rng(7);
+    UserFileBuilder b;
+    for (int i = 0; i < 3000; ++i) {
+        UserRecord r = b.add(QByteArray::number(std::uint32_t(rng() % 100000)));
+        r.setStamp(field::lastCall, {std::uint16_t(rng()), std::uint16_t(rng())});
+        r.set(field::lastReadPtr, std::uint16_t(i));
+    }
+    for (const SortSpec& spec : {SortSpec{10, 0, 101, 1}, SortSpec{10, 108, 107, 0}}) {
+        load(b.bytes());
+        QByteArray expected(b.bytes().constData(), b.bytes().size());
+        bubbleSortReference(expected, 3000, kFullRecordLength, spec);
+        ASSERT_TRUE(sortUsersBy(state, spec));
+        EXPECT_EQ(state.image, expected);
     }
 }
 
@@ -255,6 +276,7 @@ TEST_F(SortUsersTest, CommandRemembersTheKeysInTheProfile) {
     b.add("Amy").set(field::timesCalled, 5);
     b.add("Cid").set(field::timesCalled, 1);
     load(b.bytes());
+    state.settings.maxDir = dir.path(); // no activity flag there
     const QString profilePath = dir.filePath("ZARNPM.INI");
     ScriptedDialogs dialogs;
 
@@ -275,6 +297,25 @@ TEST_F(SortUsersTest, CommandRemembersTheKeysInTheProfile) {
     dialogs.sortChoice.reset();
     sortUsers(state, dialogs, profilePath);
     EXPECT_EQ(dialogs.sortShown, (SortSpec{10, 108, 106, 0}));
+}
+
+TEST_F(SortUsersTest, ActiveBoardRefusesBeforeTheDialog) {
+    UserFileBuilder b;
+    b.add("Bob");
+    b.add("Amy");
+    load(b.bytes());
+    state.settings.maxDir = dir.path();
+    ASSERT_TRUE(test::writeFile(dir.filePath("ACTIVE01.BBS"), "node 1"));
+    const QString profilePath = dir.filePath("ZARNPM.INI");
+    ScriptedDialogs dialogs;
+    dialogs.sortChoice = SortSpec{};
+    sortUsers(state, dialogs, profilePath);
+    EXPECT_FALSE(dialogs.sortShown);
+    EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM Professional|Maximus activity detected, "
+                                         "operation not completed.\n\n"});
+    EXPECT_FALSE(Profile(profilePath).bytes(kSortDataKey));
+    EXPECT_EQ(state.record(0).text(field::name), "Bob");
+    EXPECT_EQ(state.modified, 0);
 }
 
 TEST_F(SortUsersTest, DamagedProfileEntryGivesTheDefaults) {

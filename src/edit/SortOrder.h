@@ -1,0 +1,29 @@
+#pragma once
+
+#include "edit/Sort.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zarn {
+
+// A text byte as the sort compares it: a-z taken as A-Z, then read as a signed 8-bit value.
+inline std::int8_t foldedSortByte(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z')
+        c = std::uint8_t(c - 'a' + 'A');
+    return std::int8_t(c);
+}
+
+// The order in which `count` records of `length` bytes at `base` stand after a stable sort by
+// `spec` (the order compareUsers gives; equal users keep their order, ascending or
+// descending): element i is the record that goes to position i. Throws std::bad_alloc.
+std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t count,
+                                           std::size_t length, const SortSpec& spec);
+
+// Puts record order[i] at position i for every i, moving each record once through one
+// record-sized buffer (cycle by cycle). `order` is used up.
+void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uint32_t>& order,
+                    std::uint8_t* buffer);
+
+} // namespace zarn

@@ -1,0 +1,43 @@
+#include "rexx/MacroCommands.h"
+
+#include "areas/AreaFile.h"
+#include "edit/Sort.h"
+#include "edit/Templates.h"
+#include "userfile/BoardActivity.h"
+#include "userfile/EditorState.h"
+#include "userfile/PackUsers.h"
+#include "userfile/SaveUsers.h"
+
+namespace zarn {
+
+bool saveUsersForMacro(EditorState& state) {
+    saveUserFile(state);
+    return !state.modified;
+}
+
+bool packUsersForMacro(EditorState& state) {
+    return packUsersQuiet(state);
+}
+
+bool sortUsersForMacro(EditorState& state, const MacroSortKeys& keys) {
+    if (boardActive(state.settings))
+        return false;
+    SortSpec spec;
+    spec.ascending = keys.ascending ? 1 : 0;
+    spec.primary = keys.primary;
+    spec.secondary = keys.secondary;
+    return sortUsersBy(state, spec);
+}
+
+bool applyTemplateForMacro(EditorState& state, std::size_t index, QByteArrayView section) {
+    state.entries[index].changed = 1;
+    applyTemplate(state, index, section, QString::fromLatin1(kTemplateFileName));
+    return true;
+}
+
+void loadAreasForMacroRun(EditorState& state) {
+    loadFileAreas(state);
+    loadMsgAreas(state);
+}
+
+} // namespace zarn

@@ -1,0 +1,202 @@
+#include "rexx/MacroRunner.h"
+
+#include "rexx/MacroContext.h"
+#include "rexx/MacroFunctions.h"
+#include "rexx/RexxInterpreter.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zarn {
+namespace {
+
+// The signals the interpreter turns into a halt.
+constexpr std::array<int, 3> kHaltSignals = {SIGINT, SIGTERM, SIGHUP};
+
+std::mutex g_oneRunAtATime;
+
+// Set only on the thread of the running macro, and only while RexxStart runs.
+thread_local volatile std::sig_atomic_t t_accepting = 0;
+thread_local volatile std::sig_atomic_t t_haltsRaised = 0;
+
+// The running macro's thread, for a halt signal that the process got on another thread.
+std::atomic<bool> g_runActive{false};
+std::atomic<pthread_t> g_macroThread{};
+std::atomic<int> g_forwarding{0};
+
+void onHaltSignal(int signal) {
+    const int savedErrno = errno;
+    if (t_accepting) {
+        t_haltsRaised = t_haltsRaised + 1;
+        rexx::haltCallingThread();
+    } else {
+        g_forwarding.fetch_add(1);
+        if (g_runActive.load() && !pthread_equal(g_macroThread.load(), pthread_self()))
+            pthread_kill(g_macroThread.load(), signal);
+        g_forwarding.fetch_sub(1);
+    }
+    errno = savedErrno;
+}
+
+sigset_t haltSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kHaltSignals)
+        sigaddset(&set, s);
+    return set;
+}
+
+// Takes every halt signal still pending for this thread (they are blocked here), so none can
+// reach the dispositions that are restored next.
+void discardPendingHaltSignals(const sigset_t& set) {
+    const timespec zero{0, 0};
+    while (sigtimedwait(&set, nullptr, &zero) > 0) {
+    }
+}
+
+// A halt that reached the interpreter after the macro's last clause (or a second one after the
+// first had stopped it) would stop the next macro on this thread at once; a macro that traps
+// it takes it away quietly. Run after every run that raised a halt.
+void clearLeftOverHalt() {
+    rexx::startMacroSource("ZARNCLEARHALT",
+                           QByteArrayLiteral("signal on halt\nexit 0\nhalt: exit 0\n"));
+}
+
+class SignalGuard {
+public:
+    SignalGuard() {
+        for (std::size_t k = 0; k < kHaltSignals.size(); ++k)
+            sigaction(kHaltSignals[k], nullptr, &m_saved[k]);
+        pthread_sigmask(SIG_SETMASK, nullptr, &m_savedMask);
+    }
+    // After the interpreter has set up its own handlers for this thread.
+    void install() {
+        struct sigaction action {};
+        action.sa_handler = onHaltSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0; // no restart: a halt also ends a PULL that waits for input
+        for (int s : kHaltSignals)
+            sigaction(s, &action, nullptr);
+    }
+    ~SignalGuard() {
+        for (std::size_t k = 0; k < kHaltSignals.size(); ++k)
+            sigaction(kHaltSignals[k], &m_saved[k], nullptr);
+        pthread_sigmask(SIG_SETMASK, &m_savedMask, nullptr);
+    }
+
+private:
+    std::array<struct sigaction, kHaltSignals.size()> m_saved{};
+    sigset_t m_savedMask{};
+};
+
+} // namespace
+
+void MacroRun::haltMacro() {
+    const std::lock_guard lock(m_lock);
+    if (!m_running)
+        return;
+    m_haltRequested.store(true);
+    pthread_kill(m_thread, SIGINT);
+}
+
+bool MacroRun::isRunning() const {
+    const std::lock_guard lock(m_lock);
+    return m_running;
+}
+
+MacroOutcome runMacro(MacroRun& run, MacroContext& context, const QString& path,
+                      const QByteArray* argument) {
+    const std::lock_guard oneRun(g_oneRunAtATime);
+    const sigset_t haltSet = haltSignalSet();
+    SignalGuard signals;
+    pthread_sigmask(SIG_BLOCK, &haltSet, nullptr);
+
+    registerMacroFunctions();
+    signals.install();
+    run.m_haltRequested.store(false);
+    {
+        const std::lock_guard lock(run.m_lock);
+        run.m_running = true;
+        run.m_thread = pthread_self();
+    }
+    g_macroThread.store(pthread_self());
+    g_runActive.store(true);
+
+    const QByteArray absolutePath = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    rexx::StartResult started;
+    {
+        const MacroContextScope scope(context);
+        t_haltsRaised = 0;
+        t_accepting = 1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (run.m_haltRequested.load()) {
+            t_haltsRaised = 1;
+            rexx::haltCallingThread();
+        }
+        pthread_sigmask(SIG_UNBLOCK, &haltSet, nullptr);
+        started = rexx::startMacroFile(absolutePath, argument);
+        pthread_sigmask(SIG_BLOCK, &haltSet, nullptr);
+        t_accepting = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+
+    {
+        const std::lock_guard lock(run.m_lock);
+        run.m_running = false;
+    }
+    g_runActive.store(false);
+    while (g_forwarding.load() != 0)
+        sched_yield();
+    discardPendingHaltSignals(haltSet);
+    if (t_haltsRaised)
+        clearLeftOverHalt();
+    deregisterMacroFunctions();
+
+    MacroOutcome outcome;
+    outcome.code = started.code;
+    outcome.result = std::move(started.result);
+    return outcome;
+}
+
+std::optional<QString> macroOutcomeMessage(const MacroOutcome& outcome) {
+    if (outcome.normal())
+        return std::nullopt;
+    if (outcome.halted())
+        return QStringLiteral("REXX Macro halted.");
+    return QStringLiteral("REXX Error!\nRexxStart return code = %1.\n\nThe file REXX.ERR contains "
+                          "the error cause.\n\n")
+        .arg(outcome.code < 0 ? -outcome.code : outcome.code);
+}
+
+MacroErrorFile::MacroErrorFile(QString path) : m_path(std::move(path)) {}
+
+MacroErrorFile::~MacroErrorFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool MacroErrorFile::open() {
+    QFile::remove(m_path);
+    m_fd =
+        ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return m_fd >= 0;
+}
+
+void MacroErrorFile::finish(const MacroOutcome& outcome) {
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    if (!outcome.failed())
+        QFile::remove(m_path);
+}
+
+} // namespace zarn

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "rexx/MacroCall.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+// The calls into the REXX interpreter (Regina). Registration, runs and halts all act on the
+// calling thread: a function registered on one thread is unknown to a macro started on another.
+namespace zarn::rexx {
+
+// What RexxStart gave back: 0 after a normal end, -4 when halted, otherwise minus the REXX
+// error number. `result` is the macro's EXIT or RETURN value, when it gave one.
+struct StartResult {
+    long code = 0;
+    short returnCode = 0;
+    std::optional<QByteArray> result;
+};
+
+// Runs the macro file at `absolutePath` (in the file system's encoding) as a command with the
+// environment "CMD", with one argument string when `argument` is given.
+StartResult startMacroFile(const QByteArray& absolutePath, const QByteArray* argument);
+
+// Runs a macro given as source text, as startMacroFile does, and leaves the signal
+// dispositions as they were.
+StartResult startMacroSource(const char* name, const QByteArray& source);
+
+// Sets the halt condition of the interpreter on the calling thread: the macro running on it
+// stops at its next clause, or the next one started on it stops at once. Safe to call from a
+// signal handler running on the macro's thread.
+void haltCallingThread();
+
+// Registers a function of the program's own under `name` on the calling thread; at most four
+// such functions at a time. False when there is no free place or the interpreter refused it.
+// Both leave the signal dispositions as they were.
+bool registerExtraFunction(const char* name, MacroHandler handler);
+void deregisterExtraFunction(const char* name);
+
+} // namespace zarn::rexx

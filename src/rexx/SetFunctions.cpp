@@ -1,0 +1,232 @@
+#include "rexx/MacroFrame.h"
+#include "rexx/MacroFunctions.h"
+
+#include "edit/Vocabulary.h"
+#include "userfile/Dates.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zarn::macro {
+namespace {
+
+// Cut to width - 1 characters, the rest of the field NUL; nothing outside the field changes.
+int storeText(const MacroArgs& args, MacroResult& result, TextField f) {
+    return set<2>(args, result, [&](EditorState& state, std::size_t i) {
+        const UserRecord rec = state.record(i);
+        if (rec.holds(f.offset, f.width)) {
+            std::memset(rec.data() + f.offset, 0, f.width);
+            rec.setText(f, args[1]);
+        }
+        return true;
+    });
+}
+
+// The low bits of the number, as many as the field has.
+template <typename T> int storeNumber(const MacroArgs& args, MacroResult& result, IntField<T> f) {
+    return set<2>(args, result, [&](EditorState& state, std::size_t i) {
+        state.record(i).set(f, static_cast<T>(number(args[1])));
+        return true;
+    });
+}
+
+// The argument names the complete set of the field's option words: each word found anywhere
+// in the upper-cased argument is turned on, every other one off. Bits without a word stay.
+template <typename T>
+int storeWordList(const MacroArgs& args, MacroResult& result, IntField<T> f, OptionField which) {
+    return set<2>(args, result, [&](EditorState& state, std::size_t i) {
+        QByteArray upper = args[1].toByteArray();
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        }
+        const UserRecord rec = state.record(i);
+        for (const OptionWord& option : OptionWords) {
+            if (option.field == which)
+                rec.setBits(f, T(option.bit), upper.contains(option.word));
+        }
+        return true;
+    });
+}
+
+template <typename Table>
+int storeWord(const MacroArgs& args, MacroResult& result, IntField<std::uint8_t> f,
+              const Table& table) {
+    return set<2>(args, result, [&](EditorState& state, std::size_t i) {
+        for (const auto& entry : table) {
+            if (equalsIgnoringCase(entry.name, args[1])) {
+                state.record(i).set(f, entry.value);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+int ZRN_SetName(const MacroArgs& a, MacroResult& r) {
+    return storeText(a, r, field::name);
+}
+int ZRN_SetAlias(const MacroArgs& a, MacroResult& r) {
+    return storeText(a, r, field::alias);
+}
+int ZRN_SetLocation(const MacroArgs& a, MacroResult& r) {
+    return storeText(a, r, field::location);
+}
+int ZRN_SetPhone(const MacroArgs& a, MacroResult& r) {
+    return storeText(a, r, field::phone);
+}
+int ZRN_SetPassword(const MacroArgs& a, MacroResult& r) {
+    return storeText(a, r, field::password);
+}
+int ZRN_SetLastMsgArea(const MacroArgs& a, MacroResult& r) {
+    return storeText(a, r, field::lastMsgArea);
+}
+int ZRN_SetLastFileArea(const MacroArgs& a, MacroResult& r) {
+    return storeText(a, r, field::lastFileArea);
+}
+
+int ZRN_SetLastRead(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::lastReadPtr);
+}
+int ZRN_SetSysCalls(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::timesCalled);
+}
+int ZRN_SetNulls(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::nulls);
+}
+int ZRN_SetTimeToday(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::timeToday);
+}
+int ZRN_SetCredit(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::credit);
+}
+int ZRN_SetDebit(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::debit);
+}
+int ZRN_SetLanguage(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::language);
+}
+int ZRN_SetProtocol(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::protocol);
+}
+int ZRN_SetUploads(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::uploads);
+}
+int ZRN_SetDownloads(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::downloads);
+}
+int ZRN_SetDownloadsToday(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::downloadsToday);
+}
+int ZRN_SetCompressor(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::compressor);
+}
+int ZRN_SetExtra(const MacroArgs& a, MacroResult& r) {
+    return storeNumber(a, r, field::extra);
+}
+
+int ZRN_SetHelpLevel(const MacroArgs& a, MacroResult& r) {
+    return storeWord(a, r, field::helpLevel, HelpLevelTable);
+}
+int ZRN_SetVideo(const MacroArgs& a, MacroResult& r) {
+    return storeWord(a, r, field::video, VideoModeTable);
+}
+
+int ZRN_SetPriviledge(const MacroArgs& args, MacroResult& result) {
+    return set<2>(args, result, [&](EditorState& state, std::size_t i) {
+        if (const std::optional<std::int16_t> priv = privilegeFromName(args[1]))
+            state.record(i).set(field::priv, *priv);
+        return true; // an unknown name keeps the privilege and still answers "OK"
+    });
+}
+
+int ZRN_SetBits(const MacroArgs& a, MacroResult& r) {
+    return storeWordList(a, r, field::bits, OptionField::Bits);
+}
+int ZRN_SetBits2(const MacroArgs& a, MacroResult& r) {
+    return storeWordList(a, r, field::bits2, OptionField::Bits2);
+}
+
+// Unlike the other word lists, only the capital words DEL and PERM are recognised.
+int ZRN_SetFlags(const MacroArgs& args, MacroResult& result) {
+    return set<2>(args, result, [&](EditorState& state, std::size_t i) {
+        const UserRecord rec = state.record(i);
+        rec.setBits(field::flags, bit::del, args[1].contains(QByteArrayView("DEL")));
+        rec.setBits(field::flags, bit::perm, args[1].contains(QByteArrayView("PERM")));
+        return true;
+    });
+}
+
+int ZRN_SetScreen(const MacroArgs& args, MacroResult& result) {
+    return set<3>(args, result, [&](EditorState& state, std::size_t i) {
+        const UserRecord rec = state.record(i);
+        rec.set(field::screenWidth, static_cast<std::uint8_t>(number(args[1])));
+        rec.set(field::screenLength, static_cast<std::uint8_t>(number(args[2])));
+        return true;
+    });
+}
+
+int ZRN_SetKeys(const MacroArgs& args, MacroResult& result) {
+    return set<2>(args, result, [&](EditorState& state, std::size_t i) {
+        state.entries[i].keys = 0;
+        state.record(i).set(field::keys, KeySet(0));
+        mergeKeysFromText(state, i, args[1]);
+        return true;
+    });
+}
+
+int ZRN_SetExpiryInfo(const MacroArgs& args, MacroResult& result) {
+    return set<5>(args, result, [&](EditorState& state, std::size_t i) {
+        const UserRecord rec = state.record(i);
+        const QByteArrayView type = args[1];
+        if (equalsIgnoringCase(type, "NONE")) {
+            rec.set(field::expiryFlags, 0);
+            rec.set(field::expiryMinutes, 0);
+            rec.setStamp(field::expiryDate, {});
+            rec.set(field::expiryPriv, 0);
+            return true;
+        }
+        if (equalsIgnoringCase(type, "DAYS")) {
+            // Kept inside the calendar's range; the year is cut to its 7 bits on storing.
+            const std::int64_t target = std::clamp<std::int64_t>(
+                std::int64_t(dayNumber(today())) + number(args[2]), 1, dayNumber(9999, 12, 31));
+            const CalendarDate date = fromDayNumber(DayNumber(target));
+            PackedStamp stamp;
+            setStampDate(stamp.date, date.day, date.month, date.year);
+            setStampTime(stamp.time, 0, 0, 0);
+            rec.setStamp(field::expiryDate, stamp);
+            rec.set(field::expiryFlags, bit::expireDays);
+        } else if (equalsIgnoringCase(type, "MINUTES")) {
+            rec.set(field::expiryMinutes, static_cast<std::uint32_t>(number(args[2])));
+            rec.set(field::expiryFlags, bit::expireMinutes);
+        } else {
+            return true;
+        }
+        const QByteArrayView action = args[3];
+        if (equalsIgnoringCase(action, "DEMOTE")) {
+            rec.setBits(field::expiryFlags, bit::expireDemote, true);
+            if (const std::optional<std::int16_t> priv = privilegeFromName(args[4]))
+                rec.set(field::expiryPriv, *priv);
+        } else if (equalsIgnoringCase(action, "AXE")) {
+            rec.setBits(field::expiryFlags, bit::expireAxe, true);
+        }
+        return true;
+    });
+}
+
+// Year first; every part is stored cut to its bit field, unchecked.
+int ZRN_SetLastCallDate(const MacroArgs& args, MacroResult& result) {
+    return set<7>(args, result, [&](EditorState& state, std::size_t i) {
+        // The low 16 bits decide every field, and keep the year arithmetic from overflowing.
+        auto part = [&](std::size_t k) { return int(number(args[k]) & 0xFFFF); };
+        PackedStamp stamp;
+        setStampDate(stamp.date, part(3), part(2), part(1));
+        setStampTime(stamp.time, part(4), part(5), part(6));
+        state.record(i).setStamp(field::lastCall, stamp);
+        return true;
+    });
+}
+
+} // namespace zarn::macro

@@ -1,0 +1,257 @@
+#include "SampleBoard.h"
+#include "UserFileBuilder.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+using namespace zarn;
+using namespace std::chrono_literals;
+using zarn::test::UserFileBuilder;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The runner in a directory of its own, holding USER.BBS with three users.
+class Runner : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString userFile;
+
+    void SetUp() override {
+        userFile = dir.filePath(QStringLiteral("USER.BBS"));
+        UserFileBuilder b;
+        b.add("Ann").set(field::credit, 5);
+        b.add("Ben");
+        b.add("Cid");
+        ASSERT_TRUE(b.writeTo(userFile));
+    }
+
+    QString macro(const QByteArray& source, const QString& name = QStringLiteral("m.cmd")) {
+        const QString path = dir.filePath(name);
+        test::writeFile(path, source);
+        return path;
+    }
+
+    RunResult run(const QStringList& args, const QByteArray& input = {}) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(ZARNPM_RUN_PATH), args);
+        EXPECT_TRUE(p.waitForStarted());
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+};
+
+struct StatusCase {
+    const char* source;
+    int status;
+};
+
+class RunnerStatus : public Runner, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(RunnerStatus, FollowsTheMacrosEnd) {
+    const RunResult r = run({QStringLiteral("--user-file"), userFile, macro(GetParam().source)});
+    EXPECT_EQ(r.status, GetParam().status) << GetParam().source << "\n" << r.err.constData();
+}
+
+const StatusCase kStatuses[] = {
+    {"exit 7", 7},
+    {"exit 0", 0},
+    {"exit 63", 63},
+    {"exit 64", 0},
+    {"exit -1", 0},
+    {"exit 'abc'", 0},
+    {"exit 2.0", 2},
+    {"exit 2.5", 0},
+    {"exit", 0},
+    {"say 'hi'", 0},
+    {"x = (1", 70},
+    {"signal nowhere", 70},
+    {"x = ZRN_QueryName(1, 2)", 70},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RunnerStatus, ::testing::ValuesIn(kStatuses));
+
+TEST_F(Runner, ArgumentsPullAndSayUseTheProcessHandles) {
+    const RunResult r = run({QStringLiteral("--user-file"), userFile,
+                             macro("parse arg a\nsay '['a']'\npull line\nsay line "
+                                   "ZRN_QueryUserCount() ZRN_QueryName(2)\n"
+                                   "say ZRN_QuerySelectedUser() ZRN_ClearWindow()"),
+                             QStringLiteral("one"), QStringLiteral("two  three")},
+                            "hello there\n");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "[one two  three]\nHELLO THERE 3 Cid\nERROR ERROR\n");
+}
+
+TEST_F(Runner, ErrorsGoToStandardError) {
+    const RunResult r =
+        run({QStringLiteral("--user-file"), userFile, macro("say 'a'\nsignal nowhere")});
+    EXPECT_EQ(r.status, 70);
+    EXPECT_EQ(r.out, "a\n");
+    EXPECT_TRUE(r.err.contains("Error 16")) << r.err.constData();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("REXX.ERR"))));
+}
+
+TEST_F(Runner, SettingsComeFromTheProfileInTheCurrentDirectory) {
+    {
+        QSettings ini(dir.filePath(QStringLiteral("ZARNPM.INI")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("ZARNPM/Version"), QStringLiteral("1.02B"));
+        ini.setValue(QStringLiteral("ZARNPM/UserBBS"), userFile);
+        ini.setValue(QStringLiteral("ZARNPM/MaxDir"), dir.path());
+    }
+    const RunResult r = run({macro("say ZRN_QueryUserCount() ZRN_QueryName(0)")});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "3 Ann\n");
+}
+
+TEST_F(Runner, AnOptionOverridesTheProfile) {
+    const QString other = dir.filePath(QStringLiteral("OTHER.BBS"));
+    UserFileBuilder b;
+    b.add("Zoe");
+    ASSERT_TRUE(b.writeTo(other));
+    const QString profile = dir.filePath(QStringLiteral("board.ini"));
+    {
+        QSettings ini(profile, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("ZARNPM/UserBBS"), userFile);
+    }
+    const RunResult r = run({QStringLiteral("--profile"), profile, QStringLiteral("--user-file"),
+                             other, macro("say ZRN_QueryName(0)")});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "Zoe\n");
+}
+
+struct UnusableCase {
+    const char* what;
+    QStringList args; // {MACRO} stands for a working macro
+};
+
+class RunnerCannotUse : public Runner, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(RunnerCannotUse, EndsWith66AndSaysWhy) {
+    QStringList args;
+    for (const QString& a : GetParam().args)
+        args << (a == QLatin1String("{MACRO}")   ? macro("say 'ran'")
+                 : a == QLatin1String("{USERS}") ? userFile
+                                                 : a);
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 66) << GetParam().what;
+    EXPECT_TRUE(r.out.isEmpty()) << GetParam().what;
+    EXPECT_TRUE(r.err.startsWith("zarnpm-run: ")) << r.err.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerCannotUse,
+    ::testing::Values(UnusableCase{"missing macro", {"--user-file", "{USERS}", "nosuch.cmd"}},
+                      UnusableCase{"macro is a directory", {"--user-file", "{USERS}", "."}},
+                      UnusableCase{"missing user file", {"--user-file", "nosuch.bbs", "{MACRO}"}},
+                      UnusableCase{"default user file missing", {"{MACRO}"}},
+                      UnusableCase{"named profile missing",
+                                   {"--profile", "nosuch.ini", "{MACRO}"}}));
+
+TEST_F(Runner, UnsavedChangesAreDiscardedWithAWarning) {
+    const QByteArray before = test::readFile(userFile);
+    const RunResult r = run({QStringLiteral("--user-file"), userFile,
+                             macro("call ZRN_SetName 0, 'Changed'\nsay ZRN_QueryName(0)")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Changed\n");
+    EXPECT_TRUE(r.err.contains("discarded")) << r.err.constData();
+    EXPECT_EQ(test::readFile(userFile), before);
+}
+
+TEST_F(Runner, SaveKeepsTheChangesOfANormalEnd) {
+    const QByteArray before = test::readFile(userFile);
+    const RunResult r = run({QStringLiteral("--save"), QStringLiteral("--user-file"), userFile,
+                             macro("call ZRN_SetName 1, 'Bert'\nexit 3")});
+    EXPECT_EQ(r.status, 3) << r.err.constData();
+    EXPECT_FALSE(r.err.contains("discarded")) << r.err.constData();
+    const QByteArray after = test::readFile(userFile);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.mid(kFullRecordLength, 5), QByteArray("Bert\0", 5));
+    EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("USER.BAK"))), before);
+}
+
+TEST_F(Runner, SaveSkipsTheChangesOfAFailedMacro) {
+    const QByteArray before = test::readFile(userFile);
+    const RunResult r = run({QStringLiteral("--save"), QStringLiteral("--user-file"), userFile,
+                             macro("call ZRN_SetName 1, 'Bert'\nsignal nowhere")});
+    EXPECT_EQ(r.status, 70);
+    EXPECT_TRUE(r.err.contains("discarded")) << r.err.constData();
+    EXPECT_EQ(test::readFile(userFile), before);
+}
+
+TEST_F(Runner, ASaveThatFailsEndsWith74) {
+    // The macro replaces the user file by a directory behind the runner's back.
+    const RunResult r = run({QStringLiteral("--save"), QStringLiteral("--user-file"), userFile,
+                             macro("'rm -f USER.BBS'\n'mkdir USER.BBS'\n"
+                                   "call ZRN_SetName 1, 'Bert'\nexit 0")});
+    EXPECT_EQ(r.status, 74) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("could not save")) << r.err.constData();
+}
+
+TEST_F(Runner, RunsAgainstASampleBoardAndWarnsAboutMissingAreas) {
+    const QString board = dir.filePath(QStringLiteral("board"));
+    ASSERT_TRUE(writeSampleBoard(board, {50, 6, 3}, nullptr));
+    const QString profile = board + QStringLiteral("/ZARNPM.INI");
+    const QString count = macro("say ZRN_QueryUserCount()");
+    const RunResult ok = run({QStringLiteral("--profile"), profile, count});
+    EXPECT_EQ(ok.status, 0) << ok.err.constData();
+    EXPECT_EQ(ok.out, "50\n");
+    EXPECT_TRUE(ok.err.isEmpty()) << ok.err.constData();
+
+    const RunResult warned = run({QStringLiteral("--profile"), profile, QStringLiteral("--areas"),
+                                  dir.filePath(QStringLiteral("NOAREA.DAT")), count});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.out, "50\n");
+    EXPECT_TRUE(warned.err.startsWith("zarnpm-run: ")) << warned.err.constData();
+}
+
+TEST_F(Runner, HelpAndVersionAnswer) {
+    const RunResult help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains("EXIT STATUS"));
+    EXPECT_TRUE(help.out.contains("--max-dir"));
+    EXPECT_TRUE(help.out.contains("* * *"));
+    const RunResult version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith("zarnpm-run"));
+    EXPECT_EQ(run({QStringLiteral("--bogus"), QStringLiteral("m.cmd")}).status, 64);
+    EXPECT_EQ(run({}).status, 64);
+}
+
+// A halt signal ends the run with 130, also while the macro waits in PULL or loops.
+class RunnerHalt : public Runner, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RunnerHalt, EndsWith130) {
+    for (const QByteArray source : {QByteArray("do forever\nend"), QByteArray("pull x\nexit 5")}) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(ZARNPM_RUN_PATH),
+                {QStringLiteral("--user-file"), userFile,
+                 macro(source + "\n", QStringLiteral("halt.cmd"))});
+        ASSERT_TRUE(p.waitForStarted());
+        std::this_thread::sleep_for(300ms);
+        ::kill(pid_t(p.processId()), GetParam());
+        ASSERT_TRUE(p.waitForFinished(10000)) << source.constData();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 130) << source.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunnerHalt, ::testing::Values(SIGINT, SIGTERM));
+
+} // namespace
