@@ -6,6 +6,7 @@
 #include "config/SettingsDialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace zarn {
@@ -108,6 +109,19 @@ void GuiOperator::lockCommands() {
 
 void GuiOperator::unlockCommands() {
     callOnGuiThread(&m_window, [this] { m_window.setCommandsLocked(false); });
+}
+
+std::optional<QString> GuiOperator::chooseMacroFile() {
+    return runOnGuiThread(&m_window, [this]() -> std::optional<QString> {
+        QFileDialog dialog(&m_window, QStringLiteral("Zarn/PM - Run REXX Macro"));
+        dialog.setObjectName(QStringLiteral("macroFileDialog"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({QStringLiteral("REXX macros (*.cmd *.CMD *.rex *.REX *.rexx)"),
+                               QStringLiteral("All files (*)")});
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().front();
+    });
 }
 
 std::optional<Settings> GuiOperator::editSettings(const Settings& current) {

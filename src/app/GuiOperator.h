@@ -34,6 +34,7 @@ public:
     void setUpUserView(const QString& title, int splitBar) override;
     void lockCommands() override;
     void unlockCommands() override;
+    std::optional<QString> chooseMacroFile() override;
     std::optional<Settings> editSettings(const Settings& current) override;
 
     int beeps() const { return m_beeps.load(); }

@@ -94,8 +94,9 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
 
     m_operator = std::make_unique<GuiOperator>(*this, *m_list);
     m_editingDialogs = std::make_unique<GuiEditingDialogs>(this);
-    m_operations = operations ? std::move(*operations)
-                              : WorkerOperations::standard(*m_editingDialogs, m_options);
+    m_operations = operations
+                       ? std::move(*operations)
+                       : WorkerOperations::standard(*m_editingDialogs, *m_operator, m_options);
     m_worker = std::make_unique<WorkerWindow>(*m_state, *m_operator, *m_operator, m_operations,
                                               m_options, this);
     m_thread = std::make_unique<WorkerThread>(*m_worker);

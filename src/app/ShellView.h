@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace zarn {
 
@@ -24,6 +25,8 @@ public:
     // While a macro runs: the Close item, the tool bar and the menu bar are disabled.
     virtual void lockCommands() = 0;
     virtual void unlockCommands() = 0;
+    // The file dialog for "REXX Macro...": the chosen macro file, or nothing.
+    virtual std::optional<QString> chooseMacroFile() = 0;
 };
 
 } // namespace zarn

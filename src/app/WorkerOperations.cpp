@@ -6,6 +6,9 @@
 #include "edit/Find.h"
 #include "edit/Sort.h"
 #include "edit/Templates.h"
+#include "rexx/EditorMacroRun.h"
+#include "rexx/MacroContext.h"
+#include "rexx/MacroRunner.h"
 #include "userfile/AppendUser.h"
 #include "userfile/EditorState.h"
 #include "userfile/Operator.h"
@@ -15,20 +18,17 @@
 
 #include <QDir>
 
+#include <memory>
+
 namespace zarn {
-namespace {
+namespace {} // namespace
 
-// Commands whose operations are not part of this build yet say so instead of doing nothing.
-void notAvailable(EditorState& state) {
-    if (state.ui)
-        state.ui->showMessage(MessageIcon::Information, QStringLiteral("Zarn/PM Professional"),
-                              QStringLiteral("This command is not available in this build."));
-}
-
-} // namespace
-
-WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, const StartOptions& options) {
+WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& shell,
+                                            const StartOptions& options) {
     EditingDialogs* d = &dialogs;
+    ShellView* view = &shell;
+    // One run at a time; the handle lets the main thread halt it without waiting for the worker.
+    auto macroRun = std::make_shared<MacroRun>();
     const QString templatePath =
         QDir(options.startDirectory).filePath(QStringLiteral("ZARNPM.TPL"));
     const QString profilePath = options.profilePath;
@@ -50,8 +50,14 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, const Start
         zarn::appendUserRecord(s, [d](EditorState& st) { zarn::editUser(st, *d); });
     };
     ops.sortUsers = [d, profilePath](EditorState& s) { zarn::sortUsers(s, *d, profilePath); };
-    ops.runMacro = [](EditorState& state, const QString&) { notAvailable(state); };
-    ops.haltMacro = [] {};
+    ops.runMacro = [view, macroRun](EditorState& s, const QString& path) {
+        const std::optional<QString> file = path.isEmpty() ? view->chooseMacroFile() : path;
+        if (!file)
+            return;
+        WholeRunContext context(s);
+        runEditorMacro(s, *macroRun, context, *file);
+    };
+    ops.haltMacro = [macroRun] { macroRun->haltMacro(); };
     return ops;
 }
 

@@ -36,7 +36,8 @@ struct WorkerOperations {
 
     // The program's operations, with the editing dialogs they open and the files named in
     // `options` (the start directory holds the templates and the profile).
-    static WorkerOperations standard(EditingDialogs& dialogs, const StartOptions& options);
+    static WorkerOperations standard(EditingDialogs& dialogs, ShellView& shell,
+                                     const StartOptions& options);
 };
 
 } // namespace zarn
