@@ -179,6 +179,14 @@ void MainWindow::buildMenus() {
     addMenuItem(helpMenu, 401, QStringLiteral("&Product Information"));
 
     m_menus = {file, users, helpMenu};
+
+    // While a macro runs every command is locked; F3, the key that otherwise ends the program,
+    // then halts the macro.
+    m_haltAction = new QAction(QStringLiteral("Halt REXX Macro"), this);
+    m_haltAction->setShortcut(QKeySequence(Qt::Key_F3));
+    m_haltAction->setEnabled(false);
+    addAction(m_haltAction);
+    connect(m_haltAction, &QAction::triggered, this, &MainWindow::haltMacro);
     // F1 on a highlighted menu item shows that item's panel.
     for (QMenu* menu : m_menus) {
         auto* key =
@@ -404,6 +412,7 @@ void MainWindow::setCommandsLocked(bool locked) {
         menu->menuAction()->setEnabled(!locked);
     for (auto& [id, action] : m_actions)
         action->setEnabled(!locked);
+    m_haltAction->setEnabled(locked);
 }
 
 void MainWindow::updateHoverHint() {

@@ -319,9 +319,15 @@ void ShellTest::macroLocksEverythingWhileItRuns() {
     QTest::qWait(100);
     QVERIFY(!w.workerEnded());
 
-    // The worker is inside the macro and takes no events: the halt reaches it directly.
-    QCoreApplication::postEvent(&w, new CommandEvent(NOTE_HALT_MACRO));
+    // The worker is inside the macro and takes no events: the halt reaches it directly, from
+    // the output window's notice or from F3.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F3);
     QTRY_COMPARE(halts.load(), 1);
+    QCoreApplication::postEvent(&w, new CommandEvent(NOTE_HALT_MACRO));
+    QTRY_COMPARE(halts.load(), 2);
+    QVERIFY(!w.workerEnded());
     QTRY_VERIFY(!w.commandsLocked());
     QTRY_VERIFY(w.toolButton(604)->isEnabled()); // the macro left changes
     QVERIFY(w.toolButton(602)->isEnabled());
