@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -179,6 +180,9 @@ void MainWindow::buildMenus() {
     addMenuItem(helpMenu, 401, QStringLiteral("&Product Information"));
 
     m_menus = {file, users, helpMenu};
+    // F1 on a highlighted menu item shows that item's panel.
+    for (QMenu* menu : m_menus)
+        menu->installEventFilter(this);
 
     // While a macro runs every command is locked; F3, the key that otherwise ends the program,
     // then halts the macro.
@@ -187,18 +191,6 @@ void MainWindow::buildMenus() {
     m_haltAction->setEnabled(false);
     addAction(m_haltAction);
     connect(m_haltAction, &QAction::triggered, this, &MainWindow::haltMacro);
-    // F1 on a highlighted menu item shows that item's panel.
-    for (QMenu* menu : m_menus) {
-        auto* key =
-            new QShortcut(QKeySequence(Qt::Key_F1), menu, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(key, &QShortcut::activated, menu, [menu] {
-            const QAction* active = menu->activeAction();
-            const int id = active ? active->property("menuId").toInt()
-                                  : menu->menuAction()->property("menuId").toInt();
-            menu->close();
-            showHelpPanel(help::menuItemPanel(id).value_or(help::kMainWindow));
-        });
-    }
 }
 
 void MainWindow::buildToolBar(QWidget* strip) {
@@ -361,6 +353,20 @@ void MainWindow::onWorkerEnded() {
     m_thread->wait();
     saveWindowState();
     Q_EMIT ended();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        const QAction* active = menu->activeAction();
+        const int id = active ? active->property("menuId").toInt()
+                              : menu->menuAction()->property("menuId").toInt();
+        menu->close();
+        showHelpPanel(help::menuItemPanel(id).value_or(help::kMainWindow));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

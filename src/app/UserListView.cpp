@@ -5,9 +5,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -66,9 +66,9 @@ UserListView::UserListView(QWidget* parent)
         m_left->verticalScrollBar()->setValue(m_right->verticalScrollBar()->value());
     });
 
-    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr,
-                                  Qt::WidgetWithChildrenShortcut);
-    connect(helpKey, &QShortcut::activated, this, &UserListView::helpRequested);
+    // F1 as a key of the panes rather than a shortcut, so that an open menu keeps its own F1.
+    m_left->installEventFilter(this);
+    m_right->installEventFilter(this);
     setFocusProxy(m_left);
 }
 
@@ -131,6 +131,15 @@ void UserListView::applyPendingSplit() {
         return; // applied once the splitter has its width
     m_splitter->setSizes({*m_pendingSplit, qMax(1, total - *m_pendingSplit)});
     m_pendingSplit.reset();
+}
+
+bool UserListView::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_left || watched == m_right) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        Q_EMIT helpRequested();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UserListView::resizeEvent(QResizeEvent* event) {

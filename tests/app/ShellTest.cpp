@@ -10,8 +10,10 @@
 #include "userfile/Operator.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -352,13 +354,23 @@ void ShellTest::helpFromTheListAndTheMenu() {
     w.menuAction(404)->trigger();
     QCOMPARE(desk->window()->currentPanel(), 0);
     QVERIFY(desk->window()->currentText().contains("Back"));
+    // F1 on a highlighted menu item shows that item's panel.
+    QMenu* fileMenu = qobject_cast<QMenu*>(w.menuAction(201)->parent());
+    QVERIFY(fileMenu);
+    fileMenu->popup(w.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(fileMenu));
+    fileMenu->setActiveAction(w.menuAction(205));
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(fileMenu, &f1);
+    QTRY_COMPARE(desk->window()->currentPanel(), 2105);
+    QTRY_VERIFY(!fileMenu->isVisible());
     desk->window()->followLink(QUrl("panel:3000"));
     desk->window()->followLink(QUrl("panel:2101"));
     QCOMPARE(desk->window()->currentPanel(), 2101);
     desk->window()->back();
     QCOMPARE(desk->window()->currentPanel(), 3000);
     desk->window()->back();
-    QCOMPARE(desk->window()->currentPanel(), 0);
+    QCOMPARE(desk->window()->currentPanel(), 2105);
 }
 
 void ShellTest::toggleSaveRevertAndPackOnTheRealFile() {
