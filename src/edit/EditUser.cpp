@@ -38,11 +38,7 @@ void editUser(EditorState& state, EditingDialogs& dialogs) {
     entry.changed = 1;
 
     const UserRecord rec = state.record(index);
-    formatPrivKeysLabel(entry.privKeysLabel, rec.get(field::priv), entry.keys);
-    if (rec.isDeleted())
-        std::memcpy(entry.delMark, DEL_MARK, sizeof DEL_MARK);
-    else
-        entry.delMark[0] = 0;
+    entry.describe(rec.get(field::priv), rec.isDeleted());
     recomputeAnyDeleted(state);
     redrawUserRow(state, index);
 }

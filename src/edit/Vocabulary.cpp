@@ -2,7 +2,6 @@
 
 #include "userfile/EditorState.h"
 
-#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -43,12 +42,7 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
 }
 
 QByteArrayView privilegeName(std::int16_t value) {
-    // Indexed by value + 2: the load builds a label for every user, so no table scan here.
-    static constexpr QByteArrayView kByValue[] = {
-        "TWIT",    "",      "DISGRACE", "LIMITED",   "NORMAL", "WORTHY", "PRIVIL",
-        "FAVORED", "EXTRA", "CLERK",    "ASSTSYSOP", "",       "SYSOP",  "HIDDEN"};
-    const int slot = value + 2;
-    return slot >= 0 && slot < int(std::size(kByValue)) ? kByValue[slot] : QByteArrayView();
+    return nameOf(PrivilegeTable, value);
 }
 
 std::optional<std::int16_t> privilegeFromName(QByteArrayView name) {
@@ -130,25 +124,13 @@ const OptionWord* optionWord(QByteArrayView word) {
     return nullptr;
 }
 
-void formatPrivKeysLabel(char (&label)[kPrivKeysLabelSize], std::int16_t priv, KeySet keys) {
-    // Names padded to 16 bytes with the slash already after them, indexed by value + 2, so the
-    // label of every user of a large file is one fixed copy and one character per key.
-    struct Prefix {
-        char text[16];
-        std::uint8_t length;
-    };
-    static constexpr Prefix kPrefixes[] = {
-        {"TWIT/", 5},       {"/", 1},       {"DISGRACE/", 9}, {"LIMITED/", 8}, {"NORMAL/", 7},
-        {"WORTHY/", 7},     {"PRIVIL/", 7}, {"FAVORED/", 8},  {"EXTRA/", 6},   {"CLERK/", 6},
-        {"ASSTSYSOP/", 10}, {"/", 1},       {"SYSOP/", 6},    {"HIDDEN/", 7}};
-    const int slot = priv + 2;
-    const Prefix& prefix =
-        slot >= 0 && slot < int(std::size(kPrefixes)) ? kPrefixes[slot] : kPrefixes[1];
-    std::memcpy(label, prefix.text, sizeof prefix.text);
-    std::size_t n = prefix.length;
-    for (; keys != 0; keys &= keys - 1)
-        label[n++] = KeyCharacters[std::countr_zero(keys)];
-    label[n] = 0;
+QByteArray formatPrivKeysLabel(std::int16_t priv, KeySet keys) {
+    QByteArray label;
+    label.reserve(42);
+    label.append(privilegeName(priv));
+    label.append('/');
+    formatKeys(label, keys);
+    return label;
 }
 
 } // namespace zarn

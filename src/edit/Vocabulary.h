@@ -113,7 +113,6 @@ void mergeKeysFromText(EditorState& state, std::size_t index, QByteArrayView tex
 const OptionWord* optionWord(QByteArrayView word);
 
 // The label of the list's Priv column: privilege name, "/", key characters (at most 42).
-inline constexpr std::size_t kPrivKeysLabelSize = 48;
-void formatPrivKeysLabel(char (&label)[kPrivKeysLabelSize], std::int16_t priv, KeySet keys);
+QByteArray formatPrivKeysLabel(std::int16_t priv, KeySet keys);
 
 } // namespace zarn

@@ -20,16 +20,30 @@ inline constexpr char DEL_MARK[] = "\x2D\xFB\x2D";
 
 // What the list shows of one user beside the record's own fields, and Save's bookkeeping.
 // The record itself is EditorState::record(i): entries never copy it.
+//
+// The Priv label is kept as the privilege and key set it was last built from, not as text: a
+// load builds one for every user, and the text is only needed when a row is shown.
 struct UserEntry {
-    char privKeysLabel[kPrivKeysLabelSize] = {};
-    char delMark[5] = {};
     std::int32_t changed = 0;
     KeySet keys = 0; // working copy of the record's key set
+    KeySet labelKeys = 0;
+    std::int16_t labelPriv = 0;
+    bool markedDeleted = false;
 
-    QByteArrayView label() const {
-        return QByteArrayView(privKeysLabel, qstrnlen(privKeysLabel, sizeof privKeysLabel));
+    // Rebuilds the label from `priv` and the working key set, and the Del mark.
+    void describe(std::int16_t priv, bool deleted) {
+        labelPriv = priv;
+        labelKeys = keys;
+        markedDeleted = deleted;
     }
-    QByteArrayView mark() const { return QByteArrayView(delMark, qstrnlen(delMark, 5)); }
+    void setDelMark(bool deleted) { markedDeleted = deleted; }
+
+    // The list's Priv column: privilege name, "/", key characters.
+    QByteArray privKeysLabel() const { return formatPrivKeysLabel(labelPriv, labelKeys); }
+    // The list's Del column: DEL_MARK or nothing.
+    QByteArrayView delMark() const {
+        return markedDeleted ? QByteArrayView(DEL_MARK) : QByteArrayView();
+    }
 };
 
 // The one state record every command works on. Only the worker thread writes it; the GUI

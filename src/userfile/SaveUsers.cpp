@@ -78,10 +78,7 @@ void toggleDelFlag(EditorState& state) {
     const UserRecord rec = state.record(i);
     const bool deleted = rec.isDeleted();
     rec.setBits(field::flags, bit::del, !deleted);
-    if (deleted)
-        entry.delMark[0] = 0;
-    else
-        std::memcpy(entry.delMark, DEL_MARK, sizeof DEL_MARK);
+    entry.setDelMark(!deleted);
     entry.changed = 1;
     recomputeAnyDeleted(state);
     redrawUserRow(state, i);

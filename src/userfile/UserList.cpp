@@ -26,19 +26,11 @@ void loadError(EditorState& state, const QString& text) {
         state.ui->showMessage(MessageIcon::Error, kLoadErrorTitle, text);
 }
 
-void setMark(UserEntry& entry, bool deleted) {
-    if (deleted)
-        std::memcpy(entry.delMark, DEL_MARK, sizeof DEL_MARK);
-    else
-        entry.delMark[0] = 0;
-}
-
 // Key copy, label and mark of one entry; answers whether the record has DEL.
 bool describe(UserEntry& entry, const UserRecord& rec) {
     entry.keys = rec.get(field::keys);
-    formatPrivKeysLabel(entry.privKeysLabel, rec.get(field::priv), entry.keys);
     const bool deleted = rec.isDeleted();
-    setMark(entry, deleted);
+    entry.describe(rec.get(field::priv), deleted);
     return deleted;
 }
 
@@ -134,8 +126,7 @@ void refreshEntry(EditorState& state, std::size_t i) {
     UserEntry& entry = state.entries[i];
     const UserRecord rec = state.record(i);
     entry.changed = 1;
-    formatPrivKeysLabel(entry.privKeysLabel, rec.get(field::priv), entry.keys);
-    setMark(entry, rec.isDeleted());
+    entry.describe(rec.get(field::priv), rec.isDeleted());
     recomputeAnyDeleted(state);
     state.modified = 1;
 }
@@ -152,12 +143,9 @@ void reloadUserFile(EditorState& state) {
 RowTexts rowTexts(EditorState& state, std::size_t i) {
     const UserEntry& entry = state.entries[i];
     const UserRecord rec = state.record(i);
-    return {cp437::toUnicode(entry.mark()),
-            cp437::toUnicode(rec.text(field::name)),
-            cp437::toUnicode(rec.text(field::alias)),
-            cp437::toUnicode(rec.text(field::phone)),
-            cp437::toUnicode(rec.text(field::location)),
-            cp437::toUnicode(entry.label())};
+    return {cp437::toUnicode(entry.delMark()),           cp437::toUnicode(rec.text(field::name)),
+            cp437::toUnicode(rec.text(field::alias)),    cp437::toUnicode(rec.text(field::phone)),
+            cp437::toUnicode(rec.text(field::location)), cp437::toUnicode(entry.privKeysLabel())};
 }
 
 UserRow userRow(EditorState& state, std::size_t i) {

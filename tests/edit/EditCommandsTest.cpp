@@ -61,8 +61,8 @@ TEST_F(EditCommandsTest, SaveStoresTheRecordAndRefreshesTheRow) {
     EXPECT_EQ(rec.text(field::name), "Mary Smith");
     EXPECT_EQ(rec.get(field::keys), 0x102u);
     EXPECT_EQ(state.entries[1].keys, 0x102u);
-    EXPECT_EQ(state.entries[1].label().toByteArray(), "SYSOP/2A");
-    EXPECT_EQ(state.entries[1].mark().toByteArray(), DEL_MARK);
+    EXPECT_EQ(state.entries[1].privKeysLabel(), "SYSOP/2A");
+    EXPECT_EQ(state.entries[1].delMark().toByteArray(), DEL_MARK);
     EXPECT_EQ(state.entries[1].changed, 1);
     EXPECT_EQ(state.entries[0].changed, 0);
     EXPECT_EQ(state.modified, 1);
@@ -80,7 +80,7 @@ TEST_F(EditCommandsTest, ClearingTheLastDelFlagClearsAnyDeleted) {
     });
     editUser(state, dialogs);
     EXPECT_EQ(state.anyDeleted, 0);
-    EXPECT_EQ(state.entries[3].mark().toByteArray(), "");
+    EXPECT_EQ(state.entries[3].delMark().toByteArray(), "");
 }
 
 TEST_F(EditCommandsTest, CancelDiscardsEverythingIncludingChosenKeys) {

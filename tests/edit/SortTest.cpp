@@ -245,9 +245,9 @@ TEST_F(SortUsersTest, ReindexesMarksAndRefills) {
     EXPECT_EQ(state.record(0).text(field::name), "alice");
     EXPECT_EQ(state.record(2).text(field::name), "Carol");
     EXPECT_EQ(state.entries[0].keys, 0x3u);
-    EXPECT_EQ(state.entries[0].label().toByteArray(), "DISGRACE/12");
-    EXPECT_EQ(state.entries[2].mark().toByteArray(), DEL_MARK);
-    EXPECT_EQ(state.entries[0].mark().toByteArray(), "");
+    EXPECT_EQ(state.entries[0].privKeysLabel(), "DISGRACE/12");
+    EXPECT_EQ(state.entries[2].delMark().toByteArray(), DEL_MARK);
+    EXPECT_EQ(state.entries[0].delMark().toByteArray(), "");
     EXPECT_EQ(state.anyDeleted, 1);
     EXPECT_EQ(state.modified, 1);
     for (const UserEntry& e : state.entries)

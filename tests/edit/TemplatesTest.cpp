@@ -142,7 +142,7 @@ TEST_F(ApplyTemplateTest, MinutesAndTheOtherSettings) {
     EXPECT_EQ(second().stamp(field::expiryDate), (PackedStamp{0x2A42, 0x1234}));
     EXPECT_EQ(second().get(field::keys), 0x301u); // 1, A, B: nothing removed
     EXPECT_EQ(state.entries[1].keys, 0x301u);
-    EXPECT_EQ(state.entries[1].label().toByteArray(), "SYSOP/1AB");
+    EXPECT_EQ(state.entries[1].privKeysLabel(), "SYSOP/1AB");
 }
 
 TEST_F(ApplyTemplateTest, SkippedSettingsLeaveTheRecordAndStillMarkIt) {

@@ -44,11 +44,9 @@ TEST(Vocabulary, KeysFormatInBitOrder) {
     QByteArray label("NORMAL/");
     formatKeys(label, 0x103u);
     EXPECT_EQ(label, "NORMAL/12A");
-    char buf[kPrivKeysLabelSize];
-    formatPrivKeysLabel(buf, 8, 0xFFFFFFFFu);
-    EXPECT_EQ(QByteArray(buf), "ASSTSYSOP/12345678ABCDEFGHIJKLMNOPQRSTUVWX");
-    formatPrivKeysLabel(buf, 9, 0);
-    EXPECT_EQ(QByteArray(buf), "/");
+    EXPECT_EQ(formatPrivKeysLabel(8, 0xFFFFFFFFu), "ASSTSYSOP/12345678ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(formatPrivKeysLabel(9, 0), "/");
+    EXPECT_EQ(formatPrivKeysLabel(-2, 0x0101), "TWIT/1A");
 }
 
 TEST(Vocabulary, MergeKeysAddsToTheWorkingSetAndWritesBoth) {

@@ -102,7 +102,7 @@ const SetCase kSets[] = {
     {"return ZRN_SetPriviledge(0, 'BOSS') ZRN_QueryPriviledge(0)", "OK NORMAL"},
     {"return ZRN_SetPriviledge(0, 'sysop') ZRN_QueryPriviledge(0)", "OK SYSOP",
      [](const EditorState& s, UserRecord) {
-         EXPECT_EQ(s.entries[0].label(), "SYSOP/IJKLMNOPQRSTUVWX");
+         EXPECT_EQ(s.entries[0].privKeysLabel(), "SYSOP/IJKLMNOPQRSTUVWX");
      }},
     // word lists
     {"return ZRN_SetBits(0, '') ZRN_QueryBits(0)", "OK ",
@@ -119,14 +119,14 @@ const SetCase kSets[] = {
     {"return ZRN_SetFlags(0, 'xDELx') ZRN_QueryFlags(0)", "OK DEL",
      [](const EditorState& s, UserRecord) {
          EXPECT_EQ(s.anyDeleted, 1);
-         EXPECT_EQ(s.entries[0].mark(), QByteArrayView(DEL_MARK));
+         EXPECT_EQ(s.entries[0].delMark(), QByteArrayView(DEL_MARK));
      }},
     // keys become exactly the named set
     {"return ZRN_SetKeys(0, '1a') ZRN_QueryKeys(0)", "OK 1A",
      [](const EditorState& s, UserRecord r) {
          EXPECT_EQ(r.get(field::keys), 0x101u);
          EXPECT_EQ(s.entries[0].keys, 0x101u);
-         EXPECT_EQ(s.entries[0].label(), "NORMAL/1A");
+         EXPECT_EQ(s.entries[0].privKeysLabel(), "NORMAL/1A");
      }},
     {"return ZRN_SetKeys(0, '') '['ZRN_QueryKeys(0)']'", "OK []"},
     // expiry

@@ -144,7 +144,7 @@ TEST_F(SaveTest, ToggleDelFlipsOnlyTheDelBitAndRedrawsTheRow) {
 
     toggleDelFlag(state);
     EXPECT_EQ(state.record(1).get(field::flags), 0x8003);
-    EXPECT_EQ(state.entries[1].mark(), QByteArrayView(DEL_MARK));
+    EXPECT_EQ(state.entries[1].delMark(), QByteArrayView(DEL_MARK));
     EXPECT_EQ(state.anyDeleted, 1);
     EXPECT_EQ(state.modified, 1);
     EXPECT_EQ(ui.redraws, 1);
@@ -152,7 +152,7 @@ TEST_F(SaveTest, ToggleDelFlipsOnlyTheDelBitAndRedrawsTheRow) {
 
     toggleDelFlag(state);
     EXPECT_EQ(state.record(1).get(field::flags), 0x8002);
-    EXPECT_TRUE(state.entries[1].mark().isEmpty());
+    EXPECT_TRUE(state.entries[1].delMark().isEmpty());
     EXPECT_EQ(state.anyDeleted, 0);
     EXPECT_EQ(state.entries[1].changed, 1);
     EXPECT_EQ(state.modified, 1);

@@ -47,12 +47,12 @@ TEST_F(UserListTest, LoadsEntriesLabelsAndMarksInFileOrder) {
     EXPECT_EQ(state.recordLength, 240);
     EXPECT_EQ(state.anyDeleted, 1);
     EXPECT_EQ(state.modified, 0);
-    EXPECT_EQ(state.entries[0].label(), "NORMAL/1A");
-    EXPECT_EQ(state.entries[1].label(), "/");
-    EXPECT_EQ(state.entries[2].label(), "SYSOP/12345678ABCDEFGHIJKLMNOPQRSTUVWX");
-    EXPECT_TRUE(state.entries[0].mark().isEmpty());
-    EXPECT_EQ(state.entries[1].mark(), QByteArrayView("\x2D\xFB\x2D"));
-    EXPECT_TRUE(state.entries[2].mark().isEmpty());
+    EXPECT_EQ(state.entries[0].privKeysLabel(), "NORMAL/1A");
+    EXPECT_EQ(state.entries[1].privKeysLabel(), "/");
+    EXPECT_EQ(state.entries[2].privKeysLabel(), "SYSOP/12345678ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_TRUE(state.entries[0].delMark().isEmpty());
+    EXPECT_EQ(state.entries[1].delMark(), QByteArrayView("\x2D\xFB\x2D"));
+    EXPECT_TRUE(state.entries[2].delMark().isEmpty());
     ASSERT_EQ(ui.rows.size(), 3u);
     for (std::uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(ui.rows[i].index, i);
@@ -75,8 +75,8 @@ TEST_F(UserListTest, RefreshEntryFollowsTheWorkingKeysAndTheDelFlags) {
     EXPECT_EQ(state.modified, 1);
     EXPECT_EQ(state.entries[1].changed, 1);
     EXPECT_EQ(state.entries[0].changed, 0);
-    EXPECT_EQ(state.entries[1].label(), "DISGRACE/12");
-    EXPECT_TRUE(state.entries[1].mark().isEmpty());
+    EXPECT_EQ(state.entries[1].privKeysLabel(), "DISGRACE/12");
+    EXPECT_TRUE(state.entries[1].delMark().isEmpty());
     EXPECT_EQ(state.record(1).get(field::flags), 0x0100);
 }
 
