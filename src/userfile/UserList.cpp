@@ -141,11 +141,15 @@ void reloadUserFile(EditorState& state) {
 }
 
 RowTexts rowTexts(EditorState& state, std::size_t i) {
+    static const QString kDelMark = cp437::toUnicode(QByteArrayView(DEL_MARK));
     const UserEntry& entry = state.entries[i];
     const UserRecord rec = state.record(i);
-    return {cp437::toUnicode(entry.delMark()),           cp437::toUnicode(rec.text(field::name)),
-            cp437::toUnicode(rec.text(field::alias)),    cp437::toUnicode(rec.text(field::phone)),
-            cp437::toUnicode(rec.text(field::location)), cp437::toUnicode(entry.privKeysLabel())};
+    return {entry.markedDeleted ? kDelMark : QString(),
+            cp437::toUnicode(rec.textView(field::name)),
+            cp437::toUnicode(rec.textView(field::alias)),
+            cp437::toUnicode(rec.textView(field::phone)),
+            cp437::toUnicode(rec.textView(field::location)),
+            cp437::toUnicode(entry.privKeysLabel())};
 }
 
 UserRow userRow(EditorState& state, std::size_t i) {

@@ -98,11 +98,13 @@ public:
     }
 
     // The text up to its NUL, or the whole field when it holds no NUL.
-    QByteArray text(TextField f) const {
+    QByteArray text(TextField f) const { return textView(f).toByteArray(); }
+    // The same without a copy; valid while the image is.
+    QByteArrayView textView(TextField f) const {
         if (!holds(f.offset, f.width))
             return {};
         const char* p = reinterpret_cast<const char*>(m_data + f.offset);
-        return QByteArray(p, qstrnlen(p, f.width));
+        return QByteArrayView(p, qsizetype(qstrnlen(p, f.width)));
     }
     // Stores at most width - 1 bytes of `value` and a NUL; bytes after the NUL stay as they were.
     void setText(TextField f, QByteArrayView value) const {
