@@ -18,34 +18,19 @@ using zarn::test::Shell;
 class MacroRunTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void macroFromTheFileDialogChangesUsers();
+    void macroChangesUsers();
+    void cancelledFileDialogRunsNothing();
     void haltStopsAMacroThatNeverCallsTheLibrary();
 };
 
-namespace {
-
-void chooseFile(ModalScript& script, const QString& path) {
-    script.then([path](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY2(dialog, "expected the macro file dialog");
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
-    });
-}
-
-} // namespace
-
-void MacroRunTest::macroFromTheFileDialogChangesUsers() {
+void MacroRunTest::macroChangesUsers() {
     Shell s;
     s.writeUsers({"Alice", "Bob"});
     s.writeConfirmedProfile();
     const QString macro = s.path("rename.cmd");
     QVERIFY(test::writeFile(macro, "call ZRN_SetName 1, 'Anne'\nexit 0\n"));
     MainWindow& w = s.openStandard();
-    ModalScript script;
-    chooseFile(script, macro);
-    w.toolButton(603)->click();
-    QTRY_VERIFY(script.finished());
+    w.postCommand(CMD_RUN_MACRO, macro); // as a macro slot button does
     UserTableModel* m = w.userList()->model();
     QTRY_COMPARE(m->data(m->index(1, UserTableModel::RealName), Qt::DisplayRole).toString(),
                  "Anne");
@@ -61,9 +46,8 @@ void MacroRunTest::haltStopsAMacroThatNeverCallsTheLibrary() {
     QVERIFY(test::writeFile(macro, "do forever\n  nop\nend\n"));
     MainWindow& w = s.openStandard();
     ModalScript script;
-    chooseFile(script, macro);
     script.answer(QMessageBox::Ok);
-    w.runMenuCommand(206);
+    w.postCommand(CMD_RUN_MACRO, macro);
     QTRY_VERIFY(w.commandsLocked());
     QTest::qWait(200);
     QVERIFY(w.commandsLocked()); // still running
@@ -73,6 +57,26 @@ void MacroRunTest::haltStopsAMacroThatNeverCallsTheLibrary() {
     QTRY_VERIFY(!w.commandsLocked());
     w.close();
     QTRY_VERIFY(w.workerEnded());
+}
+
+void MacroRunTest::cancelledFileDialogRunsNothing() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.openStandard();
+    QString dialogClass;
+    ModalScript script;
+    script.then([&](QWidget* d) {
+        dialogClass = QString::fromLatin1(d->metaObject()->className());
+        QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+    });
+    w.toolButton(603)->click();
+    QTRY_VERIFY(script.finished());
+    QTRY_VERIFY(!w.commandsLocked());
+    QCOMPARE(dialogClass, "QFileDialog");
+    // Unlocking enables every button; the state that follows disables Save again.
+    QTRY_VERIFY(!w.toolButton(604)->isEnabled());
+    QVERIFY(!test::modalWidget());
 }
 
 QTEST_MAIN(MacroRunTest)

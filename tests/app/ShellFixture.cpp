@@ -10,6 +10,7 @@
 #include "userfile/SaveUsers.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -146,8 +147,24 @@ void ModalScript::press(QAbstractButton* button) {
 }
 
 void ModalScript::tick() {
-    if (m_steps.empty())
+    if (m_steps.empty()) {
+        QWidget* w = modalWidget();
+        if (!w || !w->isVisible() || w == m_last) {
+            m_leftOpen.invalidate();
+            return;
+        }
+        if (!m_leftOpen.isValid())
+            m_leftOpen.start();
+        else if (m_leftOpen.elapsed() > 10000) {
+            unexpected << QString::fromLatin1(w->metaObject()->className());
+            m_last = w;
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+        }
         return;
+    }
     QWidget* w = modalWidget();
     if (!w || !w->isVisible() || w == m_last)
         return;

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/WorkerOperations.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -85,6 +86,9 @@ public:
     bool finished() const { return m_steps.empty(); }
     QStringList texts;  // the message boxes' texts, in order
     QStringList titles; // and their titles
+    // Modal widgets that came up with no step left for them; each is closed after a while so
+    // that a test fails instead of hanging.
+    QStringList unexpected;
 
     static void press(QAbstractButton* button);
 
@@ -93,6 +97,7 @@ private:
     std::deque<std::function<void(QWidget*)>> m_steps;
     QPointer<QWidget> m_last;
     QTimer m_timer;
+    QElapsedTimer m_leftOpen;
     int m_done = 0;
 };
 

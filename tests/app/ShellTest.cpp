@@ -333,7 +333,7 @@ void ShellTest::macroLocksEverythingWhileItRuns() {
     QTRY_VERIFY(!w.commandsLocked());
     QTRY_VERIFY(w.toolButton(604)->isEnabled()); // the macro left changes
     QVERIFY(w.toolButton(602)->isEnabled());
-    QVERIFY(!w.toolButton(612)->isEnabled());
+    QTRY_VERIFY(!w.toolButton(612)->isEnabled()); // unlocking enabled it; the state disables it
 }
 
 void ShellTest::helpFromTheListAndTheMenu() {
