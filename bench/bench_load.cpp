@@ -52,8 +52,23 @@ void BM_LoadUserFile(benchmark::State& st) {
     }
 }
 
+// The rows a list view is filled with after every load (for information).
+void BM_MakeRows(benchmark::State& st) {
+    zarn::EditorState state;
+    state.settings.userBbs = board().userFile;
+    zarn::loadUserFile(state);
+    for (auto _ : st) {
+        std::vector<zarn::UserRow> rows;
+        rows.reserve(state.userCount);
+        for (std::size_t i = 0; i < state.userCount; ++i)
+            rows.push_back(zarn::userRow(state, i));
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_MakeRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_LoadUserFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

@@ -124,13 +124,21 @@ const OptionWord* optionWord(QByteArrayView word) {
     return nullptr;
 }
 
+std::size_t writePrivKeysLabel(char* out, std::int16_t priv, KeySet keys) {
+    const QByteArrayView name = privilegeName(priv);
+    std::memcpy(out, name.data(), std::size_t(name.size()));
+    std::size_t n = std::size_t(name.size());
+    out[n++] = '/';
+    for (int i = 0; i < 32; ++i) {
+        if (keys & (KeySet(1) << i))
+            out[n++] = KeyCharacters[i];
+    }
+    return n;
+}
+
 QByteArray formatPrivKeysLabel(std::int16_t priv, KeySet keys) {
-    QByteArray label;
-    label.reserve(42);
-    label.append(privilegeName(priv));
-    label.append('/');
-    formatKeys(label, keys);
-    return label;
+    char label[kMaxPrivKeysLabel];
+    return QByteArray(label, qsizetype(writePrivKeysLabel(label, priv, keys)));
 }
 
 } // namespace zarn

@@ -114,5 +114,8 @@ const OptionWord* optionWord(QByteArrayView word);
 
 // The label of the list's Priv column: privilege name, "/", key characters (at most 42).
 QByteArray formatPrivKeysLabel(std::int16_t priv, KeySet keys);
+// The same into `out`, which has room for kMaxPrivKeysLabel characters; answers the length.
+inline constexpr std::size_t kMaxPrivKeysLabel = 42;
+std::size_t writePrivKeysLabel(char* out, std::int16_t priv, KeySet keys);
 
 } // namespace zarn

@@ -48,6 +48,8 @@ char16_t toUnicode(std::uint8_t byte) {
 }
 
 QString toUnicode(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return QString();
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* dst = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)

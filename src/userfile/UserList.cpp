@@ -140,6 +140,12 @@ void reloadUserFile(EditorState& state) {
     loadUserFile(state);
 }
 
+QString privKeysText(const UserEntry& entry) {
+    char label[kMaxPrivKeysLabel];
+    return cp437::toUnicode(QByteArrayView(
+        label, qsizetype(writePrivKeysLabel(label, entry.labelPriv, entry.labelKeys))));
+}
+
 RowTexts rowTexts(EditorState& state, std::size_t i) {
     static const QString kDelMark = cp437::toUnicode(QByteArrayView(DEL_MARK));
     const UserEntry& entry = state.entries[i];
@@ -149,7 +155,7 @@ RowTexts rowTexts(EditorState& state, std::size_t i) {
             cp437::toUnicode(rec.textView(field::alias)),
             cp437::toUnicode(rec.textView(field::phone)),
             cp437::toUnicode(rec.textView(field::location)),
-            cp437::toUnicode(entry.privKeysLabel())};
+            privKeysText(entry)};
 }
 
 UserRow userRow(EditorState& state, std::size_t i) {
