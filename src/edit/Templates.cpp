@@ -152,8 +152,10 @@ void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templat
             rec.set(field::expiryMinutes, std::uint32_t(timeNumber));
         } else {
             rec.set(field::expiryFlags, bit::expireDays);
+            // The count is bounded first, so that adding it to today cannot overflow.
+            const std::int64_t days = std::clamp<std::int64_t>(timeNumber, -kLastDay, kLastDay);
             const std::int64_t day =
-                std::clamp<std::int64_t>(dayNumber(today()) + timeNumber, 1, kLastDay);
+                std::clamp<std::int64_t>(dayNumber(today()) + days, 1, kLastDay);
             const CalendarDate date = fromDayNumber(DayNumber(day));
             PackedStamp stamp = rec.stamp(field::expiryDate);
             setStampDate(stamp.date, date.day, date.month, date.year);

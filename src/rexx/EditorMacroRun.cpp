@@ -44,7 +44,7 @@ std::optional<MacroOutcome> runEditorMacro(EditorState& state, MacroRun& run, Ma
     const QString title = QString::fromLatin1(kMacroOutcomeTitle);
     if (!QFileInfo(path).isFile()) {
         if (state.ui)
-            state.ui->showMessage(MessageIcon::Error, title,
+            state.ui->showMessage(MessageIcon::Information, title,
                                   QString::fromLatin1(kMacroMissingText));
         return std::nullopt;
     }

@@ -189,9 +189,13 @@ int ZRN_SetExpiryInfo(const MacroArgs& args, MacroResult& result) {
             return true;
         }
         if (equalsIgnoringCase(type, "DAYS")) {
-            // Kept inside the calendar's range; the year is cut to its 7 bits on storing.
-            const std::int64_t target = std::clamp<std::int64_t>(
-                std::int64_t(dayNumber(today())) + number(args[2]), 1, dayNumber(9999, 12, 31));
+            // Kept inside the calendar's range; the year is cut to its 7 bits on storing. The
+            // count is bounded first, so that adding it to today cannot overflow.
+            const std::int64_t lastDay = dayNumber(9999, 12, 31);
+            const std::int64_t amount =
+                std::clamp<std::int64_t>(number(args[2]), -lastDay, lastDay);
+            const std::int64_t target =
+                std::clamp<std::int64_t>(std::int64_t(dayNumber(today())) + amount, 1, lastDay);
             const CalendarDate date = fromDayNumber(DayNumber(target));
             PackedStamp stamp;
             setStampDate(stamp.date, date.day, date.month, date.year);

@@ -131,6 +131,16 @@ TEST_F(ApplyTemplateTest, DaysFromTodayWithDemote) {
     }
 }
 
+TEST_F(ApplyTemplateTest, DaysBeyondTheCalendarStopAtItsLastDay) {
+    writeTemplates("[Far]\nExpiryType=DAYS\nExpiryTime=99999999999999999999\n");
+    const CalendarDate today{2026, 12, 21};
+    setFixedToday(&today);
+    applyTemplate(state, 1, "[Far]", tpl);
+    // 31 December 9999, its year cut to the stamp's 7 bits
+    EXPECT_EQ(stampDate(second().stamp(field::expiryDate).date),
+              (CalendarDate{1980 + ((9999 - 1980) & 0x7F), 12, 31}));
+}
+
 TEST_F(ApplyTemplateTest, MinutesAndTheOtherSettings) {
     writeTemplates("[Full]\nPrivLevel=sysop\nCredit=70000\nExpiryType=MINUTES\nExpiryTime=120\n"
                    "Keys=ab\n");

@@ -81,6 +81,8 @@ TEST_F(EditorMacroRun, AMissingFileIsReported) {
     WholeRunContext context(f.state);
     EXPECT_FALSE(runEditorMacro(f.state, handle, context, QStringLiteral("nosuch.cmd")));
     ASSERT_EQ(f.ui.shown.size(), 1u);
+    EXPECT_EQ(f.ui.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(f.ui.shown[0].title, "Zarn/PM Professional");
     EXPECT_EQ(f.ui.shown[0].text, "The specified REXX Macro does not exist!");
     EXPECT_TRUE(QFile::exists(QStringLiteral("REXX.ERR")));
 }

@@ -142,6 +142,12 @@ const SetCase kSets[] = {
      }},
     {"return ZRN_SetExpiryInfo(0, 'DAYS', -10, 'DEMOTE', 'BOSS') ZRN_QueryExpiryInfo(0)",
      "OK DAYS,-10,DEMOTE,FAVORED"},
+    // a count of days past any date stops at the last day of the calendar
+    {"return ZRN_SetExpiryInfo(0, 'DAYS', '99999999999999999999', 'AXE', '')", "OK",
+     [](const EditorState&, UserRecord r) {
+         const PackedStamp s = r.stamp(field::expiryDate);
+         EXPECT_EQ(stampDate(s.date), (CalendarDate{1980 + ((9999 - 1980) & 0x7F), 12, 31}));
+     }},
     {"return ZRN_SetExpiryInfo(0, 'NONE', 0, '', '') ZRN_QueryExpiryInfo(0)", "OK NONE,NONE",
      [](const EditorState&, UserRecord r) {
          EXPECT_EQ(r.get(field::expiryFlags), 0);
