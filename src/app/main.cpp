@@ -1,14 +1,43 @@
-#include "config/Settings.h"
-#include "userfile/EditorState.h"
-#include "userfile/UserList.h"
+#include "app/CommandLine.h"
+#include "app/HelpDesk.h"
+#include "app/MainWindow.h"
+#include "app/Resources.h"
 
 #include <QApplication>
-#include <QHeaderView>
-#include <QSettings>
-#include <QStandardItemModel>
-#include <QTreeView>
+#include <QDir>
 
-int main(int argc, char** argv) {
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    // The profile lives in the directory current at start, whatever happens later.
+    const QString startDirectory = QDir::currentPath();
+    // Read before the application object exists, so that --help and --version answer without
+    // a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const zarn::StartOptions options = zarn::parseCommandLine(arguments, startDirectory);
+    if (options.exitWith == zarn::StartOptions::Exit::Help) {
+        std::fputs(zarn::usageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (options.exitWith == zarn::StartOptions::Exit::Version) {
+        std::fputs(zarn::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
+    zarn::initResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
+
+    std::unique_ptr<zarn::HelpDesk> help(zarn::HelpDesk::create(
+        {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ZARNPM.HLP")),
+         QDir(startDirectory).filePath(QStringLiteral("ZARNPM.HLP"))}));
+
+    zarn::MainWindow window(options);
+    QObject::connect(&window, &zarn::MainWindow::ended, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.restoreWindowPos();
+    window.activateWindow();
+    app.exec();
     return 0;
 }

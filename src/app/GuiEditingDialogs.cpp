@@ -1,0 +1,33 @@
+#include "app/GuiEditingDialogs.h"
+
+#include "app/GuiThread.h"
+#include "app/HelpDesk.h"
+
+#include <QWidget>
+
+namespace zarn {
+
+GuiEditingDialogs::GuiEditingDialogs(QWidget* window)
+    : m_window(window), m_dialogs(window, [](int panel) { showHelpPanel(panel); }) {}
+
+bool GuiEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.editUser(form, lists); });
+}
+
+bool GuiEditingDialogs::selectKeys(KeySet& keys) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.selectKeys(keys); });
+}
+
+std::optional<std::size_t> GuiEditingDialogs::selectTemplate(const std::vector<QByteArray>& names) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.selectTemplate(names); });
+}
+
+bool GuiEditingDialogs::selectSortKeys(SortSpec& spec) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.selectSortKeys(spec); });
+}
+
+std::optional<QString> GuiEditingDialogs::askFindText() {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.askFindText(); });
+}
+
+} // namespace zarn

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/ShellView.h"
+#include "userfile/Operator.h"
+
+#include <atomic>
+
+namespace zarn {
+
+class MainWindow;
+class UserListView;
+
+// The operator as the editor's windows show it. Every call comes from the worker thread:
+// boxes and dialogs are shown by the GUI thread while the worker waits in a nested event loop;
+// list and tool bar changes are short blocking calls carrying the row data.
+class GuiOperator : public Operator, public ShellView {
+public:
+    GuiOperator(MainWindow& window, UserListView& list);
+
+    void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
+    Answer ask(MessageIcon icon, const QString& title, const QString& text,
+               bool withCancel) override;
+    void beep(int hertz, int milliseconds) override;
+
+    bool fillRows(std::vector<UserRow> rows) override;
+    void removeAllRows() override;
+    void redrawRow(std::uint32_t index, const RowTexts& texts) override;
+    void redrawAllRows(std::vector<RowTexts> texts) override;
+    std::optional<std::uint32_t> firstSelectedRow() override;
+    bool revealAndSelectUser(std::uint32_t index) override;
+    std::optional<std::uint32_t> searchString(const QString& prefix) override;
+    void commandStateChanged(bool modified, bool anyDeleted) override;
+
+    void setUpUserView(const QString& title, int splitBar) override;
+    void lockCommands() override;
+    void unlockCommands() override;
+    std::optional<QString> chooseMacroFile() override;
+    std::optional<Settings> editSettings(const Settings& current) override;
+
+    int beeps() const { return m_beeps.load(); }
+
+private:
+    MainWindow& m_window;
+    UserListView& m_list;
+    std::atomic<int> m_beeps{0};
+};
+
+} // namespace zarn

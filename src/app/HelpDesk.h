@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/HelpLibrary.h"
+#include "app/HelpWindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace zarn {
+
+// The program's online help: the help library and the window that shows its panels. There is
+// at most one; without a library the program runs on and help requests go nowhere.
+class HelpDesk : public QObject {
+    Q_OBJECT
+public:
+    // Loads the library from the first of `candidates` that holds one. When none does, beeps
+    // (as the program's start-up always has) and answers nullptr.
+    static HelpDesk* create(const QStringList& candidates);
+    static HelpDesk* instance();
+    ~HelpDesk() override;
+
+    const HelpLibrary& library() const { return m_library; }
+    HelpWindow* window() const { return m_window; }
+
+    void showPanel(int panel);
+    void showIndex();
+
+private:
+    explicit HelpDesk(HelpLibrary library);
+    HelpWindow* ensureWindow();
+
+    HelpLibrary m_library;
+    QPointer<HelpWindow> m_window;
+};
+
+// Shows a panel when there is help; does nothing otherwise.
+void showHelpPanel(int panel);
+void showHelpIndex();
+
+// F1 anywhere in `dialog` shows the panel of the focused control (its "helpPanel" property, or
+// that of its nearest parent that has one) or else `dialogPanel`. Connect a Help button to
+// `showDialogHelp`.
+void installDialogHelp(QWidget* dialog, int dialogPanel);
+void showDialogHelp(QWidget* dialog, int dialogPanel);
+// The panel F1 would show in `dialog` now.
+int dialogHelpPanel(QWidget* dialog, int dialogPanel);
+
+} // namespace zarn

@@ -1,0 +1,99 @@
+#include "app/HelpLibrary.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace zarn {
+
+bool HelpLibrary::load(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    return parse(QString::fromUtf8(file.readAll()));
+}
+
+bool HelpLibrary::parse(const QString& text) {
+    static const QRegularExpression header(QStringLiteral("^:panel\\s+(\\d+)\\s*(.*)$"));
+    m_panels.clear();
+    Panel* current = nullptr;
+    const QStringList lines = text.split(u'\n');
+    for (QString line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.startsWith(u".*"))
+            continue;
+        const QRegularExpressionMatch m = header.match(line);
+        if (m.hasMatch()) {
+            current = &m_panels[m.captured(1).toInt()];
+            current->title = m.captured(2).trimmed();
+            current->body.clear();
+            continue;
+        }
+        if (current)
+            current->body += line + u'\n';
+    }
+    return !m_panels.empty();
+}
+
+const HelpLibrary::Panel* HelpLibrary::panel(int number) const {
+    const auto it = m_panels.find(number);
+    return it == m_panels.end() ? nullptr : &it->second;
+}
+
+std::optional<int> help::menuItemPanel(int menuId) {
+    // The main frame's help subtable: menu ids to panels.
+    static const std::map<int, int> table{
+        {200, 2100}, {205, 2105}, {206, 2106}, {201, 2101}, {202, 2102},
+        {203, 2103}, {204, 2104}, {300, 2200}, {303, 2203}, {301, 2201},
+        {304, 2204}, {305, 2205}, {302, 2202}, {400, 2300}, {401, 2301},
+    };
+    const auto it = table.find(menuId);
+    if (it == table.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<int> help::dialogControlPanel(int dialogId, int controlId) {
+    switch (dialogId) {
+    case 100:
+        if (controlId >= 100 && controlId <= 117)
+            return 2400 + (controlId - 100);
+        if (controlId >= 120 && controlId <= 142)
+            return 2418 + (controlId - 120);
+        break;
+    case 106:
+        if (controlId >= 101 && controlId <= 104)
+            return 2500 + (controlId - 101);
+        break;
+    case 104:
+        if (controlId == 101)
+            return 2700;
+        break;
+    case 105:
+        if (controlId == 101)
+            return 3500;
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> help::dialogPanel(int dialogId) {
+    switch (dialogId) {
+    case 50:
+        return kMainWindow;
+    case 100:
+        return kEditUser;
+    case 104:
+        return kTemplate;
+    case 105:
+        return kSortKeys;
+    case 106:
+        return kSettings;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace zarn

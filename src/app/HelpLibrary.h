@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace zarn {
+
+// The program's help library (ZARNPM.HLP): panels by number, each with a title and an HTML body.
+//
+// The file is UTF-8 text. A line ":panel NUMBER TITLE" starts a panel; the lines up to the next
+// such line are its body. Lines starting with ".*" are comments.
+class HelpLibrary {
+public:
+    struct Panel {
+        QString title;
+        QString body;
+    };
+
+    // False when the file cannot be read or holds no panel.
+    bool load(const QString& path);
+    bool parse(const QString& text);
+
+    bool isEmpty() const { return m_panels.empty(); }
+    const Panel* panel(int number) const;
+    const std::map<int, Panel>& panels() const { return m_panels; }
+
+private:
+    std::map<int, Panel> m_panels;
+};
+
+// Panel numbers the program asks for.
+namespace help {
+inline constexpr int kUsingHelp = 0;     // how to use the help window
+inline constexpr int kMainWindow = 3000; // general help of the main window
+inline constexpr int kEditUser = 3100;   // Edit User dialog
+inline constexpr int kSettings = 3200;   // Settings dialog
+inline constexpr int kTemplate = 3400;   // Select User Template dialog
+inline constexpr int kSortKeys = 3500;   // Select Sort Keys dialog
+inline constexpr int kFindUser = 3600;   // Find dialog
+
+// The panel of a main-window menu item (by its menu id), or nothing.
+std::optional<int> menuItemPanel(int menuId);
+// The panel of a control of one of the dialogs (Edit User 100, Settings 106, Select User
+// Template 104, Select Sort Keys 105), or nothing; the dialog's own panel then applies.
+std::optional<int> dialogControlPanel(int dialogId, int controlId);
+// The panel a dialog shows for a control without a panel of its own.
+std::optional<int> dialogPanel(int dialogId);
+} // namespace help
+
+} // namespace zarn

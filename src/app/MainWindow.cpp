@@ -1,0 +1,507 @@
+#include "app/MainWindow.h"
+
+#include "app/Commands.h"
+#include "app/GuiEditingDialogs.h"
+#include "app/GuiOperator.h"
+#include "app/HelpDesk.h"
+#include "app/HelpLibrary.h"
+#include "app/ProductInfoDialog.h"
+#include "app/UserListView.h"
+#include "app/WindowPos.h"
+#include "app/WorkerWindow.h"
+#include "config/Profile.h"
+#include "userfile/EditorState.h"
+#include "userfile/LongOperation.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zarn {
+namespace {
+
+struct ToolButtonSpec {
+    int id;
+    int command;
+    const char* hint;
+};
+
+// The ten fixed buttons, left to right.
+constexpr ToolButtonSpec kToolButtons[] = {
+    {602, CMD_SORT, "Zarn/PM - Sort Users"},
+    {603, CMD_RUN_MACRO, "Zarn/PM - REXX Macro"},
+    {604, CMD_SAVE, "Zarn/PM - Save Changes"},
+    {605, CMD_REVERT, "Zarn/PM - Revert From Changes"},
+    {606, CMD_PACK, "Zarn/PM - Pack User File"},
+    {607, CMD_FIND, "Zarn/PM - Find User"},
+    {608, CMD_EDIT, "Zarn/PM - Edit User"},
+    {609, CMD_APPEND, "Zarn/PM - Append User Record"},
+    {610, CMD_TEMPLATE, "Zarn/PM - Apply User Template"},
+    {611, CMD_TOGGLE_DEL, "Zarn/PM - Toggle DEL Flag"},
+};
+constexpr int kFirstMacroButton = 612;
+constexpr int kButtonSize = 20;
+
+QIcon buttonIcon(int id) {
+    return QIcon(QStringLiteral(":/icons/%1.png").arg(id));
+}
+
+QKeySequence ctrl(char key) {
+    return QKeySequence(Qt::CTRL | Qt::Key(key));
+}
+QKeySequence ctrlShift(char key) {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key(key));
+}
+
+} // namespace
+
+MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> operations,
+                       QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)), m_state(std::make_unique<EditorState>()) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(normalTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* strip = new QWidget(client);
+    strip->setObjectName(QStringLiteral("toolBar"));
+    strip->setFixedHeight(kButtonSize);
+    layout->addWidget(strip);
+    auto* line = new QFrame(client);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    layout->addWidget(line);
+    m_list = new UserListView(client);
+    layout->addWidget(m_list, 1);
+    setCentralWidget(client);
+
+    buildMenus();
+    buildToolBar(strip);
+    connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
+    connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
+
+    m_operator = std::make_unique<GuiOperator>(*this, *m_list);
+    m_editingDialogs = std::make_unique<GuiEditingDialogs>(this);
+    m_operations = operations
+                       ? std::move(*operations)
+                       : WorkerOperations::standard(*m_editingDialogs, *m_operator, m_options);
+    m_worker = std::make_unique<WorkerWindow>(*m_state, *m_operator, *m_operator, m_operations,
+                                              m_options, this);
+    m_thread = std::make_unique<WorkerThread>(*m_worker);
+    m_thread->setObjectName(QStringLiteral("worker"));
+    // The stack size stays the platform's default: the macro interpreter runs on this thread.
+    m_worker->moveToThread(m_thread.get());
+    m_thread->start();
+
+    m_hintTimer.setInterval(100);
+    connect(&m_hintTimer, &QTimer::timeout, this, [this] {
+        updateHoverHint();
+        updateWaitCursor();
+    });
+    m_hintTimer.start();
+}
+
+MainWindow::~MainWindow() {
+    m_tearingDown = true;
+    m_hintTimer.stop();
+    if (m_thread && m_thread->isRunning()) {
+        // Normally the worker has ended before the window goes. When it has not, end it, and
+        // keep serving its calls on this thread until it is gone.
+        m_worker->forceQuit();
+        while (!m_thread->wait(QDeadlineTimer(20)))
+            QCoreApplication::processEvents();
+    }
+    m_thread.reset();
+    m_worker.reset();
+}
+
+QString MainWindow::normalTitle() {
+    return QStringLiteral("Zarn/PM Professional");
+}
+
+void MainWindow::addMenuItem(QMenu* menu, int id, const QString& text, QList<QKeySequence> keys) {
+    auto* action = menu->addAction(text);
+    action->setProperty("menuId", id);
+    action->setObjectName(QStringLiteral("action%1").arg(id));
+    if (!keys.isEmpty()) {
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(action, &QAction::triggered, this, [this, id] { runMenuCommand(id); });
+    m_actions[id] = action;
+}
+
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->menuAction()->setProperty("menuId", 200);
+    addMenuItem(file, 205, QStringLiteral("S&ort...\tCtrl+O"), {ctrl('O'), ctrlShift('O')});
+    file->addSeparator();
+    addMenuItem(file, 206, QStringLiteral("REXX &Macro...\tCtrl+M"), {ctrl('M'), ctrlShift('M')});
+    file->addSeparator();
+    addMenuItem(file, 201, QStringLiteral("&Save\tCtrl+S"), {ctrl('S'), ctrlShift('S')});
+    addMenuItem(file, 202, QStringLiteral("&Revert\tCtrl+R"), {ctrl('R'), ctrlShift('R')});
+    file->addSeparator();
+    addMenuItem(file, 203, QStringLiteral("&Pack && Save\tCtrl+P"), {ctrl('P'), ctrlShift('P')});
+    file->addSeparator();
+    addMenuItem(file, 204, QStringLiteral("E&xit\tAlt+F4"), {QKeySequence(Qt::Key_F3)});
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::refreshFileMenu);
+
+    QMenu* users = menuBar()->addMenu(QStringLiteral("&Users"));
+    users->menuAction()->setProperty("menuId", 300);
+    addMenuItem(users, 303, QStringLiteral("&Find...\tCtrl+F"), {ctrl('F'), ctrlShift('F')});
+    users->addSeparator();
+    addMenuItem(users, 301, QStringLiteral("&Edit...\tEnter"));
+    addMenuItem(users, 304, QStringLiteral("&Apply Template...\tCtrl+T"),
+                {ctrl('T'), ctrlShift('T')});
+    addMenuItem(users, 305, QStringLiteral("A&ppend Record\tCtrl+A"), {ctrl('A'), ctrlShift('A')});
+    users->addSeparator();
+    addMenuItem(users, 302, QStringLiteral("Toggle &DEL Flag\tCtrl+D"),
+                {ctrl('D'), ctrlShift('D')});
+
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu->menuAction()->setProperty("menuId", 400);
+    addMenuItem(helpMenu, 402, QStringLiteral("Help &index"));
+    addMenuItem(helpMenu, 403, QStringLiteral("&General help"));
+    addMenuItem(helpMenu, 404, QStringLiteral("&Using help"));
+    helpMenu->addSeparator();
+    addMenuItem(helpMenu, 401, QStringLiteral("&Product Information"));
+
+    m_menus = {file, users, helpMenu};
+    // F1 on a highlighted menu item shows that item's panel.
+    for (QMenu* menu : m_menus)
+        menu->installEventFilter(this);
+
+    // While a macro runs every command is locked; F3, the key that otherwise ends the program,
+    // then halts the macro.
+    m_haltAction = new QAction(QStringLiteral("Halt REXX Macro"), this);
+    m_haltAction->setShortcut(QKeySequence(Qt::Key_F3));
+    m_haltAction->setEnabled(false);
+    addAction(m_haltAction);
+    connect(m_haltAction, &QAction::triggered, this, &MainWindow::haltMacro);
+}
+
+void MainWindow::buildToolBar(QWidget* strip) {
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto add = [&](int id, const QString& hint) {
+        auto* button = new QToolButton(strip);
+        button->setObjectName(QStringLiteral("button%1").arg(id));
+        button->setFixedSize(kButtonSize, kButtonSize);
+        button->setIconSize(QSize(16, 16));
+        button->setIcon(buttonIcon(id));
+        button->setFocusPolicy(Qt::NoFocus); // a click leaves the focus on the list
+        button->setProperty("buttonId", id);
+        button->setProperty("hint", hint);
+        button->setToolTip(hint);
+        connect(button, &QToolButton::clicked, this, [this, id] { runMenuCommand(id); });
+        row->addWidget(button);
+        m_buttons[id] = button;
+        return button;
+    };
+    for (const ToolButtonSpec& spec : kToolButtons)
+        add(spec.id, QString::fromLatin1(spec.hint));
+    for (int k = 0; k < 10; ++k)
+        add(kFirstMacroButton + k, QString())->setEnabled(false);
+    row->addStretch(1);
+}
+
+QToolButton* MainWindow::toolButton(int id) const {
+    const auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+QAction* MainWindow::menuAction(int id) const {
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void MainWindow::postCommand(int code, const QVariant& argument) {
+    if (!m_workerReady || m_workerEnded)
+        return;
+    QCoreApplication::postEvent(m_worker.get(), new CommandEvent(code, argument));
+}
+
+void MainWindow::runMenuCommand(int id) {
+    switch (id) {
+    case 201:
+    case 604:
+        postCommand(CMD_SAVE);
+        break;
+    case 202:
+    case 605:
+        postCommand(CMD_REVERT);
+        break;
+    case 203:
+    case 606:
+        postCommand(CMD_PACK);
+        break;
+    case 204:
+        close();
+        break;
+    case 205:
+    case 602:
+        postCommand(CMD_SORT);
+        break;
+    case 206:
+    case 603:
+        postCommand(CMD_RUN_MACRO, QString());
+        break;
+    case 301:
+    case 608:
+        postCommand(CMD_EDIT);
+        break;
+    case 302:
+    case 611:
+        postCommand(CMD_TOGGLE_DEL);
+        break;
+    case 303:
+    case 607:
+        postCommand(CMD_FIND);
+        break;
+    case 304:
+    case 610:
+        postCommand(CMD_TEMPLATE);
+        break;
+    case 305:
+    case 609:
+        postCommand(CMD_APPEND);
+        break;
+    case 401:
+        showProductInfo();
+        break;
+    case 402:
+        showHelpIndex();
+        break;
+    case 403:
+        showHelpPanel(help::kMainWindow);
+        break;
+    case 404:
+        showHelpPanel(help::kUsingHelp);
+        break;
+    default:
+        if (id >= kFirstMacroButton && id < kFirstMacroButton + 10) {
+            const MacroButton& slot = m_macros[std::size_t(id - kFirstMacroButton)];
+            if (!slot.path.isEmpty())
+                postCommand(CMD_RUN_MACRO, slot.path);
+        }
+        break;
+    }
+}
+
+EditorState* MainWindow::queryState() const {
+    return m_workerReady && !m_workerEnded ? m_state.get() : nullptr;
+}
+
+int MainWindow::beeps() const {
+    return m_operator->beeps();
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() != CommandEvent::eventType())
+        return QMainWindow::event(event);
+    if (m_tearingDown)
+        return true;
+    switch (static_cast<CommandEvent*>(event)->code()) {
+    case NOTE_WORKER_READY:
+        onWorkerReady();
+        break;
+    case NOTE_WORKER_ENDED:
+        onWorkerEnded();
+        break;
+    case NOTE_HALT_MACRO:
+        haltMacro();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void MainWindow::onWorkerReady() {
+    m_workerReady = true;
+    m_macros = m_worker->macroButtons();
+    for (int k = 0; k < 10; ++k) {
+        const MacroButton& slot = m_macros[std::size_t(k)];
+        QToolButton* button = m_buttons[kFirstMacroButton + k];
+        if (!slot.image.isEmpty())
+            button->setIcon(QIcon(slot.image));
+        const QString hint = slot.path.isEmpty() ? QString() : slot.title;
+        button->setProperty("hint", hint);
+        button->setToolTip(hint);
+        button->setEnabled(!slot.path.isEmpty());
+    }
+    postCommand(CMD_INIT);
+}
+
+void MainWindow::onWorkerEnded() {
+    m_hintTimer.stop();
+    m_workerEnded = true;
+    m_thread->wait();
+    saveWindowState();
+    Q_EMIT ended();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        const QAction* active = menu->activeAction();
+        const int id = active ? active->property("menuId").toInt()
+                              : menu->menuAction()->property("menuId").toInt();
+        menu->close();
+        showHelpPanel(help::menuItemPanel(id).value_or(help::kMainWindow));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_workerEnded) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (m_locked)
+        return; // no closing while a macro runs
+    if (m_workerReady)
+        postCommand(CMD_EXIT);
+    else
+        m_worker->forceQuit(); // nothing loaded yet: end at once, without questions
+}
+
+void MainWindow::applyCommandState(bool modified, bool anyDeleted) {
+    ++m_stateUpdates;
+    for (int k = 0; k < 10; ++k)
+        m_buttons[kFirstMacroButton + k]->setEnabled(!m_locked &&
+                                                     !m_macros[std::size_t(k)].path.isEmpty());
+    if (m_locked)
+        return;
+    m_buttons[604]->setEnabled(modified);
+    m_buttons[605]->setEnabled(modified);
+    m_buttons[606]->setEnabled(anyDeleted);
+    m_actions[201]->setEnabled(modified);
+    m_actions[202]->setEnabled(modified);
+    m_actions[203]->setEnabled(anyDeleted);
+}
+
+void MainWindow::refreshFileMenu() {
+    if (m_locked)
+        return;
+    const EditorState* state = queryState();
+    if (!state)
+        return;
+    const bool modified = state->modified != 0;
+    m_actions[201]->setEnabled(modified);
+    m_actions[202]->setEnabled(modified);
+    m_actions[203]->setEnabled(state->anyDeleted != 0);
+}
+
+void MainWindow::setCommandsLocked(bool locked) {
+    m_locked = locked;
+    for (auto& [id, button] : m_buttons)
+        button->setEnabled(!locked);
+    for (QMenu* menu : m_menus)
+        menu->menuAction()->setEnabled(!locked);
+    for (auto& [id, action] : m_actions)
+        action->setEnabled(!locked);
+    m_haltAction->setEnabled(locked);
+}
+
+void MainWindow::updateHoverHint() {
+    QString hint = normalTitle();
+    for (QWidget* w = QApplication::widgetAt(QCursor::pos()); w; w = w->parentWidget()) {
+        auto* button = qobject_cast<QToolButton*>(w);
+        if (button && button->property("buttonId").isValid()) {
+            const QString buttonHint = button->property("hint").toString();
+            if (!buttonHint.isEmpty())
+                hint = buttonHint;
+            break;
+        }
+        if (w == this)
+            break;
+    }
+    if (windowTitle() != hint)
+        setWindowTitle(hint);
+}
+
+void MainWindow::updateWaitCursor() {
+    const bool wait = longOperationActive.load();
+    QWidget* client = centralWidget();
+    if (wait && client->cursor().shape() != Qt::WaitCursor)
+        client->setCursor(Qt::WaitCursor);
+    else if (!wait && client->testAttribute(Qt::WA_SetCursor))
+        client->unsetCursor();
+}
+
+void MainWindow::restoreWindowPos() {
+    const Profile profile(m_options.profilePath);
+    const std::optional<WindowPos> pos =
+        WindowPos::fromBytes(profile.bytes(QStringLiteral("WindowPos")).value_or(QByteArray()));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    if (pos && pos->cx > 0 && pos->cy > 0) {
+        // Stored with the origin at the desktop's bottom-left corner.
+        const QRect stored(pos->x, desktop.height() - (pos->y + pos->cy), pos->cx, pos->cy);
+        bool visible = false;
+        for (const QScreen* s : QGuiApplication::screens())
+            visible = visible || s->geometry().intersects(stored);
+        if (visible) {
+            setGeometry(stored);
+            if (pos->fl & WindowPos::kMaximized)
+                showMaximized();
+            else
+                show();
+            return;
+        }
+    }
+    resize(qMin(960, desktop.width()), qMin(640, desktop.height()));
+    show();
+}
+
+void MainWindow::saveWindowState() {
+    const int splitBar = m_list ? m_list->splitBarPosition() : kDefaultSplitBar;
+    const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int desktopHeight = screen ? screen->geometry().height() : 768;
+    WindowPos pos;
+    pos.fl = WindowPos::kSize | WindowPos::kMove | WindowPos::kShow;
+    if (isMaximized())
+        pos.fl |= WindowPos::kMaximized;
+    if (isMinimized())
+        pos.fl |= WindowPos::kMinimized;
+    pos.cx = g.width();
+    pos.cy = g.height();
+    pos.x = g.x();
+    pos.y = desktopHeight - (g.y() + g.height());
+
+    Profile profile(m_options.profilePath);
+    if (splitBar >= 0 && !profile.setText(QStringLiteral("xVertBar"), QString::number(splitBar)))
+        return; // a profile that cannot be written stores nothing
+    profile.setBytes(QStringLiteral("WindowPos"), pos.toBytes());
+}
+
+void MainWindow::haltMacro() {
+    if (m_operations.haltMacro)
+        m_operations.haltMacro();
+}
+
+void MainWindow::showProductInfo() {
+    ProductInfoDialog dialog(this);
+    dialog.exec();
+}
+
+} // namespace zarn

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "app/ShellView.h"
+#include "app/WorkerOperations.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QToolButton;
+
+namespace zarn {
+
+struct EditorState;
+class GuiEditingDialogs;
+class GuiOperator;
+class UserListView;
+class WorkerThread;
+class WorkerWindow;
+
+// The program's main window: menu, tool bar and user list. It turns every menu choice, key,
+// button and list action into a command for the worker and shows what the worker reports; it
+// never touches the user file itself.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Without `operations` the worker runs the program's own.
+    explicit MainWindow(StartOptions options,
+                        std::optional<WorkerOperations> operations = std::nullopt,
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    UserListView* userList() const { return m_list; }
+    QToolButton* toolButton(int id) const;
+    QAction* menuAction(int id) const;
+    const StartOptions& options() const { return m_options; }
+
+    // Posts a command to the worker; dropped while the worker is not ready.
+    void postCommand(int code, const QVariant& argument = {});
+    // A menu item, accelerator or tool bar button by its id.
+    void runMenuCommand(int id);
+
+    bool workerReady() const { return m_workerReady; }
+    bool workerEnded() const { return m_workerEnded; }
+    // The editor state while the worker runs, nullptr before and after. Any thread may ask.
+    EditorState* queryState() const;
+    int beeps() const;
+
+    // Called on this thread by the worker's operator.
+    void applyCommandState(bool modified, bool anyDeleted);
+    void setCommandsLocked(bool locked);
+    bool commandsLocked() const { return m_locked; }
+    // How often the worker has set the command state (the first time ends the start-up).
+    int commandStateUpdates() const { return m_stateUpdates; }
+
+    // Sets the title to the hint of the tool bar button under the mouse pointer.
+    void updateHoverHint();
+
+    // Places the window as stored in the profile and shows it.
+    void restoreWindowPos();
+    // Stores the window position and the split bar in the profile.
+    void saveWindowState();
+
+    // Asks a running macro to stop without waiting for the worker.
+    void haltMacro();
+
+    static QString normalTitle();
+
+Q_SIGNALS:
+    // The worker has ended: the program may end now.
+    void ended();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar(QWidget* strip);
+    void addMenuItem(QMenu* menu, int id, const QString& text, QList<QKeySequence> keys = {});
+    void onWorkerReady();
+    void onWorkerEnded();
+    void refreshFileMenu();
+    void showProductInfo();
+    void updateWaitCursor();
+
+    StartOptions m_options;
+    WorkerOperations m_operations;
+    std::unique_ptr<EditorState> m_state;
+    UserListView* m_list = nullptr;
+    std::unique_ptr<GuiOperator> m_operator;
+    std::unique_ptr<GuiEditingDialogs> m_editingDialogs;
+    std::unique_ptr<WorkerWindow> m_worker;
+    std::unique_ptr<WorkerThread> m_thread;
+    std::map<int, QToolButton*> m_buttons;
+    std::map<int, QAction*> m_actions;
+    QList<QMenu*> m_menus;
+    QAction* m_haltAction = nullptr; // F3 while a macro runs
+    MacroButtons m_macros;
+    QTimer m_hintTimer;
+    // Read by queryState on other threads too.
+    std::atomic<bool> m_workerReady{false};
+    std::atomic<bool> m_workerEnded{false};
+    bool m_locked = false;
+    bool m_tearingDown = false;
+    int m_stateUpdates = 0;
+};
+
+} // namespace zarn

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "config/SettingsPrompt.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace zarn {
+
+// One of the ten macro slot buttons of the tool bar.
+struct MacroButton {
+    QString path;  // empty: the slot is unused and its button stays disabled
+    QString title; // the hint shown over the button
+    QString image; // picture file, empty for the slot's numbered picture
+};
+using MacroButtons = std::array<MacroButton, 10>;
+
+// What the worker asks of the main window beside the operator's boxes and list rows.
+class ShellView : public SettingsPrompt {
+public:
+    // Title over the list ("Using: " + the user file) and the split bar position in pixels.
+    virtual void setUpUserView(const QString& title, int splitBar) = 0;
+    // While a macro runs: the Close item, the tool bar and the menu bar are disabled.
+    virtual void lockCommands() = 0;
+    virtual void unlockCommands() = 0;
+    // The file dialog for "REXX Macro...": the chosen macro file, or nothing.
+    virtual std::optional<QString> chooseMacroFile() = 0;
+};
+
+} // namespace zarn

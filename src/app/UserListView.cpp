@@ -1,0 +1,197 @@
+#include "app/UserListView.h"
+
+#include "app/UserTableModel.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zarn {
+namespace {
+
+// Starting widths of the columns, in average character widths.
+constexpr int kColumnChars[UserTableModel::ColumnCount] = {6, 4, 24, 16, 14, 24, 16, 8, 14, 12};
+
+} // namespace
+
+UserListView::UserListView(QWidget* parent)
+    : QWidget(parent), m_model(new UserTableModel(this)),
+      m_selection(new QItemSelectionModel(m_model, this)), m_title(new QLabel(this)),
+      m_splitter(new QSplitter(Qt::Horizontal, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_title->setObjectName(QStringLiteral("listTitle"));
+    m_title->setContentsMargins(4, 2, 4, 2);
+    m_title->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_title);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    layout->addWidget(line);
+    layout->addWidget(m_splitter, 1);
+
+    m_left = makePane();
+    m_right = makePane();
+    m_left->setObjectName(QStringLiteral("leftPane"));
+    m_right->setObjectName(QStringLiteral("rightPane"));
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
+        if (c < UserTableModel::kLeftPaneColumns)
+            m_right->hideColumn(c);
+        else
+            m_left->hideColumn(c);
+    }
+    m_left->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_splitter->addWidget(m_left);
+    m_splitter->addWidget(m_right);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
+
+    connect(m_right->verticalScrollBar(), &QScrollBar::valueChanged, m_left->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_left->verticalScrollBar(), &QScrollBar::valueChanged, m_right->verticalScrollBar(),
+            &QScrollBar::setValue);
+    // Each pane lays itself out on its own time; a pane whose range arrives late catches up.
+    connect(m_right->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        m_right->verticalScrollBar()->setValue(m_left->verticalScrollBar()->value());
+    });
+    connect(m_left->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        m_left->verticalScrollBar()->setValue(m_right->verticalScrollBar()->value());
+    });
+
+    // F1 as a key of the panes rather than a shortcut, so that an open menu keeps its own F1.
+    m_left->installEventFilter(this);
+    m_right->installEventFilter(this);
+    setFocusProxy(m_left);
+}
+
+QTableView* UserListView::makePane() {
+    auto* view = new QTableView(m_splitter);
+    view->setModel(m_model);
+    view->setSelectionModel(m_selection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    view->setTabKeyNavigation(false);
+    view->verticalHeader()->hide();
+    // One fixed height for every row keeps a list of 65,535 users as quick as a short one.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->verticalHeader()->setMinimumSectionSize(1);
+    view->horizontalHeader()->setSectionsMovable(false);
+    view->horizontalHeader()->setHighlightSections(false);
+    const int charWidth = view->fontMetrics().averageCharWidth();
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
+        const QString heading = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        view->setColumnWidth(c, qMax(kColumnChars[c] * charWidth + 8,
+                                     view->fontMetrics().horizontalAdvance(heading) + 16));
+    }
+    connect(view, &QAbstractItemView::activated, this, &UserListView::rowActivated);
+    return view;
+}
+
+QString UserListView::title() const {
+    return m_title->text();
+}
+
+void UserListView::setUp(const QString& title, int splitBar) {
+    m_title->setText(title);
+    setSplitBarPosition(splitBar);
+}
+
+int UserListView::splitBarPosition() const {
+    if (m_pendingSplit)
+        return *m_pendingSplit;
+    const QList<int> sizes = m_splitter->sizes();
+    return sizes.isEmpty() ? -1 : sizes.front();
+}
+
+void UserListView::setSplitBarPosition(int x) {
+    m_pendingSplit = x;
+    applyPendingSplit();
+}
+
+void UserListView::applyPendingSplit() {
+    if (!m_pendingSplit)
+        return;
+    const int total = m_splitter->width() - m_splitter->handleWidth();
+    if (total <= 0 || !m_splitter->isVisible())
+        return; // applied once the splitter has its width
+    m_splitter->setSizes({*m_pendingSplit, qMax(1, total - *m_pendingSplit)});
+    m_pendingSplit.reset();
+}
+
+bool UserListView::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_left || watched == m_right) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        Q_EMIT helpRequested();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UserListView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyPendingSplit();
+}
+
+bool UserListView::fillRows(std::vector<UserRow> rows) {
+    m_model->setRows(std::move(rows));
+    m_left->setFocus();
+    return true;
+}
+
+void UserListView::removeAllRows() {
+    m_model->clear();
+}
+
+void UserListView::redrawRow(std::uint32_t index, const RowTexts& texts) {
+    m_model->updateTexts(index, texts);
+}
+
+void UserListView::redrawAllRows(std::vector<RowTexts> texts) {
+    m_model->updateAllTexts(std::move(texts));
+}
+
+std::optional<std::uint32_t> UserListView::firstSelectedRow() const {
+    int first = -1;
+    for (const QModelIndex& i : m_selection->selectedIndexes())
+        if (first < 0 || i.row() < first)
+            first = i.row();
+    if (first < 0)
+        return std::nullopt;
+    return m_model->userAt(first);
+}
+
+bool UserListView::revealAndSelectUser(std::uint32_t index) {
+    const int row = m_model->rowOfUser(index);
+    if (row < 0)
+        return false;
+    const QModelIndex cell = m_model->index(row, UserTableModel::Number);
+    m_left->scrollTo(cell, QAbstractItemView::PositionAtTop);
+    m_right->scrollTo(m_model->index(row, UserTableModel::Alias), QAbstractItemView::PositionAtTop);
+    m_selection->setCurrentIndex(cell,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
+}
+
+std::optional<std::uint32_t> UserListView::searchString(const QString& prefix) const {
+    const std::optional<int> row = m_model->findPrefix(prefix);
+    if (!row)
+        return std::nullopt;
+    return m_model->userAt(*row);
+}
+
+} // namespace zarn

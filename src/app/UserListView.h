@@ -1,0 +1,67 @@
+#pragma once
+
+#include "userfile/Operator.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QItemSelectionModel;
+class QLabel;
+class QSplitter;
+class QTableView;
+
+namespace zarn {
+
+class UserTableModel;
+
+// The list of users: a title line, and two panes on one model and one selection divided by a
+// split bar. The left pane holds "#", "Del" and "Real Name"; the right pane the other columns
+// and scrolls sideways on its own.
+class UserListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit UserListView(QWidget* parent = nullptr);
+
+    UserTableModel* model() const { return m_model; }
+    QTableView* leftPane() const { return m_left; }
+    QTableView* rightPane() const { return m_right; }
+    QSplitter* splitter() const { return m_splitter; }
+    QString title() const;
+
+    void setUp(const QString& title, int splitBar);
+    int splitBarPosition() const;
+    void setSplitBarPosition(int x);
+
+    bool fillRows(std::vector<UserRow> rows);
+    void removeAllRows();
+    void redrawRow(std::uint32_t index, const RowTexts& texts);
+    void redrawAllRows(std::vector<RowTexts> texts);
+    std::optional<std::uint32_t> firstSelectedRow() const;
+    bool revealAndSelectUser(std::uint32_t index);
+    std::optional<std::uint32_t> searchString(const QString& prefix) const;
+
+Q_SIGNALS:
+    // Enter or a double click on a row.
+    void rowActivated();
+    // F1 in the list.
+    void helpRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* makePane();
+    void applyPendingSplit();
+
+    UserTableModel* m_model;
+    QItemSelectionModel* m_selection;
+    QLabel* m_title;
+    QSplitter* m_splitter;
+    QTableView* m_left;
+    QTableView* m_right;
+    std::optional<int> m_pendingSplit;
+};
+
+} // namespace zarn

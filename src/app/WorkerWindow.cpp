@@ -1,0 +1,231 @@
+#include "app/WorkerWindow.h"
+
+#include "app/Commands.h"
+#include "app/WindowPos.h"
+#include "config/Profile.h"
+#include "userfile/EditorState.h"
+#include "userfile/Operator.h"
+#include "userfile/UserList.h"
+
+#include <QCoreApplication>
+
+namespace zarn {
+
+WorkerWindow::WorkerWindow(EditorState& state, Operator& ui, ShellView& shell,
+                           WorkerOperations operations, StartOptions options, QObject* mainWindow)
+    : m_state(state), m_ui(ui), m_shell(shell), m_ops(std::move(operations)),
+      m_options(std::move(options)), m_mainWindow(mainWindow) {
+    m_state.ui = &m_ui;
+}
+
+WorkerWindow::~WorkerWindow() = default;
+
+void WorkerWindow::created() {
+    m_macros = m_ops.loadMacroList(m_state);
+    QCoreApplication::postEvent(m_mainWindow, new CommandEvent(NOTE_WORKER_READY));
+}
+
+void WorkerWindow::destroyed() {
+    m_ui.removeAllRows();
+    QCoreApplication::postEvent(m_mainWindow, new CommandEvent(NOTE_WORKER_ENDED));
+    m_state.entries.clear();
+    m_state.entries.shrink_to_fit();
+    m_state.image = QByteArray();
+    m_state.userCount = 0;
+    m_state.fileAreas.clear();
+    m_state.msgAreas.clear();
+}
+
+void WorkerWindow::forceQuit() {
+    QMetaObject::invokeMethod(
+        this, [this] { thread()->quit(); }, Qt::QueuedConnection);
+}
+
+bool WorkerWindow::event(QEvent* event) {
+    if (event->type() != CommandEvent::eventType())
+        return QObject::event(event);
+    const auto* command = static_cast<CommandEvent*>(event);
+    ++m_depth;
+    dispatch(command->code(), command->argument());
+    --m_depth;
+    if (m_depth == 0 && m_quitRequested)
+        thread()->quit();
+    return true;
+}
+
+void WorkerWindow::dispatch(int code, const QVariant& argument) {
+    switch (code) {
+    case CMD_EXIT:
+        exitFlow();
+        break;
+    case CMD_INIT:
+        init();
+        break;
+    case CMD_SAVE:
+        save();
+        break;
+    case CMD_REVERT:
+        revert();
+        break;
+    case CMD_EDIT:
+        runBusy(m_ops.editUser, true);
+        break;
+    case CMD_TOGGLE_DEL:
+        runBusy(m_ops.toggleDelFlag, true);
+        break;
+    case CMD_PACK:
+        runBusy(m_ops.packUsers, true);
+        break;
+    case CMD_FIND:
+        runBusy(m_ops.findUser, false);
+        break;
+    case CMD_TEMPLATE:
+        runBusy(m_ops.applyTemplate, true);
+        break;
+    case CMD_APPEND:
+        runBusy(m_ops.appendUserRecord, true);
+        break;
+    case CMD_SORT:
+        runBusy(m_ops.sortUsers, true);
+        break;
+    case CMD_RUN_MACRO:
+        runMacro(argument.toString());
+        break;
+    case CMD_HALT_MACRO:
+        m_ops.haltMacro();
+        break;
+    default:
+        break;
+    }
+}
+
+void WorkerWindow::init() {
+    Profile profile(m_options.profilePath);
+    if (!readSettings(profile, m_options.settingsMode, m_state.settings))
+        runSettingsDialog(m_state, m_shell, profile);
+
+    m_state.containerTitle = QStringLiteral("Using: ") + m_state.settings.userBbs;
+    const std::optional<QString> stored = profile.text(QStringLiteral("xVertBar"));
+    std::optional<int> splitBar;
+    if (stored) {
+        bool ok = false;
+        const int v = stored->trimmed().toInt(&ok);
+        if (ok)
+            splitBar = v;
+    }
+    m_shell.setUpUserView(m_state.containerTitle, splitBarFromProfile(splitBar));
+    loadUserFile(m_state);
+
+    m_ops.loadFileAreas(m_state);
+    m_ops.loadMsgAreas(m_state);
+    refreshCommandState();
+    if (m_options.macroMode)
+        QCoreApplication::postEvent(this,
+                                    new CommandEvent(CMD_RUN_MACRO, m_options.commandLineMacro));
+}
+
+void WorkerWindow::exitFlow() {
+    if (m_state.busy) {
+        refused();
+        return;
+    }
+    if (!m_state.modified) {
+        quit();
+        return;
+    }
+    const Answer answer =
+        m_ui.ask(MessageIcon::Question, QStringLiteral("Zarn/PM - User File Modified"),
+                 QStringLiteral("Save changes to user file?"), true);
+    if (answer == Answer::Cancel)
+        return;
+    if (answer == Answer::No) {
+        quit();
+        return;
+    }
+    m_ops.saveUserFile(m_state);
+    if (!m_state.modified) {
+        quit();
+        return;
+    }
+    const Answer anyway =
+        m_ui.ask(MessageIcon::Error, QStringLiteral("Zarn/PM - Error saving user file!"),
+                 QStringLiteral("Exit Zarn/PM anyway?"), false);
+    if (anyway == Answer::Yes) {
+        quit();
+        return;
+    }
+    refreshCommandState();
+}
+
+void WorkerWindow::save() {
+    if (m_state.busy)
+        return;
+    m_ops.saveUserFile(m_state);
+    if (m_state.modified)
+        m_ui.showMessage(MessageIcon::Error, QStringLiteral("Zarn/PM - Error saving user file!"),
+                         QStringLiteral("An error occurred while saving the user file."));
+    refreshCommandState();
+}
+
+void WorkerWindow::revert() {
+    if (m_state.busy) {
+        refused();
+        return;
+    }
+    m_ops.revertUserFile(m_state);
+    m_state.modified = 0;
+    refreshCommandState();
+}
+
+void WorkerWindow::runMacro(const QString& path) {
+    if (m_state.busy) {
+        refused();
+        return;
+    }
+    m_state.busy = 1;
+    m_shell.lockCommands();
+    m_ops.runMacro(m_state, path);
+    m_shell.unlockCommands();
+    m_state.busy = 0;
+    refreshCommandState();
+    redrawAllUserRows(m_state);
+    if (m_options.macroMode)
+        QCoreApplication::postEvent(this, new CommandEvent(CMD_EXIT));
+}
+
+void WorkerWindow::runBusy(const std::function<void(EditorState&)>& operation, bool refresh) {
+    if (m_state.busy) {
+        refused();
+        return;
+    }
+    m_state.busy = 1;
+    operation(m_state);
+    m_state.busy = 0;
+    if (refresh)
+        refreshCommandState();
+}
+
+void WorkerWindow::refreshCommandState() {
+    m_ui.commandStateChanged(m_state.modified != 0, m_state.anyDeleted != 0);
+}
+
+void WorkerWindow::refused() {
+    m_ui.refusedBeep();
+}
+
+void WorkerWindow::quit() {
+    m_quitRequested = true;
+    if (m_depth == 0)
+        thread()->quit();
+}
+
+WorkerThread::WorkerThread(WorkerWindow& worker, QObject* parent)
+    : QThread(parent), m_worker(worker) {}
+
+void WorkerThread::run() {
+    m_worker.created();
+    exec();
+    m_worker.destroyed();
+}
+
+} // namespace zarn

@@ -1,0 +1,179 @@
+#include "app/UserListView.h"
+#include "app/UserTableModel.h"
+#include "userfile/Dates.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+
+using namespace zarn;
+
+class UserListViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void columnsHeadingsAndPanes();
+    void datesAndTimes_data();
+    void datesAndTimes();
+    void copiedColumnsChangeOnlyOnRefill();
+    void revealScrollsToTopAndSelectsOnlyThatRow();
+    void searchFindsTheFirstNameOrAliasPrefix();
+    void sixtyFiveThousandUsers();
+};
+
+namespace {
+
+std::vector<UserRow> rows(int n) {
+    std::vector<UserRow> out;
+    for (int i = 0; i < n; ++i) {
+        UserRow r;
+        r.index = std::uint32_t(i);
+        r.texts.name = QStringLiteral("User %1").arg(i);
+        r.texts.alias = QStringLiteral("Alias%1").arg(i);
+        r.calls = std::uint32_t(i * 3);
+        out.push_back(r);
+    }
+    return out;
+}
+
+QString cell(UserTableModel* m, int row, int column, int role = Qt::DisplayRole) {
+    return m->data(m->index(row, column), role).toString();
+}
+
+} // namespace
+
+void UserListViewTest::columnsHeadingsAndPanes() {
+    UserListView view;
+    view.resize(800, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setUp("Using: /board/USER.BBS", 255);
+    view.fillRows(rows(3));
+    UserTableModel* m = view.model();
+    const QStringList headings = {
+        "#",        "Del",  "Real Name", "Alias",          "Phone",
+        "Location", "Priv", "# Calls",   "Last Call Date", "Last Call Time"};
+    for (int c = 0; c < headings.size(); ++c) {
+        QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headings[c]);
+        const bool left = c <= UserTableModel::RealName;
+        QCOMPARE(view.leftPane()->isColumnHidden(c), !left);
+        QCOMPARE(view.rightPane()->isColumnHidden(c), left);
+    }
+    const auto align = [&](int c) {
+        return Qt::Alignment(m->data(m->index(0, c), Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    QCOMPARE(align(UserTableModel::Number), Qt::AlignRight);
+    QCOMPARE(align(UserTableModel::Del), Qt::AlignHCenter);
+    QCOMPARE(align(UserTableModel::RealName), Qt::AlignLeft);
+    QCOMPARE(align(UserTableModel::Calls), Qt::AlignRight);
+    QCOMPARE(align(UserTableModel::LastCallDate), Qt::AlignRight);
+    QCOMPARE(view.title(), "Using: /board/USER.BBS");
+    QCOMPARE(cell(m, 2, UserTableModel::Number), "2");
+    QCOMPARE(cell(m, 2, UserTableModel::Calls), "6");
+    // One selection for both panes.
+    QCOMPARE(view.leftPane()->selectionModel(), view.rightPane()->selectionModel());
+    QTRY_COMPARE(view.splitter()->sizes().value(0), 255);
+}
+
+void UserListViewTest::datesAndTimes_data() {
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("ordinary") << 21 << 12 << 1996 << true;
+    QTest::newRow("day 0") << 0 << 5 << 1995 << false;
+    QTest::newRow("month 15") << 3 << 15 << 1995 << false;
+    QTest::newRow("30 February") << 30 << 2 << 1996 << false;
+}
+
+void UserListViewTest::datesAndTimes() {
+    QFETCH(int, day);
+    QFETCH(int, month);
+    QFETCH(int, year);
+    QFETCH(bool, valid);
+    std::uint16_t word = 0;
+    setStampDate(word, day, month, year);
+    const QString text = UserTableModel::dateText(word);
+    if (valid)
+        QCOMPARE(text, QLocale::system().toString(QDate(year, month, day), QLocale::ShortFormat));
+    else
+        QCOMPARE(text, QStringLiteral("%1-%2-%3")
+                           .arg(year)
+                           .arg(month, 2, 10, QLatin1Char('0'))
+                           .arg(day, 2, 10, QLatin1Char('0')));
+
+    std::uint16_t time = 0;
+    setStampTime(time, 14, 31, 29); // 14:31:58 as the board stamps it: the field holds 29
+    QVERIFY(UserTableModel::timeText(time).contains("29"));
+    QVERIFY(UserTableModel::timeText(time).contains("31"));
+    setStampTime(time, 25, 61, 31);
+    QCOMPARE(UserTableModel::timeText(time), "25:61:31");
+}
+
+void UserListViewTest::copiedColumnsChangeOnlyOnRefill() {
+    UserListView view;
+    view.fillRows(rows(2));
+    RowTexts t;
+    t.name = "Renamed";
+    t.del = QString::fromUtf8("-\u221A-");
+    view.redrawRow(1, t);
+    UserTableModel* m = view.model();
+    QCOMPARE(cell(m, 1, UserTableModel::RealName), "Renamed");
+    QCOMPARE(cell(m, 1, UserTableModel::Del), t.del);
+    QCOMPARE(cell(m, 1, UserTableModel::Calls), "3"); // still the copy from the fill
+    std::vector<UserRow> again = rows(2);
+    again[1].calls = 99;
+    view.removeAllRows();
+    QCOMPARE(m->rowCount(), 0);
+    view.fillRows(again);
+    QCOMPARE(cell(m, 1, UserTableModel::Calls), "99");
+}
+
+void UserListViewTest::revealScrollsToTopAndSelectsOnlyThatRow() {
+    UserListView view;
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.fillRows(rows(500));
+    QVERIFY(view.revealAndSelectUser(3));
+    QVERIFY(view.revealAndSelectUser(420));
+    QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(420));
+    QCOMPARE(view.leftPane()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(view.leftPane()->currentIndex().row(), 420);
+    QTRY_COMPARE(view.rightPane()->rowAt(0), 420);
+    QTRY_COMPARE(view.leftPane()->rowAt(0), 420);
+    QVERIFY(!view.revealAndSelectUser(500));
+    QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(420));
+}
+
+void UserListViewTest::searchFindsTheFirstNameOrAliasPrefix() {
+    UserListView view;
+    view.fillRows(rows(30));
+    QCOMPARE(view.searchString("user 2"), std::optional<std::uint32_t>(2));
+    QCOMPARE(view.searchString("USER 17"), std::optional<std::uint32_t>(17));
+    QCOMPARE(view.searchString("alias29"), std::optional<std::uint32_t>(29));
+    QCOMPARE(view.searchString("nobody"), std::nullopt);
+}
+
+void UserListViewTest::sixtyFiveThousandUsers() {
+    UserListView view;
+    view.resize(800, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.fillRows(rows(65535));
+    QCOMPARE(view.model()->rowCount(), 65535);
+    QCOMPARE(view.leftPane()->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QVERIFY(view.revealAndSelectUser(65534));
+    QTRY_COMPARE(view.rightPane()->rowAt(0), view.leftPane()->rowAt(0));
+    QScrollBar* bar = view.rightPane()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 60000);
+    bar->setValue(bar->maximum() / 2);
+    QCOMPARE(view.leftPane()->verticalScrollBar()->value(), bar->value());
+    QCOMPARE(view.searchString("User 65534"), std::optional<std::uint32_t>(65534));
+}
+
+QTEST_MAIN(UserListViewTest)
+#include "UserListViewTest.moc"
