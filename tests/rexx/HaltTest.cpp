@@ -173,8 +173,9 @@ TEST_P(ErrorFileRule, IsCreatedAnewAndKeptOnlyAfterAnError) {
     ASSERT_EQ(::write(file.descriptor(), "Error 35", 8), 8);
     file.finish(MacroOutcome{GetParam().code, {}});
     EXPECT_EQ(QFile::exists(path), GetParam().kept);
-    if (GetParam().kept)
+    if (GetParam().kept) {
         EXPECT_EQ(test::readFile(path), "Error 35");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ErrorFileRule,

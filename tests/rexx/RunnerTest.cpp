@@ -237,7 +237,7 @@ TEST_F(Runner, HelpAndVersionAnswer) {
 class RunnerHalt : public Runner, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RunnerHalt, EndsWith130) {
-    for (const QByteArray source : {QByteArray("do forever\nend"), QByteArray("pull x\nexit 5")}) {
+    for (const QByteArray& source : {QByteArray("do forever\nend"), QByteArray("pull x\nexit 5")}) {
         QProcess p;
         p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral(ZARNPM_RUN_PATH),

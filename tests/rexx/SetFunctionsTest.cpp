@@ -34,7 +34,7 @@ struct SetCase {
     const char* statements; // runs against user 0, ends with a RETURN
     const char* expected;
     // Checks on user 0's record after the run, when the answer alone does not show it.
-    std::function<void(const EditorState&, UserRecord)> check;
+    std::function<void(const EditorState&, UserRecord)> check = {};
 };
 
 class SetFunctions : public ::testing::TestWithParam<SetCase> {
