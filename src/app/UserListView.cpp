@@ -16,7 +16,7 @@ namespace zarn {
 namespace {
 
 // Starting widths of the columns, in average character widths.
-constexpr int kColumnChars[UserTableModel::ColumnCount] = {6, 4, 24, 16, 14, 24, 16, 8, 14, 12};
+constexpr int kColumnChars[UserTableModel::ColumnCount] = {6, 4, 24, 16, 14, 24, 24, 8, 14, 12};
 
 } // namespace
 
