@@ -1,25 +1,16 @@
 #include "areas/AreaFile.h"
-#include "RecordingOperator.h"
-#include "UserFileBuilder.h"
+#include "UserFileFixture.h"
 #include "userfile/EditorState.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace zarn;
-using zarn::test::RecordingOperator;
 
 namespace {
 
-class AreaFileTest : public ::testing::Test {
+class AreaFileTest : public test::TempUserFileTest {
 protected:
-    QTemporaryDir dir;
-    RecordingOperator ui;
-    EditorState state;
-
     void SetUp() override {
-        state.ui = &ui;
         state.settings.fileAreas = dir.filePath("AREA.DAT");
         state.settings.msgAreas = dir.filePath("AREA.DAT");
     }

@@ -1,39 +1,29 @@
-#include "RecordingOperator.h"
 #include "ScriptedDialogs.h"
-#include "UserFileBuilder.h"
+#include "UserFileFixture.h"
 #include "edit/EditUser.h"
 #include "edit/Find.h"
 #include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace zarn;
-using zarn::test::RecordingOperator;
 using zarn::test::ScriptedDialogs;
 using zarn::test::UserFileBuilder;
 
 namespace {
 
-class EditCommandsTest : public ::testing::Test {
+class EditCommandsTest : public test::TempUserFileTest {
 protected:
-    QTemporaryDir dir;
-    RecordingOperator ui;
-    EditorState state;
     ScriptedDialogs dialogs;
 
     void SetUp() override {
-        state.ui = &ui;
         UserFileBuilder b;
         b.add("JOHN SMITH").set(field::priv, 2);
         b.add("Mary Jones").set(field::keys, 0x1u);
         b.add("John Smithers");
         b.add("Old Joe").set(field::flags, bit::del);
-        state.settings.userBbs = dir.filePath("USER.BBS");
-        ASSERT_TRUE(b.writeTo(state.settings.userBbs));
-        loadUserFile(state);
+        load(b);
         ASSERT_EQ(state.userCount, 4);
     }
 };

@@ -1,12 +1,9 @@
 #include "edit/Sort.h"
-#include "RecordingOperator.h"
 #include "ScriptedDialogs.h"
-#include "UserFileBuilder.h"
+#include "UserFileFixture.h"
 #include "config/Profile.h"
 #include "userfile/EditorState.h"
 #include "userfile/UserList.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +11,6 @@
 #include <random>
 
 using namespace zarn;
-using zarn::test::RecordingOperator;
 using zarn::test::ScriptedDialogs;
 using zarn::test::UserFileBuilder;
 
@@ -181,19 +177,7 @@ TEST(SortSpecBytes, RoundTripAndWords) {
     EXPECT_FALSE(sortKeyFromWord("NAME ", false));
 }
 
-class SortUsersTest : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    RecordingOperator ui;
-    EditorState state;
-
-    void SetUp() override { state.ui = &ui; }
-    void load(const QByteArray& image) {
-        state.settings.userBbs = dir.filePath("USER.BBS");
-        ASSERT_TRUE(test::writeFile(state.settings.userBbs, image));
-        loadUserFile(state);
-    }
-};
+class SortUsersTest : public test::TempUserFileTest {};
 
 TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
     const std::vector<SortSpec> specs = {

@@ -1,17 +1,13 @@
 #include "edit/Templates.h"
-#include "RecordingOperator.h"
 #include "ScriptedDialogs.h"
-#include "UserFileBuilder.h"
+#include "UserFileFixture.h"
 #include "userfile/Dates.h"
 #include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace zarn;
-using zarn::test::RecordingOperator;
 using zarn::test::ScriptedDialogs;
 using zarn::test::UserFileBuilder;
 
@@ -83,15 +79,11 @@ TEST(TemplateFile, DecimalNumbers) {
     }
 }
 
-class ApplyTemplateTest : public ::testing::Test {
+class ApplyTemplateTest : public test::TempUserFileTest {
 protected:
-    QTemporaryDir dir;
-    RecordingOperator ui;
-    EditorState state;
     QString tpl;
 
     void SetUp() override {
-        state.ui = &ui;
         tpl = dir.filePath("ZARNPM.TPL");
         UserFileBuilder b;
         b.add("First User");
@@ -102,9 +94,7 @@ protected:
         second.set(field::expiryFlags, bit::expireMinutes | bit::expireAxe);
         second.set(field::expiryMinutes, 55);
         second.setStamp(field::expiryDate, {0x2A42, 0x1234});
-        state.settings.userBbs = dir.filePath("USER.BBS");
-        ASSERT_TRUE(b.writeTo(state.settings.userBbs));
-        loadUserFile(state);
+        load(b);
         ASSERT_EQ(state.userCount, 2);
     }
     void TearDown() override { setFixedToday(nullptr); }

@@ -1,34 +1,20 @@
 #pragma once
 
-#include "RecordingOperator.h"
-#include "UserFileBuilder.h"
+#include "UserFileFixture.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
-#include "userfile/EditorState.h"
-#include "userfile/UserList.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace zarn::test {
 
 // Loads a user file into an editor state and runs small macros against it with real Regina.
-class MacroFixture {
+class MacroFixture : public TempUserFile {
 public:
-    QTemporaryDir dir;
-    RecordingOperator ui;
-    EditorState state;
-
-    MacroFixture() {
-        state.ui = &ui;
-        state.settings.userBbs = dir.filePath(QStringLiteral("USER.BBS"));
-        state.settings.maxDir = dir.path();
-    }
+    MacroFixture() { state.settings.maxDir = dir.path(); }
 
     void load(const UserFileBuilder& users) {
-        ASSERT_TRUE(users.writeTo(state.settings.userBbs));
-        loadUserFile(state);
+        ASSERT_NO_FATAL_FAILURE(TempUserFile::load(users));
         ASSERT_TRUE(ui.shown.empty());
     }
 

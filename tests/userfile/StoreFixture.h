@@ -1,15 +1,11 @@
 #pragma once
 
-#include "RecordingOperator.h"
-#include "UserFileBuilder.h"
+#include "UserFileFixture.h"
 #include "areas/AreaRecord.h"
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
-#include "userfile/UserList.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,16 +39,10 @@ private:
 };
 
 // A board in a temporary directory: the user file, the area data file, the Maximus directory.
-class StoreFixture : public ::testing::Test {
+class StoreFixture : public TempUserFileTest {
 protected:
-    QTemporaryDir dir;
-    RecordingOperator ui;
-    EditorState state;
-
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        state.ui = &ui;
-        state.settings.userBbs = dir.filePath("USER.BBS");
         state.settings.msgAreas = dir.filePath("AREA.DAT");
         state.settings.fileAreas = dir.filePath("AREA.DAT");
         state.settings.maxDir = dir.filePath("max");
@@ -62,12 +52,10 @@ protected:
 
     void load(UserFileBuilder& users) { load(users.bytes()); }
     void load(const QByteArray& bytes) {
-        ASSERT_TRUE(writeFile(state.settings.userBbs, bytes));
-        loadUserFile(state);
+        ASSERT_NO_FATAL_FAILURE(TempUserFileTest::load(bytes));
         ui.clear();
     }
     QByteArray userFile() const { return readFile(state.settings.userBbs); }
-    QString path(const QString& name) const { return dir.filePath(name); }
 
     void writeAreas(const std::vector<AreaRecord>& areas, std::uint16_t structLen = 1200) {
         ASSERT_TRUE(writeFile(state.settings.msgAreas, buildAreaFile(areas, structLen)));

@@ -1,9 +1,6 @@
 #include "userfile/UserList.h"
-#include "RecordingOperator.h"
-#include "UserFileBuilder.h"
+#include "UserFileFixture.h"
 #include "userfile/EditorState.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,21 +10,7 @@ using zarn::test::UserFileBuilder;
 
 namespace {
 
-class UserListTest : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    RecordingOperator ui;
-    EditorState state;
-
-    void SetUp() override {
-        state.ui = &ui;
-        state.settings.userBbs = dir.filePath("USER.BBS");
-    }
-    void load(const QByteArray& bytes) {
-        ASSERT_TRUE(test::writeFile(state.settings.userBbs, bytes));
-        loadUserFile(state);
-    }
-};
+class UserListTest : public test::TempUserFileTest {};
 
 } // namespace
 
