@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
-#include "userfile/Operator.h"
+#include "userfile/QuietOperator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,22 +21,6 @@ Settings writeBenchBoard(const QString& dir, int users, int flaggedPercent, int 
 void copyBoard(const QString& from, const QString& to);
 // True when both directories hold the same files with the same bytes.
 bool sameFiles(const QString& a, const QString& b, std::string* firstDifference);
-
-// Shows nothing and keeps no rows.
-class QuietOperator : public Operator {
-public:
-    void showMessage(MessageIcon, const QString&, const QString&) override {}
-    Answer ask(MessageIcon, const QString&, const QString&, bool) override { return Answer::No; }
-    void beep(int, int) override {}
-    bool fillRows(std::vector<UserRow>) override { return true; }
-    void removeAllRows() override {}
-    void redrawRow(std::uint32_t, const RowTexts&) override {}
-    void redrawAllRows(std::vector<RowTexts>) override {}
-    std::optional<std::uint32_t> firstSelectedRow() override { return std::nullopt; }
-    bool revealAndSelectUser(std::uint32_t) override { return false; }
-    std::optional<std::uint32_t> searchString(const QString&) override { return std::nullopt; }
-    void commandStateChanged(bool, bool) override {}
-};
 
 // Console output as usual, plus the mean real time of every benchmark by name.
 class TimingReporter : public benchmark::ConsoleReporter {
