@@ -1,15 +1,12 @@
 // Loading a full user file against a plain read of the same file into memory.
 #include "SampleBoard.h"
+#include "bench_support.h"
 #include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -28,16 +25,7 @@ Board& board() {
 }
 
 void BM_PlainRead(benchmark::State& st) {
-    const QByteArray path = QFile::encodeName(board().userFile);
-    for (auto _ : st) {
-        const int fd = ::open(path.constData(), O_RDONLY);
-        const off_t size = ::lseek(fd, 0, SEEK_END);
-        ::lseek(fd, 0, SEEK_SET);
-        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-        benchmark::DoNotOptimize(::read(fd, bytes.data(), size_t(size)));
-        ::close(fd);
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    zarn::bench::plainReadLoop(st, board().userFile);
 }
 
 // Image, entries, labels and marks; no list view attached.
@@ -76,25 +64,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     board();
     // Report the ratio of the two as well as their times.
-    struct RatioReporter : benchmark::ConsoleReporter {
-        double plain = 0, load = 0;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            // The fastest repetition of each: the least disturbed by the rest of the machine.
-            for (const Run& r : runs) {
-                if (r.run_type != Run::RT_Iteration)
-                    continue;
-                const std::string name = r.benchmark_name();
-                double& slot = name.find("PlainRead") != std::string::npos ? plain : load;
-                const double t = r.GetAdjustedRealTime();
-                slot = slot == 0 ? t : std::min(slot, t);
-            }
-        }
-    } reporter;
+    zarn::bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.plain > 0)
-        std::printf("load / plain read = %.2fx (goal: at most 2x)\n",
-                    reporter.load / reporter.plain);
+    if (const double ratio = reporter.ratio("BM_LoadUserFile", "BM_PlainRead"); ratio > 0)
+        std::printf("load / plain read = %.2fx (goal: at most 2x)\n", ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The macro host's costs: a ZRN_ query per user against a function that answers a constant,
 // and a whole headless run with an empty macro against a plain read of the user file.
 #include "SampleBoard.h"
+#include "bench_support.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
 #include "rexx/RexxInterpreter.h"
@@ -10,9 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <map>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -83,16 +82,7 @@ void BM_QueryNamePerUser(benchmark::State& st) {
 }
 
 void BM_PlainRead(benchmark::State& st) {
-    const QByteArray path = QFile::encodeName(board().userFile);
-    for (auto _ : st) {
-        const int fd = ::open(path.constData(), O_RDONLY);
-        const off_t size = ::lseek(fd, 0, SEEK_END);
-        ::lseek(fd, 0, SEEK_SET);
-        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-        benchmark::DoNotOptimize(::read(fd, bytes.data(), size_t(size)));
-        ::close(fd);
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    zarn::bench::plainReadLoop(st, board().userFile);
 }
 
 // fork and exec of zarnpm-run on the sample board: settings, load, area lists, empty macro.
@@ -125,25 +115,7 @@ BENCHMARK(BM_RunnerEmptyMacro)->Unit(benchmark::kMillisecond)->Repetitions(5);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     board();
-    // The fastest repetition of each: the least disturbed by the rest of the machine.
-    struct RatioReporter : benchmark::ConsoleReporter {
-        std::map<std::string, double> fastest;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs) {
-                if (r.run_type != Run::RT_Iteration)
-                    continue;
-                std::string name = r.benchmark_name();
-                name = name.substr(0, name.find('/'));
-                const double t = r.GetAdjustedRealTime();
-                double& slot = fastest[name];
-                slot = slot == 0 ? t : std::min(slot, t);
-            }
-        }
-        double ratio(const char* a, const char* b) {
-            return fastest[b] > 0 ? fastest[a] / fastest[b] : 0;
-        }
-    } reporter;
+    zarn::bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("ZRN_QueryName / constant function = %.2fx (goal: at most 1.5x)\n",
                 reporter.ratio("BM_QueryNamePerUser", "BM_ConstantFunctionPerUser"));

@@ -1,11 +1,10 @@
 // Sorting the user list: the stable sort against the repeated neighbour exchanges it replaces,
 // on the same random image, and its growth from 8,192 to 65,535 users.
 
+#include "bench_support.h"
 #include "edit/Sort.h"
 #include "userfile/EditorState.h"
 #include "userfile/UserRecord.h"
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,44 +150,20 @@ BENCHMARK_CAPTURE(BM_StableSort20000, descending, kByNameDescending)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSort)->Arg(8192)->Arg(65535)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
-// Prints the runs and keeps the fastest repetition of each for the ratios: on a busy machine
-// the minimum is the steadiest measure of what the work itself costs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate)
-                continue;
-            const std::string name = r.run_name.str();
-            const double t = r.GetAdjustedRealTime();
-            const auto it = times.find(name);
-            if (it == times.end() || t < it->second)
-                times[name] = t;
-        }
-    }
-};
-
-double ratio(const RatioReporter& r, const std::string& a, const std::string& b) {
-    const auto x = r.times.find(a), y = r.times.find(b);
-    return x == r.times.end() || y == r.times.end() || y->second == 0 ? 0 : x->second / y->second;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zarn::bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nrepeated passes / stable sort, 20000 users, ascending:  %8.0fx (goal >= 500x)\n",
-                ratio(reporter, "BM_ReferencePasses20000/ascending/iterations:1",
-                      "BM_StableSort20000/ascending/repeats:5"));
-    std::printf("repeated passes / stable sort, 20000 users, descending: %8.0fx (goal >= 500x)\n",
-                ratio(reporter, "BM_ReferencePasses20000/descending/iterations:1",
-                      "BM_StableSort20000/descending/repeats:5"));
+    std::printf(
+        "\nrepeated passes / stable sort, 20000 users, ascending:  %8.0fx (goal >= 500x)\n",
+        reporter.ratio("BM_ReferencePasses20000/ascending", "BM_StableSort20000/ascending"));
+    std::printf(
+        "repeated passes / stable sort, 20000 users, descending: %8.0fx (goal >= 500x)\n",
+        reporter.ratio("BM_ReferencePasses20000/descending", "BM_StableSort20000/descending"));
     std::printf("stable sort 65535 users / 8192 users:                   %8.2fx (goal <= 10x)\n",
-                ratio(reporter, "BM_StableSort/65535/repeats:9", "BM_StableSort/8192/repeats:9"));
+                reporter.ratio("BM_StableSort/65535", "BM_StableSort/8192"));
     benchmark::Shutdown();
     return 0;
 }

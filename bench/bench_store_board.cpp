@@ -7,8 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 
-#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 
 namespace zarn::bench {
@@ -105,23 +105,6 @@ bool sameFiles(const QString& a, const QString& b, std::string* firstDifference)
     }
     *firstDifference = "a file only in " + b.toStdString();
     return false;
-}
-
-void TimingReporter::ReportRuns(const std::vector<Run>& runs) {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-        if (!run.error_occurred && run.iterations > 0)
-            seconds[run.run_name.function_name] =
-                run.real_accumulated_time / double(run.iterations);
-}
-
-void TimingReporter::printRatio(const std::string& what, const std::string& slow,
-                                const std::string& fast, const std::string& goal) const {
-    const auto s = seconds.find(slow), f = seconds.find(fast);
-    if (s == seconds.end() || f == seconds.end() || f->second <= 0)
-        return;
-    std::printf("%s: %s %.4f s / %s %.4f s = %.1fx (%s)\n", what.c_str(), slow.c_str(), s->second,
-                fast.c_str(), f->second, s->second / f->second, goal.c_str());
 }
 
 } // namespace zarn::bench

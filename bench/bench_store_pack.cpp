@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     writeBenchBoard(pristine(), kUsers, kFlaggedPercent, kAreas);
     if (!packsAgree())
         return 1;
-    TimingReporter reporter;
+    FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("pack vs reference", "BM_ReferencePack", "BM_Pack", "goal >= 100x");
     reporter.printRatio("pack vs writing the packed file alone", "BM_Pack",

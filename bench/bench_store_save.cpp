@@ -92,7 +92,7 @@ BENCHMARK(BM_WriteRecordByRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    TimingReporter reporter;
+    FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("save vs one plain write", "BM_SaveChangedRecords", "BM_PlainWriteOfImage",
                         "goal <= 2x");

@@ -1,0 +1,54 @@
+#include "bench_support.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zarn::bench {
+
+void plainReadLoop(benchmark::State& st, const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    for (auto _ : st) {
+        const int fd = ::open(name.constData(), O_RDONLY);
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        ::lseek(fd, 0, SEEK_SET);
+        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        benchmark::DoNotOptimize(::read(fd, bytes.data(), size_t(size)));
+        ::close(fd);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+void FastestRunReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+        if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0)
+            continue;
+        std::string name = r.run_name.function_name;
+        if (!r.run_name.args.empty())
+            name += "/" + r.run_name.args;
+        const double t = r.real_accumulated_time / double(r.iterations);
+        const auto it = seconds.find(name);
+        seconds[name] = it == seconds.end() ? t : std::min(it->second, t);
+    }
+}
+
+double FastestRunReporter::ratio(const std::string& slow, const std::string& fast) const {
+    const auto s = seconds.find(slow), f = seconds.find(fast);
+    return s == seconds.end() || f == seconds.end() || f->second <= 0 ? 0 : s->second / f->second;
+}
+
+void FastestRunReporter::printRatio(const std::string& what, const std::string& slow,
+                                    const std::string& fast, const std::string& goal) const {
+    const auto s = seconds.find(slow), f = seconds.find(fast);
+    if (s == seconds.end() || f == seconds.end() || f->second <= 0)
+        return;
+    std::printf("%s: %s %.4f s / %s %.4f s = %.1fx (%s)\n", what.c_str(), slow.c_str(), s->second,
+                fast.c_str(), f->second, s->second / f->second, goal.c_str());
+}
+
+} // namespace zarn::bench
