@@ -1,6 +1,7 @@
 // Sorting the user list: the stable sort against the repeated neighbour exchanges it replaces,
 // on the same random image, and its growth from 8,192 to 65,535 users.
 
+#include "SortReference.h"
 #include "bench_support.h"
 #include "edit/Sort.h"
 #include "userfile/EditorState.h"
@@ -8,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -61,27 +61,6 @@ QByteArray randomImage(std::size_t count, std::uint32_t seed) {
     return image;
 }
 
-// The repeated passes of neighbour exchanges, through one record-sized buffer.
-void bubbleSort(QByteArray& image, std::size_t count, const SortSpec& spec) {
-    auto* base = reinterpret_cast<std::uint8_t*>(image.data());
-    std::uint8_t swap[kLength];
-    bool exchanged = true;
-    while (exchanged) {
-        exchanged = false;
-        for (std::size_t j = 0; j + 1 < count; ++j) {
-            std::uint8_t* a = base + j * kLength;
-            std::uint8_t* b = a + kLength;
-            const int c = compareUsers(UserRecord(a, kLength), UserRecord(b, kLength), spec);
-            if (spec.ascending ? c > 0 : c < 0) {
-                std::memcpy(swap, a, kLength);
-                std::memcpy(a, b, kLength);
-                std::memcpy(b, swap, kLength);
-                exchanged = true;
-            }
-        }
-    }
-}
-
 void loadImage(EditorState& state, const QByteArray& image, std::size_t count) {
     state.image = QByteArray(image.constData(), image.size());
     state.recordLength = kLength;
@@ -103,7 +82,7 @@ void BM_ReferencePasses20000(benchmark::State& st, SortSpec spec) {
         st.PauseTiming();
         QByteArray work(image.constData(), image.size());
         st.ResumeTiming();
-        bubbleSort(work, 20000, spec);
+        test::bubbleSortReference(work, 20000, kLength, spec);
         referenceResult(spec) = work;
     }
 }

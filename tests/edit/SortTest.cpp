@@ -1,5 +1,6 @@
 #include "edit/Sort.h"
 #include "ScriptedDialogs.h"
+#include "SortReference.h"
 #include "UserFileFixture.h"
 #include "config/Profile.h"
 #include "userfile/EditorState.h"
@@ -7,36 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 using namespace zarn;
+using zarn::test::bubbleSortReference;
 using zarn::test::ScriptedDialogs;
 using zarn::test::UserFileBuilder;
 
 namespace {
-
-// The repeated passes of neighbour exchanges the sort must reproduce exactly.
-void bubbleSortReference(QByteArray& image, std::size_t count, std::size_t length,
-                         const SortSpec& spec) {
-    auto* base = reinterpret_cast<std::uint8_t*>(image.data());
-    std::vector<std::uint8_t> swap(length);
-    bool exchanged = true;
-    while (exchanged && count > 1) {
-        exchanged = false;
-        for (std::size_t j = 0; j + 1 < count; ++j) {
-            std::uint8_t* a = base + j * length;
-            std::uint8_t* b = a + length;
-            const int c = compareUsers(UserRecord(a, length), UserRecord(b, length), spec);
-            if (spec.ascending ? c > 0 : c < 0) {
-                std::memcpy(swap.data(), a, length);
-                std::memcpy(a, b, length);
-                std::memcpy(b, swap.data(), length);
-                exchanged = true;
-            }
-        }
-    }
-}
 
 // Names drawn from a small pool with case variants and bytes above 0x7F, so that many users
 // compare equal; every record also carries its creation number so that order is visible.
