@@ -71,32 +71,32 @@ void loadImage(EditorState& state, const QByteArray& image, std::size_t count) {
 const SortSpec kByNameThenCalls{10, sortkey::calls + sortkey::secondaryOffset, sortkey::name, 1};
 const SortSpec kByNameDescending{10, 0, sortkey::name, 0};
 
-QByteArray& referenceResult(const SortSpec& spec) {
+QByteArray& referenceResult(const SortSpec& sortSpec) {
     static std::map<std::uint32_t, QByteArray> results;
-    return results[spec.ascending];
+    return results[sortSpec.ascending];
 }
 
-void BM_ReferencePasses20000(benchmark::State& st, SortSpec spec) {
+void BM_ReferencePasses20000(benchmark::State& st, SortSpec sortSpec) {
     const QByteArray image = randomImage(20000, 20000);
     for (auto _ : st) {
         st.PauseTiming();
         QByteArray work(image.constData(), image.size());
         st.ResumeTiming();
-        test::bubbleSortReference(work, 20000, kLength, spec);
-        referenceResult(spec) = work;
+        test::bubbleSortReference(work, 20000, kLength, sortSpec);
+        referenceResult(sortSpec) = work;
     }
 }
 
-void BM_StableSort20000(benchmark::State& st, SortSpec spec) {
+void BM_StableSort20000(benchmark::State& st, SortSpec sortSpec) {
     const QByteArray image = randomImage(20000, 20000);
     EditorState state;
     for (auto _ : st) {
         st.PauseTiming();
         loadImage(state, image, 20000);
         st.ResumeTiming();
-        sortUsersBy(state, spec);
+        sortUsersBy(state, sortSpec);
     }
-    const QByteArray& expected = referenceResult(spec);
+    const QByteArray& expected = referenceResult(sortSpec);
     if (!expected.isEmpty() && state.image != expected) {
         std::fprintf(stderr, "stable sort differs from the repeated passes\n");
         std::exit(1);

@@ -22,8 +22,8 @@ std::optional<std::size_t> GuiEditingDialogs::selectTemplate(const std::vector<Q
     return runOnGuiThread(m_window, [&] { return m_dialogs.selectTemplate(names); });
 }
 
-bool GuiEditingDialogs::selectSortKeys(SortSpec& spec) {
-    return runOnGuiThread(m_window, [&] { return m_dialogs.selectSortKeys(spec); });
+bool GuiEditingDialogs::selectSortKeys(SortSpec& sortSpec) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.selectSortKeys(sortSpec); });
 }
 
 std::optional<QString> GuiEditingDialogs::askFindText() {

@@ -17,7 +17,7 @@ public:
     bool editUser(EditUserForm& form, const EditUserLists& lists) override;
     bool selectKeys(KeySet& keys) override;
     std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override;
-    bool selectSortKeys(SortSpec& spec) override;
+    bool selectSortKeys(SortSpec& sortSpec) override;
     std::optional<QString> askFindText() override;
 
 private:

@@ -212,8 +212,8 @@ void MainWindow::buildToolBar(QWidget* strip) {
         m_buttons[id] = button;
         return button;
     };
-    for (const ToolButtonSpec& spec : kToolButtons)
-        add(spec.id, QString::fromLatin1(spec.hint));
+    for (const ToolButtonSpec& button : kToolButtons)
+        add(button.id, QString::fromLatin1(button.hint));
     for (int k = 0; k < 10; ++k)
         add(kFirstMacroButton + k, QString())->setEnabled(false);
     row->addStretch(1);

@@ -29,8 +29,8 @@ public:
     virtual bool selectKeys(KeySet& keys) = 0;
     // Select User Template over the section header lines: the position of the chosen one.
     virtual std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) = 0;
-    // Select Sort Keys on `spec`: true after "OK" with the choice stored into `spec`.
-    virtual bool selectSortKeys(SortSpec& spec) = 0;
+    // Select Sort Keys on `sortSpec`: true after "OK" with the choice stored into `sortSpec`.
+    virtual bool selectSortKeys(SortSpec& sortSpec) = 0;
     // "Find who?": the text typed (at most 79 characters), or nothing after "Cancel".
     virtual std::optional<QString> askFindText() = 0;
 };

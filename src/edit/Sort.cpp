@@ -82,16 +82,16 @@ int compareByKey(const UserRecord& a, const UserRecord& b, std::uint16_t key) {
 
 } // namespace
 
-QByteArray sortSpecBytes(const SortSpec& spec) {
+QByteArray sortSpecBytes(const SortSpec& sortSpec) {
     QByteArray bytes(kSortSpecBytes, '\0');
     auto put = [&](int at, std::uint32_t v, int width) {
         for (int i = 0; i < width; ++i)
             bytes[at + i] = char(std::uint8_t(v >> (8 * i)));
     };
-    put(0, spec.size, 2);
-    put(2, spec.secondary, 2);
-    put(4, spec.primary, 2);
-    put(6, spec.ascending, 4);
+    put(0, sortSpec.size, 2);
+    put(2, sortSpec.secondary, 2);
+    put(4, sortSpec.primary, 2);
+    put(6, sortSpec.ascending, 4);
     return bytes;
 }
 
@@ -104,12 +104,12 @@ std::optional<SortSpec> sortSpecFromBytes(QByteArrayView bytes) {
             v |= std::uint32_t(std::uint8_t(bytes[at + i])) << (8 * i);
         return v;
     };
-    SortSpec spec;
-    spec.size = std::uint16_t(get(0, 2));
-    spec.secondary = std::uint16_t(get(2, 2));
-    spec.primary = std::uint16_t(get(4, 2));
-    spec.ascending = get(6, 4);
-    return spec;
+    SortSpec sortSpec;
+    sortSpec.size = std::uint16_t(get(0, 2));
+    sortSpec.secondary = std::uint16_t(get(2, 2));
+    sortSpec.primary = std::uint16_t(get(4, 2));
+    sortSpec.ascending = get(6, 4);
+    return sortSpec;
 }
 
 std::optional<std::uint16_t> sortKeyFromWord(QByteArrayView word, bool secondary) {
@@ -120,25 +120,26 @@ std::optional<std::uint16_t> sortKeyFromWord(QByteArrayView word, bool secondary
     return std::nullopt;
 }
 
-int compareUsers(const UserRecord& a, const UserRecord& b, const SortSpec& spec) {
+int compareUsers(const UserRecord& a, const UserRecord& b, const SortSpec& sortSpec) {
     int result = 0;
-    if (spec.primary >= sortkey::firstPrimary && spec.primary <= sortkey::lastPrimary)
-        result = compareByKey(a, b, spec.primary);
-    if (result != 0 || spec.secondary == 0)
+    if (sortSpec.primary >= sortkey::firstPrimary && sortSpec.primary <= sortkey::lastPrimary)
+        result = compareByKey(a, b, sortSpec.primary);
+    if (result != 0 || sortSpec.secondary == 0)
         return result;
-    if (spec.secondary >= sortkey::firstSecondary && spec.secondary <= sortkey::lastSecondary)
-        return compareByKey(a, b, std::uint16_t(spec.secondary - sortkey::secondaryOffset));
+    if (sortSpec.secondary >= sortkey::firstSecondary &&
+        sortSpec.secondary <= sortkey::lastSecondary)
+        return compareByKey(a, b, std::uint16_t(sortSpec.secondary - sortkey::secondaryOffset));
     return 0;
 }
 
-bool sortUsersBy(EditorState& state, const SortSpec& spec) {
+bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
     const std::size_t count = state.userCount;
     const std::size_t length = state.recordLength;
     std::vector<std::uint8_t> buffer;
     try {
         buffer.resize(std::max<std::size_t>(length, 1));
         std::uint8_t* base = reinterpret_cast<std::uint8_t*>(state.image.data());
-        std::vector<std::uint32_t> order = sortedUserOrder(base, count, length, spec);
+        std::vector<std::uint32_t> order = sortedUserOrder(base, count, length, sortSpec);
         if (state.ui)
             state.ui->removeAllRows();
         permuteRecords(base, length, order, buffer.data());
@@ -159,26 +160,26 @@ bool sortUsersBy(EditorState& state, const SortSpec& spec) {
 SortSpec loadSortSpec(const QString& profilePath) {
     const Profile profile(profilePath);
     if (const auto bytes = profile.bytes(QLatin1String(kSortDataKey))) {
-        if (const auto spec = sortSpecFromBytes(*bytes))
-            return *spec;
+        if (const auto sortSpec = sortSpecFromBytes(*bytes))
+            return *sortSpec;
     }
     return SortSpec{};
 }
 
-bool saveSortSpec(const QString& profilePath, const SortSpec& spec) {
+bool saveSortSpec(const QString& profilePath, const SortSpec& sortSpec) {
     Profile profile(profilePath);
-    return profile.setBytes(QLatin1String(kSortDataKey), sortSpecBytes(spec));
+    return profile.setBytes(QLatin1String(kSortDataKey), sortSpecBytes(sortSpec));
 }
 
 void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profilePath) {
     if (!confirmBoardIdle(state))
         return;
-    SortSpec spec = loadSortSpec(profilePath);
-    if (!dialogs.selectSortKeys(spec))
+    SortSpec sortSpec = loadSortSpec(profilePath);
+    if (!dialogs.selectSortKeys(sortSpec))
         return;
-    saveSortSpec(profilePath, spec);
+    saveSortSpec(profilePath, sortSpec);
     const LongOperationScope busy;
-    sortUsersBy(state, spec);
+    sortUsersBy(state, sortSpec);
 }
 
 } // namespace zarn

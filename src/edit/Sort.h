@@ -36,7 +36,7 @@ struct SortSpec {
 inline constexpr std::size_t kSortSpecBytes = 10;
 inline constexpr const char* kSortDataKey = "SortData";
 
-QByteArray sortSpecBytes(const SortSpec& spec);
+QByteArray sortSpecBytes(const SortSpec& sortSpec);
 // Nothing unless `bytes` is exactly 10 bytes long.
 std::optional<SortSpec> sortSpecFromBytes(QByteArrayView bytes);
 
@@ -48,19 +48,19 @@ std::optional<std::uint16_t> sortKeyFromWord(QByteArrayView word, bool secondary
 // Negative, 0 or positive as a sorts before, with or after b in ascending order. Texts compare
 // byte by byte as signed 8-bit values with a-z taken as A-Z; privileges as signed numbers,
 // calls unsigned, last calls chronologically. An unknown key code compares everything equal.
-int compareUsers(const UserRecord& a, const UserRecord& b, const SortSpec& spec);
+int compareUsers(const UserRecord& a, const UserRecord& b, const SortSpec& sortSpec);
 
-// Reorders the records inside the image by `spec` (stable, ascending or descending, equal
+// Reorders the records inside the image by `sortSpec` (stable, ascending or descending, equal
 // users keeping their relative order), then rebuilds every entry, marks every entry changed,
 // refills the list view and sets `modified`. No dialog, no profile, no activity check.
 // False, with nothing changed, when the working memory for the sort cannot be had.
-bool sortUsersBy(EditorState& state, const SortSpec& spec);
+bool sortUsersBy(EditorState& state, const SortSpec& sortSpec);
 
 // The sort keys remembered in the profile, or the defaults (Name, ascending) when the profile
 // or its "SortData" entry cannot be read.
 SortSpec loadSortSpec(const QString& profilePath);
 // False when the profile could not be written.
-bool saveSortSpec(const QString& profilePath, const SortSpec& spec);
+bool saveSortSpec(const QString& profilePath, const SortSpec& sortSpec);
 
 // The Sort command: the activity check, the Sort Keys dialog on the remembered keys, the
 // choice stored back in the profile, then sortUsersBy with the wait pointer shown.

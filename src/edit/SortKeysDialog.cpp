@@ -4,19 +4,19 @@
 
 namespace zarn {
 
-SortKeysDialog::SortKeysDialog(const SortSpec& spec, QWidget* parent, const HelpHandler& help)
-    : QDialog(parent), m_ui(std::make_unique<Ui::SortKeysDialog>()), m_spec(spec) {
+SortKeysDialog::SortKeysDialog(const SortSpec& sortSpec, QWidget* parent, const HelpHandler& help)
+    : QDialog(parent), m_ui(std::make_unique<Ui::SortKeysDialog>()), m_spec(sortSpec) {
     m_ui->setupUi(this);
-    if (QRadioButton* primary = keyButton(spec.primary);
-        primary && spec.primary <= sortkey::lastPrimary)
+    if (QRadioButton* primary = keyButton(sortSpec.primary);
+        primary && sortSpec.primary <= sortkey::lastPrimary)
         primary->setChecked(true);
-    const bool secondary = spec.secondary != 0;
+    const bool secondary = sortSpec.secondary != 0;
     m_ui->useSecondaryCheck->setChecked(secondary);
     enableSecondary(secondary);
-    if (QRadioButton* button = keyButton(spec.secondary);
-        secondary && button && spec.secondary >= sortkey::firstSecondary)
+    if (QRadioButton* button = keyButton(sortSpec.secondary);
+        secondary && button && sortSpec.secondary >= sortkey::firstSecondary)
         button->setChecked(true);
-    m_ui->ascendingCheck->setChecked(spec.ascending != 0);
+    m_ui->ascendingCheck->setChecked(sortSpec.ascending != 0);
 
     connect(m_ui->useSecondaryCheck, &QCheckBox::toggled, this, &SortKeysDialog::enableSecondary);
     connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -39,22 +39,22 @@ void SortKeysDialog::enableSecondary(bool on) {
         keyButton(code)->setEnabled(on);
 }
 
-SortSpec SortKeysDialog::spec() const {
-    SortSpec spec = m_spec;
+SortSpec SortKeysDialog::sortSpec() const {
+    SortSpec sortSpec = m_spec;
     for (std::uint16_t code = sortkey::firstPrimary; code <= sortkey::lastPrimary; ++code) {
         if (keyButton(code)->isChecked())
-            spec.primary = code;
+            sortSpec.primary = code;
     }
-    spec.secondary = 0;
+    sortSpec.secondary = 0;
     if (m_ui->useSecondaryCheck->isChecked()) {
-        spec.secondary = sortkey::firstSecondary; // Name when no secondary button is chosen
+        sortSpec.secondary = sortkey::firstSecondary; // Name when no secondary button is chosen
         for (std::uint16_t code = sortkey::firstSecondary; code <= sortkey::lastSecondary; ++code) {
             if (keyButton(code)->isChecked())
-                spec.secondary = code;
+                sortSpec.secondary = code;
         }
     }
-    spec.ascending = m_ui->ascendingCheck->isChecked() ? 1 : 0;
-    return spec;
+    sortSpec.ascending = m_ui->ascendingCheck->isChecked() ? 1 : 0;
+    return sortSpec;
 }
 
 } // namespace zarn

@@ -20,13 +20,13 @@ namespace zarn {
 class SortKeysDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SortKeysDialog(const SortSpec& spec, QWidget* parent = nullptr,
+    explicit SortKeysDialog(const SortSpec& sortSpec, QWidget* parent = nullptr,
                             const HelpHandler& help = {});
     ~SortKeysDialog() override;
 
     // The choice the controls show, over the sort keys the dialog was opened with: a primary key
     // code no button stands for is kept until a button is chosen.
-    SortSpec spec() const;
+    SortSpec sortSpec() const;
     // The radio button of a key code (101 to 114), or null.
     QRadioButton* keyButton(std::uint16_t code) const;
 

@@ -175,17 +175,18 @@ void stableByRank(std::vector<std::uint32_t>& order, const std::vector<std::uint
 } // namespace
 
 std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t count,
-                                           std::size_t length, const SortSpec& spec) {
+                                           std::size_t length, const SortSpec& sortSpec) {
     std::vector<std::uint32_t> order(count);
     for (std::uint32_t i = 0; i < count; ++i)
         order[i] = i;
-    const bool ascending = spec.ascending != 0;
-    if (spec.secondary >= sortkey::firstSecondary && spec.secondary <= sortkey::lastSecondary) {
-        const KeyPart part = keyPart(std::uint16_t(spec.secondary - sortkey::secondaryOffset));
+    const bool ascending = sortSpec.ascending != 0;
+    if (sortSpec.secondary >= sortkey::firstSecondary &&
+        sortSpec.secondary <= sortkey::lastSecondary) {
+        const KeyPart part = keyPart(std::uint16_t(sortSpec.secondary - sortkey::secondaryOffset));
         stableByRank(order, keyRanks(base, count, length, part), ascending);
     }
-    if (spec.primary >= sortkey::firstPrimary && spec.primary <= sortkey::lastPrimary)
-        stableByRank(order, keyRanks(base, count, length, keyPart(spec.primary)), ascending);
+    if (sortSpec.primary >= sortkey::firstPrimary && sortSpec.primary <= sortkey::lastPrimary)
+        stableByRank(order, keyRanks(base, count, length, keyPart(sortSpec.primary)), ascending);
     return order;
 }
 

@@ -16,10 +16,10 @@ inline std::int8_t foldedSortByte(std::uint8_t c) {
 }
 
 // The order in which `count` records of `length` bytes at `base` stand after a stable sort by
-// `spec` (the order compareUsers gives; equal users keep their order, ascending or
+// `sortSpec` (the order compareUsers gives; equal users keep their order, ascending or
 // descending): element i is the record that goes to position i. Throws std::bad_alloc.
 std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t count,
-                                           std::size_t length, const SortSpec& spec);
+                                           std::size_t length, const SortSpec& sortSpec);
 
 // Puts record order[i] at position i for every i, moving each record once through one
 // record-sized buffer (cycle by cycle). `order` is used up.

@@ -35,11 +35,11 @@ WidgetEditingDialogs::selectTemplate(const std::vector<QByteArray>& names) {
     return dialog.choice();
 }
 
-bool WidgetEditingDialogs::selectSortKeys(SortSpec& spec) {
-    SortKeysDialog dialog(spec, m_parent, m_help);
+bool WidgetEditingDialogs::selectSortKeys(SortSpec& sortSpec) {
+    SortKeysDialog dialog(sortSpec, m_parent, m_help);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    spec = dialog.spec();
+    sortSpec = dialog.sortSpec();
     return true;
 }
 

@@ -22,11 +22,11 @@ bool packUsersForMacro(EditorState& state) {
 bool sortUsersForMacro(EditorState& state, const MacroSortKeys& keys) {
     if (boardActive(state.settings))
         return false;
-    SortSpec spec;
-    spec.ascending = keys.ascending ? 1 : 0;
-    spec.primary = keys.primary;
-    spec.secondary = keys.secondary;
-    return sortUsersBy(state, spec);
+    SortSpec sortSpec;
+    sortSpec.ascending = keys.ascending ? 1 : 0;
+    sortSpec.primary = keys.primary;
+    sortSpec.secondary = keys.secondary;
+    return sortUsersBy(state, sortSpec);
 }
 
 bool applyTemplateForMacro(EditorState& state, std::size_t index, QByteArrayView section) {

@@ -273,14 +273,14 @@ private Q_SLOTS:
         auto* useSecondary = child<QCheckBox>(&plain, "useSecondaryCheck");
         useSecondary->click();
         QVERIFY(plain.keyButton(108)->isEnabled());
-        QCOMPARE(plain.spec().secondary, 108); // none chosen: Name
+        QCOMPARE(plain.sortSpec().secondary, 108); // none chosen: Name
         plain.keyButton(113)->click();
         plain.keyButton(106)->click();
         child<QCheckBox>(&plain, "ascendingCheck")->click();
-        QCOMPARE(plain.spec(), (SortSpec{10, 113, 106, 0}));
+        QCOMPARE(plain.sortSpec(), (SortSpec{10, 113, 106, 0}));
         useSecondary->click();
         QVERIFY(!plain.keyButton(113)->isEnabled());
-        QCOMPARE(plain.spec().secondary, 0);
+        QCOMPARE(plain.sortSpec().secondary, 0);
 
         SortKeysDialog stored(SortSpec{10, 114, 103, 0});
         QVERIFY(stored.keyButton(103)->isChecked());
@@ -291,9 +291,9 @@ private Q_SLOTS:
         SortKeysDialog damaged(SortSpec{10, 0, 999, 1});
         for (std::uint16_t code = 101; code <= 107; ++code)
             QVERIFY(!damaged.keyButton(code)->isChecked());
-        QCOMPARE(damaged.spec().primary, 999);
+        QCOMPARE(damaged.sortSpec().primary, 999);
         damaged.keyButton(104)->click();
-        QCOMPARE(damaged.spec().primary, 104);
+        QCOMPARE(damaged.sortSpec().primary, 104);
     }
 
     void selectTemplateNeedsAChoice() {

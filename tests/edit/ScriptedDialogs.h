@@ -39,11 +39,11 @@ public:
         templatesShown = names;
         return templateChoice;
     }
-    bool selectSortKeys(SortSpec& spec) override {
-        sortShown = spec;
+    bool selectSortKeys(SortSpec& sortSpec) override {
+        sortShown = sortSpec;
         if (!sortChoice)
             return false;
-        spec = *sortChoice;
+        sortSpec = *sortChoice;
         return true;
     }
     std::optional<QString> askFindText() override {

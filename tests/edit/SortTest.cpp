@@ -136,19 +136,19 @@ TEST(CompareUsers, Table) {
         b.add();
         UserRecord x = b.at(0), y = b.at(1);
         c.setUp(x, y);
-        const SortSpec spec{10, c.secondary, c.primary, 1};
-        const int result = compareUsers(x, y, spec);
+        const SortSpec sortSpec{10, c.secondary, c.primary, 1};
+        const int result = compareUsers(x, y, sortSpec);
         EXPECT_EQ((result > 0) - (result < 0), c.expected);
-        const int reverse = compareUsers(y, x, spec);
+        const int reverse = compareUsers(y, x, sortSpec);
         EXPECT_EQ((reverse > 0) - (reverse < 0), -c.expected);
     }
 }
 
 TEST(SortSpecBytes, RoundTripAndWords) {
-    const SortSpec spec{10, 109, 106, 0};
-    const QByteArray bytes = sortSpecBytes(spec);
+    const SortSpec sortSpec{10, 109, 106, 0};
+    const QByteArray bytes = sortSpecBytes(sortSpec);
     EXPECT_EQ(bytes.toHex(), "0a006d006a0000000000");
-    EXPECT_EQ(sortSpecFromBytes(bytes), spec);
+    EXPECT_EQ(sortSpecFromBytes(bytes), sortSpec);
     EXPECT_FALSE(sortSpecFromBytes(bytes.left(9)));
     EXPECT_EQ(sortKeyFromWord("calldate", false), 107);
     EXPECT_EQ(sortKeyFromWord("Name", true), 108);
@@ -165,16 +165,16 @@ TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
         {10, 0, 104, 1},   {10, 0, 99, 1},    {10, 108, 99, 0},  {10, 120, 106, 1},
     };
     for (std::uint16_t length : {kFullRecordLength, std::uint16_t(260), kShortRecordLength}) {
-        for (const SortSpec& spec : specs) {
+        for (const SortSpec& sortSpec : specs) {
             SCOPED_TRACE(testing::Message()
-                         << "length " << length << " primary " << spec.primary << " secondary "
-                         << spec.secondary << " ascending " << spec.ascending);
-            QByteArray image = randomImage(600, length, spec.primary * 31 + spec.ascending);
+                         << "length " << length << " primary " << sortSpec.primary << " secondary "
+                         << sortSpec.secondary << " ascending " << sortSpec.ascending);
+            QByteArray image = randomImage(600, length, sortSpec.primary * 31 + sortSpec.ascending);
             image.append("tail"); // bytes that fill no record stay where they are
             load(image);
             QByteArray expected(image.constData(), image.size());
-            bubbleSortReference(expected, 600, length, spec);
-            ASSERT_TRUE(sortUsersBy(state, spec));
+            bubbleSortReference(expected, 600, length, sortSpec);
+            ASSERT_TRUE(sortUsersBy(state, sortSpec));
             ASSERT_EQ(state.image, expected);
         }
     }
@@ -188,11 +188,11 @@ TEST_F(SortUsersTest, ManyDistinctKeysAsTheRepeatedPasses) {
         r.setStamp(field::lastCall, {std::uint16_t(rng()), std::uint16_t(rng())});
         r.set(field::lastReadPtr, std::uint16_t(i));
     }
-    for (const SortSpec& spec : {SortSpec{10, 0, 101, 1}, SortSpec{10, 108, 107, 0}}) {
+    for (const SortSpec& sortSpec : {SortSpec{10, 0, 101, 1}, SortSpec{10, 108, 107, 0}}) {
         load(b.bytes());
         QByteArray expected(b.bytes().constData(), b.bytes().size());
-        bubbleSortReference(expected, 3000, kFullRecordLength, spec);
-        ASSERT_TRUE(sortUsersBy(state, spec));
+        bubbleSortReference(expected, 3000, kFullRecordLength, sortSpec);
+        ASSERT_TRUE(sortUsersBy(state, sortSpec));
         EXPECT_EQ(state.image, expected);
     }
 }
