@@ -6,11 +6,24 @@
 #include <QShortcut>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 namespace zarn {
 namespace {
 
 HelpDesk* g_instance = nullptr;
+
+void present(HelpWindow* w) {
+    // Dialogs are application-modal: a help window that is not tied to the open dialog stays
+    // blocked by it and cannot even be scrolled or closed.
+    QWidget* modal = QApplication::activeModalWidget();
+    w->winId();
+    if (QWindow* handle = w->windowHandle())
+        handle->setTransientParent(modal && modal != w ? modal->windowHandle() : nullptr);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
 
 } // namespace
 
@@ -51,17 +64,13 @@ HelpWindow* HelpDesk::ensureWindow() {
 void HelpDesk::showPanel(int panel) {
     HelpWindow* w = ensureWindow();
     w->showPanel(panel);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    present(w);
 }
 
 void HelpDesk::showIndex() {
     HelpWindow* w = ensureWindow();
     w->showIndex();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    present(w);
 }
 
 void showHelpPanel(int panel) {

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void helpShowsThePanelOfTheFocusedField_data();
     void helpShowsThePanelOfTheFocusedField();
     void okWithExistingPathsAccepts();
+    void helpOverTheModalDialogCanBeUsed();
 };
 
 namespace {
@@ -82,6 +83,31 @@ void SettingsDialogTest::okWithExistingPathsAccepts() {
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(d.values().userBbs, dir.filePath("USER.BBS"));
     QCOMPARE(d.values().maxDir, dir.path());
+}
+
+void SettingsDialogTest::helpOverTheModalDialogCanBeUsed() {
+    std::unique_ptr<HelpDesk> desk(HelpDesk::create({ZARN_HELP_LIBRARY}));
+    QVERIFY(desk);
+    SettingsDialog d(values());
+    d.setWindowModality(Qt::ApplicationModal); // as when it runs from the start-up
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QWidget* field = d.findChild<QWidget*>("userBbsEdit");
+    field->setFocus();
+    QTRY_COMPARE(d.focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_F1);
+    HelpWindow* help = desk->window();
+    QTRY_VERIFY(help && help->isVisible());
+    QCOMPARE(help->currentPanel(), 2501);
+    // A click as the window system delivers it, which a window blocked by the dialog never gets.
+    QPushButton* close = nullptr;
+    for (QPushButton* b : help->findChildren<QPushButton*>())
+        if (b->text() == "&Close")
+            close = b;
+    QVERIFY(close);
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {},
+                      close->mapTo(help, close->rect().center()));
+    QTRY_VERIFY(!help->isVisible());
 }
 
 QTEST_MAIN(SettingsDialogTest)
