@@ -98,7 +98,8 @@ QTableView* UserListView::makePane() {
         view->setColumnWidth(c, qMax(kColumnChars[c] * charWidth + 8,
                                      view->fontMetrics().horizontalAdvance(heading) + 16));
     }
-    connect(view, &QAbstractItemView::activated, this, &UserListView::rowActivated);
+    // Not `activated`: on desktops set to open items with one click that comes with every click.
+    connect(view, &QAbstractItemView::doubleClicked, this, &UserListView::rowActivated);
     return view;
 }
 
@@ -134,10 +135,17 @@ void UserListView::applyPendingSplit() {
 }
 
 bool UserListView::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == m_left || watched == m_right) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        Q_EMIT helpRequested();
-        return true;
+    if ((watched == m_left || watched == m_right) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F1) {
+            Q_EMIT helpRequested();
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            m_selection->currentIndex().isValid()) {
+            Q_EMIT rowActivated();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

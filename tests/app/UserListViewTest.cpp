@@ -4,7 +4,9 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void revealScrollsToTopAndSelectsOnlyThatRow();
     void searchFindsTheFirstNameOrAliasPrefix();
     void sixtyFiveThousandUsers();
+    void onlyEnterOrADoubleClickActivatesARow();
 };
 
 namespace {
@@ -173,6 +176,36 @@ void UserListViewTest::sixtyFiveThousandUsers() {
     bar->setValue(bar->maximum() / 2);
     QCOMPARE(view.leftPane()->verticalScrollBar()->value(), bar->value());
     QCOMPARE(view.searchString("User 65534"), std::optional<std::uint32_t>(65534));
+}
+
+void UserListViewTest::onlyEnterOrADoubleClickActivatesARow() {
+    // Desktops set to open items with one click must not open a user on every click.
+    class SingleClickStyle : public QProxyStyle {
+    public:
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* data) const override {
+            if (hint == SH_ItemView_ActivateItemOnSingleClick)
+                return 1;
+            return QProxyStyle::styleHint(hint, option, widget, data);
+        }
+    };
+    SingleClickStyle style;
+    UserListView view;
+    view.leftPane()->setStyle(&style);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.fillRows(rows(3));
+    QSignalSpy activated(&view, &UserListView::rowActivated);
+    QTableView* left = view.leftPane();
+    const QRect cell = left->visualRect(view.model()->index(1, UserTableModel::RealName));
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(1));
+    QCOMPARE(activated.count(), 0);
+    QTest::mouseDClick(left->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(activated.count(), 1);
+    QTest::keyClick(left, Qt::Key_Return);
+    QCOMPARE(activated.count(), 2);
 }
 
 QTEST_MAIN(UserListViewTest)
