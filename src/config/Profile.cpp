@@ -27,6 +27,9 @@ std::optional<QString> Profile::text(const QString& key) const {
     const QVariant v = s.value(keyPath(key));
     if (!v.isValid())
         return std::nullopt;
+    // An unquoted comma in a hand-edited profile makes the INI reader split the text.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(u',');
     return v.toString();
 }
 

@@ -37,3 +37,13 @@ TEST(Profile, AProfileThatCannotBeWrittenStoresNothing) {
     EXPECT_FALSE(p.setText("Version", "1.02B"));
     EXPECT_FALSE(p.exists());
 }
+
+TEST(Profile, AHandWrittenTextWithACommaIsReadWhole) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("ZARNPM.INI"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ZARNPM]\nUserBBS=/bbs/main,old/USER.BBS\n");
+    f.close();
+    Profile p(dir.filePath("ZARNPM.INI"));
+    EXPECT_EQ(p.text("UserBBS").value_or(QString()), "/bbs/main,old/USER.BBS");
+}
