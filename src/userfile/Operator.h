@@ -50,6 +50,8 @@ public:
     void refusedBeep() { beep(250, 150); }
 
     // --- the user list view ---
+    // False for an operator without a list view: no rows are made for it.
+    virtual bool hasListView() const { return true; }
     // Fills an empty view; false when the rows could not be made.
     virtual bool fillRows(std::vector<UserRow> rows) = 0;
     virtual void removeAllRows() = 0;

@@ -166,7 +166,7 @@ UserRow userRow(EditorState& state, std::size_t i) {
 }
 
 void fillUserView(EditorState& state) {
-    if (!state.ui)
+    if (!state.ui || !state.ui->hasListView())
         return;
     std::vector<UserRow> rows;
     bool made = true;
@@ -184,12 +184,12 @@ void fillUserView(EditorState& state) {
 }
 
 void redrawUserRow(EditorState& state, std::size_t i) {
-    if (state.ui && state.hasUser(i))
+    if (state.ui && state.ui->hasListView() && state.hasUser(i))
         state.ui->redrawRow(std::uint32_t(i), rowTexts(state, i));
 }
 
 void redrawAllUserRows(EditorState& state) {
-    if (!state.ui)
+    if (!state.ui || !state.ui->hasListView())
         return;
     std::vector<RowTexts> texts;
     texts.reserve(state.userCount);

@@ -9,6 +9,7 @@ namespace zarn {
 class StderrOperator : public QuietOperator {
 public:
     int errorsShown() const { return m_errors; }
+    bool hasListView() const override { return false; }
 
     void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
     Answer ask(MessageIcon icon, const QString& title, const QString& text,

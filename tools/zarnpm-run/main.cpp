@@ -225,15 +225,10 @@ int run(int argc, char** argv) {
     EditorState state;
     state.settings = *settings;
     state.containerTitle = QStringLiteral("Using: ") + state.settings.userBbs;
-    // There is no list view to fill: load without the operator, which skips making its rows,
-    // and only when that leaves no users load again with it, to report why.
-    loadUserFile(state);
     state.ui = &op;
-    if (state.userCount == 0) {
-        loadUserFile(state);
-        if (op.errorsShown() > 0)
-            return kCannotUse;
-    }
+    loadUserFile(state);
+    if (op.errorsShown() > 0)
+        return kCannotUse;
     loadAreasForMacroRun(state);
 
     if (haltSignalPending())
