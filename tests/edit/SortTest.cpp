@@ -3,7 +3,7 @@
 #include "SortReference.h"
 #include "UserFileFixture.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,11 @@
 
 #include "config/Profile.h"
 #include "config/Settings.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "rexx/MacroCommands.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
-#include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <QFile>
