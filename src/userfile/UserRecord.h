@@ -163,4 +163,10 @@ private:
 // unit, 0 (or a file too short to hold that byte) meaning 180.
 std::uint16_t recordLengthOf(QByteArrayView image);
 
+// After records were reordered or dropped: sets byte 161 of the image (`size` bytes) so that
+// it gives `recordLength` again, when it no longer does. The board and Append Record leave
+// that byte 0 in records after the first, and the length is read from the first record only.
+// Only that one byte ever changes; false when it was left as it was.
+bool keepRecordLength(std::uint8_t* image, std::size_t size, std::uint16_t recordLength);
+
 } // namespace zarn
