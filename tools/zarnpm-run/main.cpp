@@ -9,6 +9,8 @@
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
 #include "userfile/EditorState.h"
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
 #include "userfile/UserList.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <optional>
 
 #include <pthread.h>
+#include <unistd.h>
 
 namespace zarn {
 namespace {
@@ -159,12 +163,16 @@ std::optional<Settings> readSettings(const Options& options, const QString& file
     const QString path = options.profile.value_or(
         QDir(filesDirectory).filePath(QLatin1String(kProfileFileName)));
     if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            warn(QStringLiteral("cannot read the profile %1: %2").arg(path, file.errorString()));
+        // A FIFO in the profile's place would block the settings reader for good.
+        const int fd = openRegularFileForReading(nativePath(path));
+        if (fd < 0) {
+            const int error = errno;
+            warn(QStringLiteral("cannot read the profile %1: %2")
+                     .arg(path, QFileInfo(path).isFile() ? QString::fromLocal8Bit(strerror(error))
+                                                         : QStringLiteral("not a regular file")));
             return std::nullopt;
         }
-        file.close();
+        ::close(fd);
         if (QSettings(path, QSettings::IniFormat).status() != QSettings::NoError) {
             warn(QStringLiteral("the profile %1 is not a readable settings file").arg(path));
             return std::nullopt;
@@ -199,14 +207,9 @@ int exitValue(const std::optional<QByteArray>& result) {
     return int(value);
 }
 
-bool haltSignalPending() {
-    sigset_t pending;
-    sigpending(&pending);
-    return sigismember(&pending, SIGINT) || sigismember(&pending, SIGTERM);
-}
-
 int run(int argc, char** argv) {
-    // Outside the macro a halt signal waits, so a load or save is never cut short.
+    // Outside the macro a halt signal waits, so that a save is never cut short; a load looks for
+    // one between its steps and gives up.
     sigset_t haltSet;
     sigemptyset(&haltSet);
     sigaddset(&haltSet, SIGINT);
@@ -237,6 +240,8 @@ int run(int argc, char** argv) {
     state.ui = &op;
     state.filesDirectory = filesDirectory;
     loadUserFile(state);
+    if (haltSignalPending())
+        return kHalted;
     if (op.errorsShown() > 0)
         return kCannotUse;
     loadAreasForMacroRun(state);
