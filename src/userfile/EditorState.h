@@ -5,6 +5,7 @@
 #include "userfile/UserRecord.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -68,6 +69,13 @@ struct EditorState {
 
     std::vector<QByteArray> fileAreas;
     std::vector<QByteArray> msgAreas;
+
+    // Where the files named without a path are (ZARNPM.TPL, ZARNPM.RXD, REXX.ERR); empty for
+    // the current directory.
+    QString filesDirectory;
+    QString programFile(QLatin1StringView name) const {
+        return filesDirectory.isEmpty() ? QString(name) : filesDirectory + u'/' + name;
+    }
 
     std::optional<std::uint32_t> editRecord; // user whose Edit User dialog is open
     QByteArray templateName;                 // section line chosen in Select User Template
