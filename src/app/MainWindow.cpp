@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
@@ -306,7 +307,7 @@ void MainWindow::runMenuCommand(int id) {
         break;
     default:
         if (id >= kFirstMacroButton && id < kFirstMacroButton + 10) {
-            const MacroButton& slot = m_macros[std::size_t(id - kFirstMacroButton)];
+            const MacroSlot& slot = m_macros[std::size_t(id - kFirstMacroButton)];
             if (!slot.path.isEmpty())
                 postCommand(CMD_RUN_MACRO, slot.path);
         }
@@ -345,12 +346,12 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::onWorkerReady() {
     m_workerReady = true;
-    m_macros = m_worker->macroButtons();
+    m_macros = m_worker->macroSlots();
     for (int k = 0; k < 10; ++k) {
-        const MacroButton& slot = m_macros[std::size_t(k)];
+        const MacroSlot& slot = m_macros[std::size_t(k)];
         QToolButton* button = m_buttons[kFirstMacroButton + k];
-        if (!slot.image.isEmpty())
-            button->setIcon(QIcon(slot.image));
+        if (!slot.bitmap.isNull())
+            button->setIcon(QIcon(QPixmap::fromImage(slot.bitmap)));
         const QString hint = slot.path.isEmpty() ? QString() : slot.title;
         button->setProperty("hint", hint);
         button->setToolTip(hint);
