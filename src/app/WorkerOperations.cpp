@@ -34,7 +34,9 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
     const QString profilePath = options.profilePath;
 
     WorkerOperations ops;
-    ops.loadMacroList = [](EditorState&) { return MacroButtons{}; };
+    ops.loadMacroList = [](EditorState& s) {
+        return zarn::loadMacroList(QStringLiteral("ZARNPM.RXD"), s.ui);
+    };
     ops.loadFileAreas = [](EditorState& s) { zarn::loadFileAreas(s); };
     ops.loadMsgAreas = [](EditorState& s) { zarn::loadMsgAreas(s); };
     ops.saveUserFile = [](EditorState& s) { zarn::saveUserFile(s); };
