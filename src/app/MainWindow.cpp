@@ -5,6 +5,7 @@
 #include "app/GuiOperator.h"
 #include "app/HelpDesk.h"
 #include "app/HelpLibrary.h"
+#include "app/MessageBoxTitles.h"
 #include "app/ProductInfoDialog.h"
 #include "app/UserListView.h"
 #include "app/WindowPos.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
                        QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_state(std::make_unique<EditorState>()) {
     setObjectName(QStringLiteral("mainWindow"));
+    fitMessageBoxesToTitles();
     setWindowTitle(normalTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
 
@@ -91,6 +93,7 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
 
     buildMenus();
     buildToolBar(strip);
+    disableFileCommandsUntilLoaded();
     connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
 
@@ -218,6 +221,15 @@ void MainWindow::buildToolBar(QWidget* strip) {
     for (int k = 0; k < 10; ++k)
         add(kFirstMacroButton + k, QString())->setEnabled(false);
     row->addStretch(1);
+}
+
+void MainWindow::disableFileCommandsUntilLoaded() {
+    // Nothing to save, revert or pack before the user file is loaded; the worker sets the real
+    // state when its start-up ends.
+    for (int id : {604, 605, 606})
+        m_buttons[id]->setEnabled(false);
+    for (int id : {201, 202, 203})
+        m_actions[id]->setEnabled(false);
 }
 
 QToolButton* MainWindow::toolButton(int id) const {
@@ -450,6 +462,8 @@ void MainWindow::updateWaitCursor() {
 
 void MainWindow::restoreWindowPos() {
     const Profile profile(m_options.profilePath);
+    if (const std::optional<QString> widths = profile.text(QStringLiteral("ColumnWidths")))
+        m_list->setColumnWidths(parseColumnWidths(*widths));
     const std::optional<WindowPos> pos =
         WindowPos::fromBytes(profile.bytes(QStringLiteral("WindowPos")).value_or(QByteArray()));
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -493,6 +507,8 @@ void MainWindow::saveWindowState() {
     if (splitBar >= 0 && !profile.setText(QStringLiteral("xVertBar"), QString::number(splitBar)))
         return; // a profile that cannot be written stores nothing
     profile.setBytes(QStringLiteral("WindowPos"), pos.toBytes());
+    if (m_list)
+        profile.setText(QStringLiteral("ColumnWidths"), formatColumnWidths(m_list->columnWidths()));
 }
 
 void MainWindow::haltMacro() {

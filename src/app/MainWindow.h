@@ -85,6 +85,7 @@ private:
     void buildMenus();
     void buildToolBar(QWidget* strip);
     void addMenuItem(QMenu* menu, int id, const QString& text, QList<QKeySequence> keys = {});
+    void disableFileCommandsUntilLoaded();
     void onWorkerReady();
     void onWorkerEnded();
     void refreshFileMenu();
