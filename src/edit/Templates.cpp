@@ -99,22 +99,6 @@ std::optional<QByteArray> TemplateFile::value(QByteArrayView templateName,
     return std::nullopt;
 }
 
-std::int64_t decimalNumber(QByteArrayView text) {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = text[i] - '0';
-        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 std::optional<QByteArray> templateQueryText(const QString& templatePath,
                                             QByteArrayView templateName, QByteArrayView keyWord) {
     const auto file = TemplateFile::read(templatePath);

@@ -25,7 +25,7 @@ int storeText(const MacroArgs& args, MacroResult& result, TextField f) {
 // The low bits of the number, as many as the field has.
 template <typename T> int storeNumber(const MacroArgs& args, MacroResult& result, IntField<T> f) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
-        state.record(i).set(f, static_cast<T>(number(args[1])));
+        state.record(i).set(f, static_cast<T>(decimalNumber(args[1])));
         return true;
     });
 }
@@ -162,8 +162,8 @@ int ZRN_SetFlags(const MacroArgs& args, MacroResult& result) {
 int ZRN_SetScreen(const MacroArgs& args, MacroResult& result) {
     return set<3>(args, result, [&](EditorState& state, std::size_t i) {
         const UserRecord rec = state.record(i);
-        rec.set(field::screenWidth, static_cast<std::uint8_t>(number(args[1])));
-        rec.set(field::screenLength, static_cast<std::uint8_t>(number(args[2])));
+        rec.set(field::screenWidth, static_cast<std::uint8_t>(decimalNumber(args[1])));
+        rec.set(field::screenLength, static_cast<std::uint8_t>(decimalNumber(args[2])));
         return true;
     });
 }
@@ -193,7 +193,7 @@ int ZRN_SetExpiryInfo(const MacroArgs& args, MacroResult& result) {
             // count is bounded first, so that adding it to today cannot overflow.
             const std::int64_t lastDay = dayNumber(9999, 12, 31);
             const std::int64_t amount =
-                std::clamp<std::int64_t>(number(args[2]), -lastDay, lastDay);
+                std::clamp<std::int64_t>(decimalNumber(args[2]), -lastDay, lastDay);
             const std::int64_t target =
                 std::clamp<std::int64_t>(std::int64_t(dayNumber(today())) + amount, 1, lastDay);
             const CalendarDate date = fromDayNumber(DayNumber(target));
@@ -203,7 +203,7 @@ int ZRN_SetExpiryInfo(const MacroArgs& args, MacroResult& result) {
             rec.setStamp(field::expiryDate, stamp);
             rec.set(field::expiryFlags, bit::expireDays);
         } else if (equalsIgnoringCase(type, "MINUTES")) {
-            rec.set(field::expiryMinutes, static_cast<std::uint32_t>(number(args[2])));
+            rec.set(field::expiryMinutes, static_cast<std::uint32_t>(decimalNumber(args[2])));
             rec.set(field::expiryFlags, bit::expireMinutes);
         } else {
             return true;
@@ -224,7 +224,7 @@ int ZRN_SetExpiryInfo(const MacroArgs& args, MacroResult& result) {
 int ZRN_SetLastCallDate(const MacroArgs& args, MacroResult& result) {
     return set<7>(args, result, [&](EditorState& state, std::size_t i) {
         // The low 16 bits decide every field, and keep the year arithmetic from overflowing.
-        auto part = [&](std::size_t k) { return int(number(args[k]) & 0xFFFF); };
+        auto part = [&](std::size_t k) { return int(decimalNumber(args[k]) & 0xFFFF); };
         PackedStamp stamp;
         setStampDate(stamp.date, part(3), part(2), part(1));
         setStampTime(stamp.time, part(4), part(5), part(6));

@@ -87,6 +87,10 @@ inline constexpr const char* ExpiryNoneWord = "NONE";
 // Whole-text comparison that folds a-z only (no trimming, no locale).
 bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b);
 
+// A number typed or read as text: leading blanks skipped, an optional sign, then the digits up
+// to the first other character; no digits give 0. Beyond the 64-bit range it saturates.
+std::int64_t decimalNumber(QByteArrayView text);
+
 // "" for a value that is not in the table.
 QByteArrayView privilegeName(std::int16_t value);
 std::optional<std::int16_t> privilegeFromName(QByteArrayView name);

@@ -77,3 +77,28 @@ TEST(Vocabulary, OptionAndExpiryWords) {
     EXPECT_EQ(optionWord("NOTABS"), nullptr);
     EXPECT_EQ(ExpiryWords[3].value, 0x08);
 }
+
+TEST(Vocabulary, DecimalNumbers) {
+    struct Case {
+        const char* text;
+        std::int64_t value;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"30", 30},
+                                                     {"  -12abc", -12},
+                                                     {"+7", 7},
+                                                     {"", 0},
+                                                     {"abc", 0},
+                                                     {"- 5", 0},
+                                                     {"\t70000", 70000},
+                                                     {"99999999999999999999999", INT64_MAX},
+                                                     {"9223372036854775807", INT64_MAX},
+                                                     {"9223372036854775808", INT64_MAX},
+                                                     {"-9223372036854775808", INT64_MIN},
+                                                     {"-99999999999999999999999", INT64_MIN},
+                                                     {"--5", 0},
+                                                     {"12 34", 12}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(decimalNumber(c.text), c.value);
+    }
+}
+
