@@ -10,10 +10,8 @@
 namespace zarn {
 
 void editUser(EditorState& state, EditingDialogs& dialogs) {
-    if (!state.ui)
-        return;
-    const auto row = state.ui->firstSelectedRow();
-    if (!row || !state.hasUser(*row))
+    const std::optional<std::size_t> row = selectedUser(state);
+    if (!row)
         return;
     const std::size_t index = *row;
     state.editRecord = *row;

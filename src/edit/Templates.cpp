@@ -3,6 +3,7 @@
 #include "edit/EditingDialogs.h"
 #include "edit/EditorState.h"
 #include "userfile/Dates.h"
+#include "userfile/Expiry.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
 #include "userfile/UserList.h"
@@ -24,10 +25,6 @@ bool isHeader(QByteArrayView line) {
 bool startsWithKeyWord(QByteArrayView line, QByteArrayView keyWord) {
     return line.size() >= keyWord.size() && equalsIgnoringCase(line.first(keyWord.size()), keyWord);
 }
-
-// The latest day an expiry can be moved to; keeps the day arithmetic in range for any number
-// a template may hold. 31 December 9999.
-constexpr std::int64_t kLastDay = 3652059;
 
 } // namespace
 
@@ -137,34 +134,17 @@ void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templat
     if (creditNumber != 0)
         rec.set(field::credit, std::uint16_t(creditNumber));
 
-    const bool minutes = expiryType && equalsIgnoringCase(*expiryType, "MINUTES");
-    const bool days = expiryType && equalsIgnoringCase(*expiryType, "DAYS");
-    if (minutes || days) {
-        if (minutes) {
-            rec.set(field::expiryFlags, bit::expireMinutes);
-            rec.set(field::expiryMinutes, std::uint32_t(timeNumber));
-        } else {
-            rec.set(field::expiryFlags, bit::expireDays);
-            // The count is bounded first, so that adding it to today cannot overflow.
-            const std::int64_t days = std::clamp<std::int64_t>(timeNumber, -kLastDay, kLastDay);
-            const std::int64_t day =
-                std::clamp<std::int64_t>(dayNumber(today()) + days, 1, kLastDay);
-            const CalendarDate date = fromDayNumber(DayNumber(day));
-            PackedStamp stamp = rec.stamp(field::expiryDate);
-            setStampDate(stamp.date, date.day, date.month, date.year);
-            rec.setStamp(field::expiryDate, stamp);
-        }
-        if (expiryAction) {
-            if (equalsIgnoringCase(*expiryAction, "AXE")) {
-                rec.setBits(field::expiryFlags, bit::expireAxe, true);
-            } else if (equalsIgnoringCase(*expiryAction, "DEMOTE")) {
-                rec.setBits(field::expiryFlags, bit::expireDemote, true);
-                if (expiryPriv) {
-                    if (const auto value = privilegeFromName(*expiryPriv))
-                        rec.set(field::expiryPriv, *value);
-                }
-            }
-        }
+    // NONE or an unknown kind leaves the expiry, its action included, as it is.
+    const std::optional<ExpiryKind> kind =
+        expiryType ? expiryKindFromWord(*expiryType) : std::nullopt;
+    if (kind == ExpiryKind::Minutes || kind == ExpiryKind::Date) {
+        if (*kind == ExpiryKind::Minutes)
+            setExpiryMinutes(rec, std::uint32_t(timeNumber));
+        else
+            setExpiryDate(rec, dateInDays(timeNumber), ExpiryTime::Kept);
+        if (expiryAction)
+            addExpiryAction(rec, expiryActionFromWord(*expiryAction),
+                            expiryPriv ? privilegeFromName(*expiryPriv) : std::nullopt);
     }
     if (keys)
         mergeKeysFromText(state, index, *keys);
@@ -173,10 +153,8 @@ void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templat
 
 void applyTemplateCommand(EditorState& state, EditingDialogs& dialogs,
                           const QString& templatePath) {
-    if (!state.ui)
-        return;
-    const auto row = state.ui->firstSelectedRow();
-    if (!row || !state.hasUser(*row))
+    const std::optional<std::size_t> row = selectedUser(state);
+    if (!row)
         return;
     const std::vector<QByteArray> names =
         TemplateFile::read(templatePath).value_or(TemplateFile{}).sectionNames();

@@ -68,10 +68,8 @@ void revertUserFile(UserFile& state, const QString& path) {
 }
 
 void toggleDelFlag(UserFile& state) {
-    if (!state.ui)
-        return;
-    const std::optional<std::uint32_t> row = state.ui->firstSelectedRow();
-    if (!row || !state.hasUser(*row) || *row >= state.entries.size())
+    const std::optional<std::size_t> row = selectedUser(state);
+    if (!row)
         return;
     const std::size_t i = *row;
     UserEntry& entry = state.entries[i];

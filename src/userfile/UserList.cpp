@@ -132,6 +132,15 @@ void buildEntry(UserFile& state, std::size_t i) {
         state.anyDeleted = 1;
 }
 
+std::optional<std::size_t> selectedUser(UserFile& state) {
+    if (!state.ui)
+        return std::nullopt;
+    const std::optional<std::uint32_t> row = state.ui->firstSelectedRow();
+    if (!row || !state.hasUser(*row) || *row >= state.entries.size())
+        return std::nullopt;
+    return *row;
+}
+
 void recomputeAnyDeleted(UserFile& state) {
     int any = 0;
     for (std::size_t i = 0; i < state.userCount && !any; ++i)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 
 namespace zarn {
 
@@ -21,6 +22,9 @@ void buildEntry(UserFile& state, std::size_t i);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark,
 // recomputes anyDeleted and sets modified. Does not redraw.
 void refreshEntry(UserFile& state, std::size_t i);
+// The user of the list view's first selected row; nothing without a view, a selection or a
+// user of that index. Commands on the selected user do nothing then.
+std::optional<std::size_t> selectedUser(UserFile& state);
 // Recomputes anyDeleted from every record's DEL flag.
 void recomputeAnyDeleted(UserFile& state);
 // Empties the view, releases the list and loads the file again.

@@ -139,14 +139,6 @@ void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) 
     state.record(index).set(field::keys, entry.keys);
 }
 
-const OptionWord* optionWord(QByteArrayView word) {
-    for (const auto& option : OptionWords) {
-        if (equalsIgnoringCase(option.word, word))
-            return &option;
-    }
-    return nullptr;
-}
-
 std::size_t writePrivKeysLabel(char* out, std::int16_t priv, KeySet keys) {
     const QByteArrayView name = privilegeName(priv);
     if (!name.isEmpty())

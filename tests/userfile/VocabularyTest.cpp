@@ -1,6 +1,7 @@
 #include "userfile/Vocabulary.h"
 #include "UserFileBuilder.h"
 #include "edit/EditorState.h"
+#include "userfile/Expiry.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>
@@ -68,14 +69,16 @@ TEST(Vocabulary, MergeKeysAddsToTheWorkingSetAndWritesBoth) {
     EXPECT_EQ(state.record(0).get(field::keys), 0x4u);
 }
 
-TEST(Vocabulary, OptionAndExpiryWords) {
-    const OptionWord* w = optionWord("ibmchars");
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->field, OptionField::Bits2);
-    EXPECT_EQ(w->bit, 0x02);
-    EXPECT_EQ(optionWord("PERM")->field, OptionField::Flags);
-    EXPECT_EQ(optionWord("NOTABS"), nullptr);
-    EXPECT_EQ(ExpiryWords[3].value, 0x08);
+TEST(Vocabulary, ExpiryWordsAreWholeAndIgnoreCase) {
+    EXPECT_EQ(expiryKindFromWord("days"), ExpiryKind::Date);
+    EXPECT_EQ(expiryKindFromWord("Minutes"), ExpiryKind::Minutes);
+    EXPECT_EQ(expiryKindFromWord("NONE"), ExpiryKind::None);
+    EXPECT_EQ(expiryKindFromWord("DAYS "), std::nullopt);
+    EXPECT_EQ(expiryKindFromWord("DAY"), std::nullopt);
+    EXPECT_EQ(expiryActionFromWord("demote"), ExpiryAction::Demote);
+    EXPECT_EQ(expiryActionFromWord("AXE"), ExpiryAction::Axe);
+    EXPECT_EQ(expiryActionFromWord("NONE"), ExpiryAction::None);
+    EXPECT_EQ(expiryActionFromWord(" AXE"), ExpiryAction::None);
 }
 
 TEST(Vocabulary, DecimalNumbers) {
