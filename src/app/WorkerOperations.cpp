@@ -4,6 +4,7 @@
 #include "areas/AreaFile.h"
 #include "edit/EditUser.h"
 #include "edit/Find.h"
+#include "edit/MarkInactive.h"
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "rexx/EditorMacroRun.h"
@@ -14,6 +15,7 @@
 #include "userfile/Operator.h"
 #include "userfile/PackUsers.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/UndoHistory.h"
 #include "userfile/UserList.h"
 
 #include <QDir>
@@ -50,12 +52,16 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
         zarn::appendUserRecord(s, [d](EditorState& st) { zarn::editUser(st, *d); });
     };
     ops.sortUsers = [d, profilePath](EditorState& s) { zarn::sortUsers(s, *d, profilePath); };
+    ops.markInactiveUsers = [d](EditorState& s) { zarn::markInactiveCommand(s, *d); };
+    ops.undoChange = [](EditorState& s) { zarn::undoChange(s); };
+    ops.redoChange = [](EditorState& s) { zarn::redoChange(s); };
     ops.runMacro = [view, macroRun](EditorState& s, const QString& path) {
         const std::optional<QString> file = path.isEmpty() ? view->chooseMacroFile() : path;
         if (!file)
             return;
         WholeRunContext context(s);
         runEditorMacro(s, *macroRun, context, *file);
+        s.history.clear(); // the macro's changes are not in it
     };
     ops.haltMacro = [macroRun] { macroRun->haltMacro(); };
     return ops;

@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "edit/Vocabulary.h"
+#include "userfile/UndoHistory.h"
 #include "userfile/UserRecord.h"
 
 #include <QByteArray>
@@ -68,6 +69,8 @@ struct EditorState {
 
     std::vector<QByteArray> fileAreas;
     std::vector<QByteArray> msgAreas;
+
+    UndoHistory history; // the changes since the last load, save, sort or macro run
 
     std::optional<std::uint32_t> editRecord; // user whose Edit User dialog is open
     QByteArray templateName;                 // section line chosen in Select User Template

@@ -3,6 +3,8 @@
 #include "userfile/Operator.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace zarn {
 
@@ -19,8 +21,12 @@ void buildEntry(EditorState& state, std::size_t i);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark,
 // recomputes anyDeleted and sets modified. Does not redraw.
 void refreshEntry(EditorState& state, std::size_t i);
+// refreshEntry for several users, with one recount of anyDeleted.
+void refreshEntries(EditorState& state, const std::vector<std::uint32_t>& users);
 // Recomputes anyDeleted from every record's DEL flag.
 void recomputeAnyDeleted(EditorState& state);
+// The counts and the undo history as the status bar shows them.
+EditorStatus editorStatus(EditorState& state);
 // Empties the view, releases the list and loads the file again.
 void reloadUserFile(EditorState& state);
 
@@ -31,5 +37,7 @@ UserRow userRow(EditorState& state, std::size_t i);
 void fillUserView(EditorState& state);
 void redrawUserRow(EditorState& state, std::size_t i);
 void redrawAllUserRows(EditorState& state);
+// The rows of these users; every row at once when they are many.
+void redrawUserRows(EditorState& state, const std::vector<std::uint32_t>& users);
 
 } // namespace zarn

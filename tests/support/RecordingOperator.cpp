@@ -34,6 +34,7 @@ void RecordingOperator::removeAllRows() {
     ++removals;
     rows.clear();
     selected.reset();
+    selection.clear();
 }
 
 void RecordingOperator::redrawRow(std::uint32_t index, const RowTexts& texts) {
@@ -52,6 +53,7 @@ bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
     if (index >= rows.size())
         return false;
     selected = index;
+    selection.clear();
     return true;
 }
 
