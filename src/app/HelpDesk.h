@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QWidget;
 
@@ -34,6 +35,12 @@ private:
     HelpLibrary m_library;
     QPointer<HelpWindow> m_window;
 };
+
+// Where a help window of `size` (frame included) goes beside the window `anchor`, on `screen`:
+// to its right when it fits, else to its left, else narrowed (down to `minimumWidth`) on the
+// roomier side; failing that as far to that side as the screen allows. Always on the screen,
+// level with the anchor's top where it can be.
+QRect besideWindow(const QRect& anchor, const QSize& size, const QRect& screen, int minimumWidth);
 
 // Shows a panel when there is help; does nothing otherwise.
 void showHelpPanel(int panel);

@@ -16,6 +16,7 @@ WorkerWindow::WorkerWindow(EditorState& state, Operator& ui, ShellView& shell,
     : m_state(state), m_ui(ui), m_shell(shell), m_ops(std::move(operations)),
       m_options(std::move(options)), m_mainWindow(mainWindow) {
     m_state.ui = &m_ui;
+    m_state.filesDirectory = m_options.filesDirectory;
 }
 
 WorkerWindow::~WorkerWindow() = default;

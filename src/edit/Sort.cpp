@@ -143,6 +143,9 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         if (state.ui)
             state.ui->removeAllRows();
         permuteRecords(base, length, order, buffer.data());
+        // The user now first may be one whose length byte is 0: the file must keep reading
+        // with the same record length.
+        keepRecordLength(base, std::size_t(state.image.size()), state.recordLength);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -126,7 +126,8 @@ const OptionWord* optionWord(QByteArrayView word) {
 
 std::size_t writePrivKeysLabel(char* out, std::int16_t priv, KeySet keys) {
     const QByteArrayView name = privilegeName(priv);
-    std::memcpy(out, name.data(), std::size_t(name.size()));
+    if (!name.isEmpty())
+        std::memcpy(out, name.data(), std::size_t(name.size()));
     std::size_t n = std::size_t(name.size());
     out[n++] = '/';
     for (int i = 0; i < 32; ++i) {

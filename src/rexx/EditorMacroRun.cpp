@@ -48,7 +48,7 @@ std::optional<MacroOutcome> runEditorMacro(EditorState& state, MacroRun& run, Ma
                                   QString::fromLatin1(kMacroMissingText));
         return std::nullopt;
     }
-    MacroErrorFile errorFile;
+    MacroErrorFile errorFile(state.programFile(QLatin1String(kMacroErrorFileName)));
     errorFile.open(); // without it the run goes on with standard error as it is
     MacroOutcome outcome;
     {

@@ -31,7 +31,7 @@ bool sortUsersForMacro(EditorState& state, const MacroSortKeys& keys) {
 
 bool applyTemplateForMacro(EditorState& state, std::size_t index, QByteArrayView section) {
     state.entries[index].changed = 1;
-    applyTemplate(state, index, section, QString::fromLatin1(kTemplateFileName));
+    applyTemplate(state, index, section, state.programFile(QLatin1String(kTemplateFileName)));
     return true;
 }
 

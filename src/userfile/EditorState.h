@@ -6,6 +6,7 @@
 #include "userfile/UserRecord.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -69,6 +70,13 @@ struct EditorState {
 
     std::vector<QByteArray> fileAreas;
     std::vector<QByteArray> msgAreas;
+
+    // Where the files named without a path are (ZARNPM.TPL, ZARNPM.RXD, REXX.ERR); empty for
+    // the current directory.
+    QString filesDirectory;
+    QString programFile(QLatin1StringView name) const {
+        return filesDirectory.isEmpty() ? QString(name) : filesDirectory + u'/' + name;
+    }
 
     UndoHistory history; // the changes since the last load, save, sort or macro run
 

@@ -13,20 +13,6 @@
 #include <thread>
 
 namespace zarn {
-namespace {
-
-// The record length of a user file is read from its first record only. When a flagged first
-// user is dropped, the record that takes its place may not carry the length (the board and
-// Append Record leave it 0 in later records): give it the length so the file reads as before.
-void keepRecordLength(QByteArray& firstRecord, std::uint16_t recordLength) {
-    if (recordLengthOf(firstRecord) == recordLength ||
-        firstRecord.size() <= field::structLen.offset)
-        return;
-    firstRecord[field::structLen.offset] =
-        char(recordLength == kShortRecordLength ? 0 : recordLength / 20);
-}
-
-} // namespace
 
 PackResult writePackedFile(EditorState& state) {
     const QByteArray path = nativePath(state.settings.userBbs);
@@ -51,18 +37,20 @@ PackResult writePackedFile(EditorState& state) {
         constexpr qsizetype kStaging = 1 << 20;
         QByteArray staging;
         staging.reserve(kStaging + qsizetype(length));
-        bool wroteFirst = false;
+        bool lengthKept = false;
         for (std::size_t i = 0; i < state.userCount && ok; ++i) {
             const UserRecord rec(image + i * length, length);
             if (rec.isDeleted()) {
                 removedSlots.push_back(rec.get(field::lastReadPtr));
                 continue;
             }
-            const bool first = !wroteFirst;
-            wroteFirst = true;
             staging.append(reinterpret_cast<const char*>(rec.data()), qsizetype(length));
-            if (first)
-                keepRecordLength(staging, state.recordLength);
+            // The record that now comes first may not carry the length byte.
+            if (!lengthKept && staging.size() > field::structLen.offset) {
+                keepRecordLength(reinterpret_cast<std::uint8_t*>(staging.data()),
+                                 std::size_t(staging.size()), state.recordLength);
+                lengthKept = true;
+            }
             if (staging.size() >= kStaging) {
                 ok = packed.write(staging.constData(), staging.size());
                 staging.resize(0);

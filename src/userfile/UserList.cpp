@@ -2,17 +2,21 @@
 
 #include "userfile/Cp437.h"
 #include "userfile/EditorState.h"
-
-#include <QFile>
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
 
 #include <cstring>
 #include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zarn {
 namespace {
 
 const QString kLoadErrorTitle = QStringLiteral("Zarn/PM - Oops, error loading user file!");
 
+// Leaves the list empty; `text` is shown unless it is empty.
 void loadError(EditorState& state, const QString& text) {
     state.entries.clear();
     state.entries.shrink_to_fit();
@@ -22,9 +26,17 @@ void loadError(EditorState& state, const QString& text) {
     state.userCount = 0;
     state.modified = 0;
     state.anyDeleted = 0;
-    if (state.ui)
+    if (state.ui && !text.isEmpty())
         state.ui->showMessage(MessageIcon::Error, kLoadErrorTitle, text);
 }
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // Key copy, label and mark of one entry; answers whether the record has DEL.
 bool describe(UserEntry& entry, const UserRecord& rec) {
@@ -45,12 +57,13 @@ void loadUserFile(EditorState& state) {
     state.recordLength = 0;
     state.userCount = 0;
 
-    QFile file(state.settings.userBbs);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    const FdCloser file{openRegularFileForReading(nativePath(state.settings.userBbs))};
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
         loadError(state, QStringLiteral("An error occurred while opening the user file."));
         return;
     }
-    const qint64 size = file.size();
+    const qint64 size = st.st_size;
     try {
         state.image = QByteArray(qsizetype(size), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
@@ -61,7 +74,7 @@ void loadUserFile(EditorState& state) {
     // cache: a second pass over the whole image costs as much as the read itself.
     constexpr qint64 kPiece = 256 * 1024;
     qint64 done = std::min(kPiece, size);
-    if (file.read(state.image.data(), done) != done) {
+    if (readFully(file.fd, state.image.data(), done) != done) {
         loadError(state, QStringLiteral("An error occurred while reading the user file."));
         return;
     }
@@ -97,8 +110,12 @@ void loadUserFile(EditorState& state) {
     };
     buildReadEntries();
     while (done < size) {
+        if (haltSignalPending()) {
+            loadError(state, {}); // the runner is asked to stop: it says so itself
+            return;
+        }
         const qint64 piece = std::min(kPiece, size - done);
-        if (file.read(state.image.data() + done, piece) != piece) {
+        if (readFully(file.fd, state.image.data() + done, piece) != piece) {
             loadError(state, QStringLiteral("An error occurred while reading the user file."));
             return;
         }

@@ -53,7 +53,7 @@ WorkerOperations Shell::recordingOperations() {
     WorkerOperations ops;
     OperationLog* l = &log;
     const auto nothing = [](EditorState&) {};
-    ops.loadMacroList = [](EditorState&) { return MacroButtons{}; };
+    ops.loadMacroList = [](EditorState&) { return MacroSlots{}; };
     ops.loadFileAreas = nothing;
     ops.loadMsgAreas = nothing;
     ops.revertUserFile = [](EditorState& s) { revertUserFile(s); };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace zarn;
 using zarn::test::ScriptedDialogs;
 using zarn::test::UserFileBuilder;
@@ -208,6 +210,12 @@ TEST_F(ApplyTemplateTest, MissingFileOffersNoTemplates) {
     applyTemplateCommand(state, dialogs, dir.filePath("NONE.TPL"));
     EXPECT_TRUE(dialogs.templatesShown.empty());
     EXPECT_EQ(state.modified, 0);
+}
+
+TEST_F(ApplyTemplateTest, AFifoInThePlaceOfTheFileReadsAsNoFile) {
+    const QString fifo = dir.filePath("FIFO.TPL");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(TemplateFile::read(fifo).has_value());
 }
 
 } // namespace
