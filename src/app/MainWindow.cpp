@@ -11,7 +11,7 @@
 #include "app/WindowPos.h"
 #include "app/WorkerWindow.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/LongOperation.h"
 
 #include <QApplication>

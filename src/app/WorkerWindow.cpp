@@ -3,7 +3,8 @@
 #include "app/Commands.h"
 #include "app/WindowPos.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/Operator.h"
 #include "userfile/UserList.h"
 
@@ -115,7 +116,7 @@ void WorkerWindow::dispatch(int code, const QVariant& argument) {
 void WorkerWindow::init() {
     Profile profile(m_options.profilePath);
     if (!readSettings(profile, m_options.settingsMode, m_state.settings))
-        runSettingsDialog(m_state, m_shell, profile);
+        runSettingsDialog(m_state.settings, m_shell, profile);
 
     m_state.containerTitle = QStringLiteral("Using: ") + m_state.settings.userBbs;
     const std::optional<QString> stored = profile.text(QStringLiteral("xVertBar"));

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "edit/Vocabulary.h"
 #include "userfile/Dates.h"
+#include "userfile/Vocabulary.h"
 
 namespace zarn {
 

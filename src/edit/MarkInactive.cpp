@@ -1,7 +1,7 @@
 #include "edit/MarkInactive.h"
 
 #include "edit/EditingDialogs.h"
-#include "userfile/EditorState.h"
+#include "userfile/UserFile.h"
 #include "userfile/UndoHistory.h"
 #include "userfile/UserList.h"
 
@@ -30,7 +30,7 @@ DayNumber InactiveRule::cutoffDay(DayNumber today) const {
     return cutoff == Cutoff::DaysAgo ? today - std::max(days, 0) : dayNumber(before);
 }
 
-std::vector<InactiveCandidate> inactiveCandidates(EditorState& state) {
+std::vector<InactiveCandidate> inactiveCandidates(UserFile& state) {
     std::vector<InactiveCandidate> users;
     users.reserve(state.userCount);
     for (std::size_t i = 0; i < state.userCount; ++i)
@@ -53,7 +53,7 @@ std::size_t countInactive(const std::vector<InactiveCandidate>& users, const Ina
     }));
 }
 
-std::size_t markInactiveUsers(EditorState& state, const InactiveRule& rule) {
+std::size_t markInactiveUsers(UserFile& state, const InactiveRule& rule) {
     const DayNumber now = dayNumber(today());
     ChangeRecorder recorder(state, QStringLiteral("Mark Inactive Users"));
     std::vector<std::uint32_t> flagged;
@@ -76,7 +76,7 @@ std::size_t markInactiveUsers(EditorState& state, const InactiveRule& rule) {
     return flagged.size();
 }
 
-void markInactiveCommand(EditorState& state, EditingDialogs& dialogs) {
+void markInactiveCommand(UserFile& state, EditingDialogs& dialogs) {
     const DayNumber now = dayNumber(today());
     InactiveRule rule;
     rule.before = fromDayNumber(now - rule.days);

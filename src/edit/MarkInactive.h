@@ -9,7 +9,7 @@
 
 namespace zarn {
 
-struct EditorState;
+struct UserFile;
 class EditingDialogs;
 
 // Which callers "Mark Inactive Users" flags for deletion: those whose last call lies before a
@@ -34,7 +34,7 @@ struct InactiveCandidate {
     bool exempt = false; // marked Perm, or flagged for deletion already
 };
 
-std::vector<InactiveCandidate> inactiveCandidates(EditorState& state);
+std::vector<InactiveCandidate> inactiveCandidates(UserFile& state);
 // A user without a real last-call date is never taken for inactive.
 bool isInactive(const InactiveCandidate& user, const InactiveRule& rule, DayNumber today);
 std::size_t countInactive(const std::vector<InactiveCandidate>& users, const InactiveRule& rule,
@@ -43,9 +43,9 @@ std::size_t countInactive(const std::vector<InactiveCandidate>& users, const Ina
 // Sets the DEL flag of every user the rule takes, marks them changed and redraws their rows,
 // as one change that can be undone. Nothing else of the records changes. Answers how many
 // users were flagged.
-std::size_t markInactiveUsers(EditorState& state, const InactiveRule& rule);
+std::size_t markInactiveUsers(UserFile& state, const InactiveRule& rule);
 
 // The "Mark Inactive Users" command: the dialog with its count, then markInactiveUsers.
-void markInactiveCommand(EditorState& state, EditingDialogs& dialogs);
+void markInactiveCommand(UserFile& state, EditingDialogs& dialogs);
 
 } // namespace zarn

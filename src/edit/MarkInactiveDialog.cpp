@@ -1,6 +1,6 @@
 #include "edit/MarkInactiveDialog.h"
 
-#include "edit/Vocabulary.h"
+#include "userfile/Vocabulary.h"
 
 #include "ui_MarkInactiveDialog.h"
 

@@ -2,9 +2,10 @@
 
 #include "config/Profile.h"
 #include "edit/EditingDialogs.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/LongOperation.h"
 #include "userfile/UserList.h"
 

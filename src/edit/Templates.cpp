@@ -1,8 +1,8 @@
 #include "edit/Templates.h"
 
 #include "edit/EditingDialogs.h"
+#include "edit/EditorState.h"
 #include "userfile/Dates.h"
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
 #include "userfile/UserList.h"

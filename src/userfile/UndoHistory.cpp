@@ -1,6 +1,6 @@
 #include "userfile/UndoHistory.h"
 
-#include "userfile/EditorState.h"
+#include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ UndoStep* UndoHistory::stepForward() {
     return canRedo() ? &m_steps[m_done++] : nullptr;
 }
 
-ChangeRecorder::ChangeRecorder(EditorState& state, QString label)
+ChangeRecorder::ChangeRecorder(UserFile& state, QString label)
     : m_state(state), m_label(std::move(label)), m_modified(state.modified) {}
 
 void ChangeRecorder::touch(std::size_t user) {
@@ -74,7 +74,7 @@ void ChangeRecorder::commit() {
 namespace {
 
 // Swaps the step's bytes and flags with the list's, and shows the result.
-void swapIn(EditorState& state, UndoStep& step) {
+void swapIn(UserFile& state, UndoStep& step) {
     std::vector<std::uint32_t> users;
     users.reserve(step.patches.size());
     char* image = state.image.data();
@@ -97,7 +97,7 @@ void swapIn(EditorState& state, UndoStep& step) {
 
 } // namespace
 
-bool undoChange(EditorState& state) {
+bool undoChange(UserFile& state) {
     UndoStep* step = state.history.stepBack();
     if (!step)
         return false;
@@ -105,7 +105,7 @@ bool undoChange(EditorState& state) {
     return true;
 }
 
-bool redoChange(EditorState& state) {
+bool redoChange(UserFile& state) {
     UndoStep* step = state.history.stepForward();
     if (!step)
         return false;

@@ -9,7 +9,7 @@
 
 namespace zarn {
 
-struct EditorState;
+struct UserFile;
 
 // One change made in the editor, as it can be taken back: for each user it changed, the bytes
 // of the record that differ and the entry's `changed` flag, and the list's `modified` flag.
@@ -60,7 +60,7 @@ private:
 // `commit` records nothing.
 class ChangeRecorder {
 public:
-    ChangeRecorder(EditorState& state, QString label);
+    ChangeRecorder(UserFile& state, QString label);
     ChangeRecorder(const ChangeRecorder&) = delete;
     ChangeRecorder& operator=(const ChangeRecorder&) = delete;
 
@@ -71,7 +71,7 @@ public:
     void commit();
 
 private:
-    EditorState& m_state;
+    UserFile& m_state;
     QString m_label;
     std::vector<std::uint32_t> m_users;
     std::vector<std::int32_t> m_changed;
@@ -81,8 +81,8 @@ private:
 
 // Takes back the last step: the records, their `changed` flags and `modified` as they were
 // before it; rebuilds the entries and redraws their rows. False when there is nothing to undo.
-bool undoChange(EditorState& state);
+bool undoChange(UserFile& state);
 // Makes the last undone step again. False when there is nothing to redo.
-bool redoChange(EditorState& state);
+bool redoChange(UserFile& state);
 
 } // namespace zarn
