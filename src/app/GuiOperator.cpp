@@ -100,6 +100,10 @@ void GuiOperator::commandStateChanged(bool modified, bool anyDeleted) {
     });
 }
 
+void GuiOperator::statusChanged(const EditorStatus& status) {
+    callOnGuiThread(&m_window, [this, status] { m_window.applyStatus(status); });
+}
+
 void GuiOperator::setUpUserView(const QString& title, int splitBar) {
     callOnGuiThread(&m_list, [this, title, splitBar] { m_list.setUp(title, splitBar); });
 }

@@ -6,6 +6,7 @@
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
 #include "edit/Find.h"
+#include "edit/MarkInactive.h"
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "rexx/EditorMacroRun.h"
@@ -15,6 +16,7 @@
 #include "userfile/Operator.h"
 #include "userfile/PackUsers.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/UndoHistory.h"
 #include "userfile/UserList.h"
 
 #include <QDir>
@@ -53,12 +55,16 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
         zarn::appendUserRecord(s, [d](EditorState& st) { zarn::editUser(st, *d); });
     };
     ops.sortUsers = [d, profilePath](EditorState& s) { zarn::sortUsers(s, *d, profilePath); };
+    ops.markInactiveUsers = [d](EditorState& s) { zarn::markInactiveCommand(s, *d); };
+    ops.undoChange = [](EditorState& s) { zarn::undoChange(s); };
+    ops.redoChange = [](EditorState& s) { zarn::redoChange(s); };
     ops.runMacro = [view, macroRun](EditorState& s, const QString& path) {
         const std::optional<QString> file = path.isEmpty() ? view->chooseMacroFile() : path;
         if (!file)
             return;
         WholeRunContext context(s);
         runEditorMacro(s, *macroRun, context, *file);
+        s.history.clear(); // the macro's changes are not in it
     };
     ops.haltMacro = [macroRun] { macroRun->haltMacro(); };
     return ops;

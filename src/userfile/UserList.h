@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace zarn {
 
@@ -21,8 +23,12 @@ void buildEntry(UserFile& state, std::size_t i);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark,
 // recomputes anyDeleted and sets modified. Does not redraw.
 void refreshEntry(UserFile& state, std::size_t i);
+// refreshEntry for several users, with one recount of anyDeleted.
+void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users);
 // Recomputes anyDeleted from every record's DEL flag.
 void recomputeAnyDeleted(UserFile& state);
+// The counts and the undo history as the status bar shows them.
+EditorStatus editorStatus(UserFile& state);
 // Empties the view, releases the list and loads the file again.
 void reloadUserFile(UserFile& state, const QString& path);
 
@@ -33,5 +39,7 @@ UserRow userRow(UserFile& state, std::size_t i);
 void fillUserView(UserFile& state);
 void redrawUserRow(UserFile& state, std::size_t i);
 void redrawAllUserRows(UserFile& state);
+// The rows of these users; every row at once when they are many.
+void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users);
 
 } // namespace zarn
