@@ -5,6 +5,7 @@
 #include "edit/EditUser.h"
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
+#include "edit/ExportList.h"
 #include "edit/Find.h"
 #include "edit/MarkInactive.h"
 #include "edit/Sort.h"
@@ -58,6 +59,7 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
     ops.sortUsers = [d, profilePath](EditorState& s) { zarn::sortUsers(s, *d, profilePath); };
     ops.markInactiveUsers = [d](EditorState& s) { zarn::markInactiveCommand(s, *d); };
     ops.undoChange = [](EditorState& s) { zarn::undoChange(s); };
+    ops.exportUserList = [d](EditorState& s) { zarn::exportUserList(s, *d); };
     ops.redoChange = [](EditorState& s) { zarn::redoChange(s); };
     ops.runMacro = [view, macroRun](EditorState& s, const QString& path) {
         const std::optional<QString> file = path.isEmpty() ? view->chooseMacroFile() : path;
