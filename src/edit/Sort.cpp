@@ -151,6 +151,7 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         return false;
     }
 
+    state.history.clear(); // the steps name users by their old places
     state.anyDeleted = 0;
     for (std::size_t i = 0; i < count; ++i) {
         buildEntry(state, i);

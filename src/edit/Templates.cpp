@@ -110,61 +110,78 @@ std::int64_t templateQueryNumber(const QString& templatePath, QByteArrayView tem
     return text ? decimalNumber(*text) : 0;
 }
 
+TemplateValues TemplateValues::of(const TemplateFile& file, QByteArrayView templateName) {
+    TemplateValues v;
+    v.privLevel = file.value(templateName, "PrivLevel");
+    const auto credit = file.value(templateName, "Credit");
+    v.expiryType = file.value(templateName, "ExpiryType");
+    const auto expiryTime = file.value(templateName, "ExpiryTime");
+    v.expiryAction = file.value(templateName, "ExpiryAction");
+    v.expiryPriv = file.value(templateName, "ExpiryPriv");
+    v.keys = file.value(templateName, "Keys");
+    v.credit = credit ? decimalNumber(*credit) : 0;
+    v.expiryTime = expiryTime ? decimalNumber(*expiryTime) : 0;
+    return v;
+}
+
+void applyTemplateValues(EditorState& state, std::size_t index, const TemplateValues& values) {
+    if (!state.hasUser(index))
+        return;
+    const UserRecord rec = state.record(index);
+    if (values.privLevel) {
+        if (const auto value = privilegeFromName(*values.privLevel))
+            rec.set(field::priv, *value);
+    }
+    if (values.credit != 0)
+        rec.set(field::credit, std::uint16_t(values.credit));
+
+    // NONE or an unknown kind leaves the expiry, its action included, as it is.
+    const std::optional<ExpiryKind> kind =
+        values.expiryType ? expiryKindFromWord(*values.expiryType) : std::nullopt;
+    if (kind == ExpiryKind::Minutes || kind == ExpiryKind::Date) {
+        if (*kind == ExpiryKind::Minutes)
+            setExpiryMinutes(rec, std::uint32_t(values.expiryTime));
+        else
+            setExpiryDate(rec, dateInDays(values.expiryTime), ExpiryTime::Kept);
+        if (values.expiryAction)
+            addExpiryAction(rec, expiryActionFromWord(*values.expiryAction),
+                            values.expiryPriv ? privilegeFromName(*values.expiryPriv) : std::nullopt);
+    }
+    if (values.keys)
+        mergeKeysFromText(state, index, *values.keys);
+}
+
 void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templateName,
                    const QString& templatePath) {
     if (!state.hasUser(index))
         return;
-    // One reading of the file serves all seven values.
     const TemplateFile file = TemplateFile::read(templatePath).value_or(TemplateFile{});
-    const auto privLevel = file.value(templateName, "PrivLevel");
-    const auto credit = file.value(templateName, "Credit");
-    const auto expiryType = file.value(templateName, "ExpiryType");
-    const auto expiryTime = file.value(templateName, "ExpiryTime");
-    const auto expiryAction = file.value(templateName, "ExpiryAction");
-    const auto expiryPriv = file.value(templateName, "ExpiryPriv");
-    const auto keys = file.value(templateName, "Keys");
-    const std::int64_t creditNumber = credit ? decimalNumber(*credit) : 0;
-    const std::int64_t timeNumber = expiryTime ? decimalNumber(*expiryTime) : 0;
-
-    const UserRecord rec = state.record(index);
-    if (privLevel) {
-        if (const auto value = privilegeFromName(*privLevel))
-            rec.set(field::priv, *value);
-    }
-    if (creditNumber != 0)
-        rec.set(field::credit, std::uint16_t(creditNumber));
-
-    // NONE or an unknown kind leaves the expiry, its action included, as it is.
-    const std::optional<ExpiryKind> kind =
-        expiryType ? expiryKindFromWord(*expiryType) : std::nullopt;
-    if (kind == ExpiryKind::Minutes || kind == ExpiryKind::Date) {
-        if (*kind == ExpiryKind::Minutes)
-            setExpiryMinutes(rec, std::uint32_t(timeNumber));
-        else
-            setExpiryDate(rec, dateInDays(timeNumber), ExpiryTime::Kept);
-        if (expiryAction)
-            addExpiryAction(rec, expiryActionFromWord(*expiryAction),
-                            expiryPriv ? privilegeFromName(*expiryPriv) : std::nullopt);
-    }
-    if (keys)
-        mergeKeysFromText(state, index, *keys);
+    applyTemplateValues(state, index, TemplateValues::of(file, templateName));
     refreshEntry(state, index);
 }
 
 void applyTemplateCommand(EditorState& state, EditingDialogs& dialogs,
                           const QString& templatePath) {
-    const std::optional<std::size_t> row = selectedUser(state);
-    if (!row)
+    const std::vector<std::uint32_t> users = selectedUsers(state);
+    if (users.empty())
         return;
-    const std::vector<QByteArray> names =
-        TemplateFile::read(templatePath).value_or(TemplateFile{}).sectionNames();
+    const TemplateFile file = TemplateFile::read(templatePath).value_or(TemplateFile{});
+    const std::vector<QByteArray> names = file.sectionNames();
     const auto choice = dialogs.selectTemplate(names);
     if (!choice || *choice >= names.size())
         return;
     state.templateName = names[*choice].left(kTemplateLinePiece);
-    state.entries[*row].changed = 1;
-    applyTemplate(state, *row, state.templateName, templatePath);
-    redrawUserRow(state, *row);
+    // The file as it is now, in case it was edited while the dialog was open.
+    const TemplateFile current = TemplateFile::read(templatePath).value_or(TemplateFile{});
+    const TemplateValues values = TemplateValues::of(current, state.templateName);
+    ChangeRecorder recorder(state, QStringLiteral("Apply Template"));
+    for (const std::uint32_t user : users) {
+        recorder.touch(user);
+        applyTemplateValues(state, user, values);
+    }
+    refreshEntries(state, users);
+    redrawUserRows(state, users);
+    recorder.commit();
 }
 
 } // namespace zarn

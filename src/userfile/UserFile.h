@@ -1,5 +1,6 @@
 #pragma once
 
+#include "userfile/UndoHistory.h"
 #include "userfile/UserRecord.h"
 #include "userfile/Vocabulary.h"
 
@@ -61,6 +62,8 @@ struct UserFile {
     QByteArray image; // every byte of the user file, trailing bytes too
     std::uint16_t recordLength = 0;
     std::uint16_t userCount = 0;
+
+    UndoHistory history; // the changes since the last load, save, sort or macro run
 
     UserRecord record(std::size_t i) {
         return UserRecord(reinterpret_cast<std::uint8_t*>(image.data()) + i * recordLength,

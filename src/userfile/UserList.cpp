@@ -49,6 +49,7 @@ bool describe(UserEntry& entry, const UserRecord& rec) {
 } // namespace
 
 void loadUserFile(UserFile& state, const QString& path) {
+    state.history.clear();
     state.modified = 0;
     state.anyDeleted = 0;
     state.entries.clear();
@@ -141,6 +142,15 @@ std::optional<std::size_t> selectedUser(UserFile& state) {
     return *row;
 }
 
+std::vector<std::uint32_t> selectedUsers(UserFile& state) {
+    if (!state.ui)
+        return {};
+    std::vector<std::uint32_t> users = state.ui->selectedRows();
+    std::erase_if(users,
+                  [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
+    return users;
+}
+
 void recomputeAnyDeleted(UserFile& state) {
     int any = 0;
     for (std::size_t i = 0; i < state.userCount && !any; ++i)
@@ -149,12 +159,31 @@ void recomputeAnyDeleted(UserFile& state) {
 }
 
 void refreshEntry(UserFile& state, std::size_t i) {
-    UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
-    entry.changed = 1;
-    entry.describe(rec.get(field::priv), rec.isDeleted());
+    refreshEntries(state, {std::uint32_t(i)});
+}
+
+void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users) {
+    for (const std::uint32_t i : users) {
+        if (!state.hasUser(i))
+            continue;
+        UserEntry& entry = state.entries[i];
+        const UserRecord rec = state.record(i);
+        entry.changed = 1;
+        entry.describe(rec.get(field::priv), rec.isDeleted());
+    }
     recomputeAnyDeleted(state);
     state.modified = 1;
+}
+
+EditorStatus editorStatus(UserFile& state) {
+    EditorStatus status;
+    status.users = state.userCount;
+    for (std::size_t i = 0; i < state.userCount; ++i)
+        status.flagged += state.record(i).isDeleted() ? 1 : 0;
+    status.modified = state.modified != 0;
+    status.undoLabel = state.history.undoLabel();
+    status.redoLabel = state.history.redoLabel();
+    return status;
 }
 
 void reloadUserFile(UserFile& state, const QString& path) {
@@ -222,6 +251,17 @@ void redrawAllUserRows(UserFile& state) {
     for (std::size_t i = 0; i < state.userCount; ++i)
         texts.push_back(rowTexts(state, i));
     state.ui->redrawAllRows(std::move(texts));
+}
+
+void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users) {
+    // One call per row costs a round trip to the view each; past a point one call for all rows
+    // is quicker.
+    if (users.size() > std::size_t(state.userCount) / 16) {
+        redrawAllUserRows(state);
+        return;
+    }
+    for (const std::uint32_t user : users)
+        redrawUserRow(state, user);
 }
 
 } // namespace zarn

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zarn {
 
@@ -25,8 +27,14 @@ void refreshEntry(UserFile& state, std::size_t i);
 // The user of the list view's first selected row; nothing without a view, a selection or a
 // user of that index. Commands on the selected user do nothing then.
 std::optional<std::size_t> selectedUser(UserFile& state);
+// The users of every selected row, in the view's order; rows that name no user are left out.
+std::vector<std::uint32_t> selectedUsers(UserFile& state);
+// refreshEntry for several users, with one recount of anyDeleted.
+void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users);
 // Recomputes anyDeleted from every record's DEL flag.
 void recomputeAnyDeleted(UserFile& state);
+// The counts and the undo history as the status bar shows them.
+EditorStatus editorStatus(UserFile& state);
 // Empties the view, releases the list and loads the file again.
 void reloadUserFile(UserFile& state, const QString& path);
 
@@ -37,5 +45,7 @@ UserRow userRow(UserFile& state, std::size_t i);
 void fillUserView(UserFile& state);
 void redrawUserRow(UserFile& state, std::size_t i);
 void redrawAllUserRows(UserFile& state);
+// The rows of these users; every row at once when they are many.
+void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users);
 
 } // namespace zarn
