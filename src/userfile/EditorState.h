@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "edit/Vocabulary.h"
+#include "userfile/BaseCopy.h"
 #include "userfile/UserRecord.h"
 
 #include <QByteArray>
@@ -66,6 +67,7 @@ struct EditorState {
     QByteArray image; // every byte of the user file, trailing bytes too
     std::uint16_t recordLength = 0;
     std::uint16_t userCount = 0;
+    BaseCopy base; // the file as last read or written
 
     std::vector<QByteArray> fileAreas;
     std::vector<QByteArray> msgAreas;

@@ -24,6 +24,7 @@ void loadError(EditorState& state, const QString& text) {
     state.image.squeeze();
     state.recordLength = 0;
     state.userCount = 0;
+    state.base.forget();
     state.modified = 0;
     state.anyDeleted = 0;
     if (state.ui && !text.isEmpty())
@@ -55,6 +56,7 @@ void loadUserFile(EditorState& state) {
     state.image.clear();
     state.recordLength = 0;
     state.userCount = 0;
+    state.base.forget();
 
     const FdCloser file{openRegularFileForReading(nativePath(state.settings.userBbs))};
     struct stat st {};
@@ -124,6 +126,7 @@ void loadUserFile(EditorState& state) {
     state.recordLength = recordLength;
     state.userCount = std::uint16_t(state.entries.size());
     state.anyDeleted = anyDeleted ? 1 : 0;
+    state.base.reset(state.image);
     fillUserView(state);
 }
 
