@@ -2,6 +2,7 @@
 
 #include "app/HelpWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -145,6 +146,11 @@ void installDialogHelp(QWidget* dialog, int dialogPanel) {
                               Qt::WidgetWithChildrenShortcut);
     QObject::connect(key, &QShortcut::activated, dialog,
                      [dialog, dialogPanel] { showDialogHelp(dialog, dialogPanel); });
+    if (auto* button = dialog->findChild<QAbstractButton*>(QStringLiteral("helpButton"))) {
+        button->setFocusPolicy(Qt::NoFocus); // help is for the control that has the focus
+        QObject::connect(button, &QAbstractButton::clicked, dialog,
+                         [dialog, dialogPanel] { showDialogHelp(dialog, dialogPanel); });
+    }
 }
 
 } // namespace zarn

@@ -47,8 +47,8 @@ void showHelpPanel(int panel);
 void showHelpIndex();
 
 // F1 anywhere in `dialog` shows the panel of the focused control (its "helpPanel" property, or
-// that of its nearest parent that has one) or else `dialogPanel`. Connect a Help button to
-// `showDialogHelp`.
+// that of its nearest parent that has one) or else `dialogPanel`; so does the dialog's button
+// named "helpButton", which takes no focus.
 void installDialogHelp(QWidget* dialog, int dialogPanel);
 void showDialogHelp(QWidget* dialog, int dialogPanel);
 // The panel F1 would show in `dialog` now.

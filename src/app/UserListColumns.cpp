@@ -1,11 +1,11 @@
 #include "app/UserListColumns.h"
 
 #include "app/UserTableModel.h"
-#include "edit/Vocabulary.h"
+#include "edit/EditorState.h"
 #include "userfile/Cp437.h"
 #include "userfile/Dates.h"
-#include "userfile/EditorState.h"
 #include "userfile/UserRecord.h"
+#include "userfile/Vocabulary.h"
 
 #include <QHeaderView>
 #include <QStyle>

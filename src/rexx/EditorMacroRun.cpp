@@ -1,6 +1,6 @@
 #include "rexx/EditorMacroRun.h"
 
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/Operator.h"
 
 #include <QFileInfo>

@@ -1,10 +1,11 @@
 #include "rexx/MacroCommands.h"
 
 #include "areas/AreaFile.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/PackUsers.h"
 #include "userfile/SaveUsers.h"
 

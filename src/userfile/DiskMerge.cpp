@@ -1,7 +1,7 @@
 #include "userfile/DiskMerge.h"
 
 #include "userfile/Cp437.h"
-#include "userfile/EditorState.h"
+#include "userfile/UserFile.h"
 #include "userfile/RecordLayout.h"
 #include "userfile/RecordMerge.h"
 #include "userfile/UserList.h"
@@ -19,7 +19,7 @@ QString partName(const RecordPart& part) {
     return QStringLiteral("bytes %1 to %2").arg(part.offset).arg(part.offset + part.width - 1);
 }
 
-Refusal checkReorganised(const EditorState& state, const QByteArray& disk, std::uint32_t& user) {
+Refusal checkReorganised(const UserFile& state, const QByteArray& disk, std::uint32_t& user) {
     if (!state.base.known)
         return Refusal::NotLoaded;
     const std::size_t length = state.recordLength;
@@ -47,7 +47,7 @@ Refusal checkReorganised(const EditorState& state, const QByteArray& disk, std::
 
 } // namespace
 
-DiskMerge mergeDiskIntoList(EditorState& state, QByteArray disk) {
+DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk) {
     DiskMerge merge;
     merge.refusal = checkReorganised(state, disk, merge.otherUser);
     if (!merge.merged())

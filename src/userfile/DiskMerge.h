@@ -9,7 +9,7 @@
 
 namespace zarn {
 
-struct EditorState;
+struct UserFile;
 
 // What merging the file as it is now into the list found.
 struct DiskMerge {
@@ -42,7 +42,7 @@ struct DiskMerge {
 // taken. The base then becomes `disk`, so that the working copy differs from it by exactly the
 // sysop's changes. Entries of changed records are rebuilt; the list view is not touched.
 // A file that was reorganised (see Refusal) changes nothing.
-DiskMerge mergeDiskIntoList(EditorState& state, QByteArray disk);
+DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk);
 
 // The message of a refused merge: which check failed, that `outcome` ("Nothing was saved.")
 // and that Revert loads the file as it is now.

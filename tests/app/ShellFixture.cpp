@@ -6,7 +6,8 @@
 #include "app/UserListView.h"
 #include "app/UserTableModel.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/SaveUsers.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "app/ProductInfoDialog.h"
 #include "app/UserListView.h"
 #include "app/UserTableModel.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
 

@@ -35,6 +35,7 @@ void RecordingOperator::removeAllRows() {
     ++removals;
     rows.clear();
     selected.reset();
+    selection.clear();
 }
 
 void RecordingOperator::redrawRow(std::uint32_t index, const RowTexts& texts) {
@@ -53,6 +54,7 @@ bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
     if (index >= rows.size())
         return false;
     selected = index;
+    selection.clear();
     return true;
 }
 
