@@ -11,6 +11,7 @@
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "rexx/EditorMacroRun.h"
+#include "rexx/MacroList.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
 #include "userfile/AppendUser.h"
@@ -39,7 +40,7 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
 
     WorkerOperations ops;
     ops.loadMacroList = [](EditorState& s) {
-        return zarn::loadMacroList(QStringLiteral("ZARNPM.RXD"), s.ui);
+        return zarn::loadMacroList(s.programFile(QLatin1String(kMacroListFileName)), s.ui);
     };
     ops.loadFileAreas = [](EditorState& s) { zarn::loadFileAreas(s); };
     ops.loadMsgAreas = [](EditorState& s) { zarn::loadMsgAreas(s); };
