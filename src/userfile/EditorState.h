@@ -2,6 +2,8 @@
 
 #include "config/Settings.h"
 #include "edit/Vocabulary.h"
+#include "userfile/LoadedFile.h"
+#include "userfile/StoreReport.h"
 #include "userfile/UserRecord.h"
 
 #include <QByteArray>
@@ -65,6 +67,8 @@ struct EditorState {
     QByteArray image; // every byte of the user file, trailing bytes too
     std::uint16_t recordLength = 0;
     std::uint16_t userCount = 0;
+    LoadedFile loaded;     // what the list was loaded from
+    StoreReport lastStore; // how the last save, pack or append went
 
     std::vector<QByteArray> fileAreas;
     std::vector<QByteArray> msgAreas;

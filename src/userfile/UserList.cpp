@@ -2,6 +2,7 @@
 
 #include "userfile/Cp437.h"
 #include "userfile/EditorState.h"
+#include "userfile/Recovery.h"
 
 #include <QFile>
 
@@ -43,6 +44,8 @@ void loadUserFile(EditorState& state) {
     state.image.clear();
     state.recordLength = 0;
     state.userCount = 0;
+    state.loaded = LoadedFile{};
+    recoverUserFile(state.settings.userBbs);
 
     QFile file(state.settings.userBbs);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -107,6 +110,7 @@ void loadUserFile(EditorState& state) {
     state.recordLength = recordLength;
     state.userCount = std::uint16_t(state.entries.size());
     state.anyDeleted = anyDeleted ? 1 : 0;
+    rememberLoadedFile(state, file.handle());
     fillUserView(state);
 }
 

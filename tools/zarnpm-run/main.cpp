@@ -8,6 +8,7 @@
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
 #include "userfile/EditorState.h"
+#include "userfile/FileIo.h"
 #include "userfile/UserList.h"
 
 #include <QFile>
@@ -198,6 +199,7 @@ bool haltSignalPending() {
 }
 
 int run(int argc, char** argv) {
+    ignoreFileSizeSignal();
     // Outside the macro a halt signal waits, so a load or save is never cut short.
     sigset_t haltSet;
     sigemptyset(&haltSet);
@@ -247,7 +249,7 @@ int run(int argc, char** argv) {
 
     if (state.modified) {
         if (options.save && outcome.normal()) {
-            if (!saveUsersForMacro(state)) {
+            if (!saveUsersForMacro(state)) { // the reason was printed
                 warn(QStringLiteral("could not save the user file %1").arg(state.settings.userBbs));
                 status = kSaveFailed;
             }
