@@ -30,4 +30,9 @@ std::optional<QString> GuiEditingDialogs::askFindText() {
     return runOnGuiThread(m_window, [&] { return m_dialogs.askFindText(); });
 }
 
+bool GuiEditingDialogs::markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
+                                     InactiveRule& rule) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.markInactive(users, today, rule); });
+}
+
 } // namespace zarn

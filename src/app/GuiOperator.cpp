@@ -1,6 +1,7 @@
 #include "app/GuiOperator.h"
 
 #include "app/GuiThread.h"
+#include "app/HelpDesk.h"
 #include "app/MainWindow.h"
 #include "app/UserListView.h"
 #include "config/SettingsDialog.h"
@@ -99,6 +100,10 @@ void GuiOperator::commandStateChanged(bool modified, bool anyDeleted) {
     });
 }
 
+void GuiOperator::statusChanged(const EditorStatus& status) {
+    callOnGuiThread(&m_window, [this, status] { m_window.applyStatus(status); });
+}
+
 void GuiOperator::setUpUserView(const QString& title, int splitBar) {
     callOnGuiThread(&m_list, [this, title, splitBar] { m_list.setUp(title, splitBar); });
 }
@@ -127,6 +132,7 @@ std::optional<QString> GuiOperator::chooseMacroFile() {
 std::optional<Settings> GuiOperator::editSettings(const Settings& current) {
     return runOnGuiThread(&m_window, [this, current]() -> std::optional<Settings> {
         SettingsDialog dialog(current, &m_window);
+        installDialogHelp(&dialog, help::kSettings);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.values();

@@ -2,9 +2,10 @@
 
 #include "config/Profile.h"
 #include "edit/EditingDialogs.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/LongOperation.h"
 #include "userfile/UserList.h"
 
@@ -150,6 +151,7 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         return false;
     }
 
+    state.history.clear(); // the steps name users by their old places
     state.anyDeleted = 0;
     for (std::size_t i = 0; i < count; ++i) {
         buildEntry(state, i);

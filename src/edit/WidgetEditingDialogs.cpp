@@ -3,6 +3,7 @@
 #include "edit/EditUserDialog.h"
 #include "edit/FindDialog.h"
 #include "edit/KeysDialog.h"
+#include "edit/MarkInactiveDialog.h"
 #include "edit/SelectTemplateDialog.h"
 #include "edit/SortKeysDialog.h"
 
@@ -48,6 +49,15 @@ std::optional<QString> WidgetEditingDialogs::askFindText() {
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.text();
+}
+
+bool WidgetEditingDialogs::markInactive(const std::vector<InactiveCandidate>& users,
+                                        DayNumber today, InactiveRule& rule) {
+    MarkInactiveDialog dialog(users, today, rule, m_parent, m_help);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    rule = dialog.rule();
+    return true;
 }
 
 } // namespace zarn

@@ -1,13 +1,14 @@
 #include "userfile/AppendUser.h"
 
+#include "config/Settings.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
 #include "userfile/Journal.h"
 #include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Zarn/PM - Append User Record");
 
-void showError(EditorState& state, const QString& text) {
+void showError(UserFile& state, const QString& text) {
     if (state.ui)
         state.ui->showMessage(MessageIcon::Error, kTitle, text);
 }
@@ -67,11 +68,11 @@ std::uint16_t fileRecordLength(const QString& path) {
 
 } // namespace
 
-void appendUserRecord(EditorState& state,
-                      const std::function<void(EditorState&)>& editSelectedUser) {
-    if (!confirmBoardIdle(state))
+void appendUserRecord(UserFile& state, const Settings& settings,
+                      const std::function<void()>& editSelectedUser) {
+    if (!confirmBoardIdle(state.ui, settings))
         return;
-    const std::optional<std::int64_t> users = usersInFile(state.settings.userBbs);
+    const std::optional<std::int64_t> users = usersInFile(settings.userBbs);
     if (!users)
         return; // the write open below would fail the same way
     if (*users >= std::int64_t(kMaxUsers)) {
@@ -80,14 +81,13 @@ void appendUserRecord(EditorState& state,
                                         "Zarn/PM can edit. No record was appended."));
         return;
     }
-    if (state.modified && !saveUserFile(state)) {
+    if (state.modified && !saveUserFile(state, settings.userBbs)) {
         showStoreReport(state, kTitle,
                         QStringLiteral("An error occurred while saving the user file."), true);
         return;
     }
-    state.lastStore.clear();
     const std::uint16_t length =
-        state.recordLength ? state.recordLength : fileRecordLength(state.settings.userBbs);
+        state.recordLength ? state.recordLength : fileRecordLength(settings.userBbs);
     QByteArray blank;
     try {
         blank = QByteArray(length, '\0');
@@ -96,18 +96,18 @@ void appendUserRecord(EditorState& state,
         return;
     }
 
-    const QByteArray path = nativePath(state.settings.userBbs);
+    const QByteArray path = nativePath(settings.userBbs);
     LockedFile file;
     if (!file.open(path)) {
-        showError(state, openFailedText(state.settings.userBbs, file));
+        showError(state, openFailedText(settings.userBbs, file));
         return;
     }
     // Nothing of the list is written, but a file that is no longer the one loaded would get a
     // blank user the list does not know of.
     if (!recoverJournal(file, path) ||
         (state.loaded.known && !stillLoadedFile(file, state, 0, state.userCount))) {
-        showError(state, fileChangedText(state.settings.userBbs,
-                                         QStringLiteral("no record was appended")));
+        showError(state,
+                  fileChangedText(settings.userBbs, QStringLiteral("no record was appended")));
         return;
     }
     const std::int64_t size = file.size();
@@ -127,12 +127,12 @@ void appendUserRecord(EditorState& state,
         return;
     }
 
-    reloadUserFile(state);
+    reloadUserFile(state, settings.userBbs);
     state.modified = 1;
     if (state.userCount > 0 && state.ui) {
         state.ui->revealAndSelectUser(state.userCount - 1u);
         if (editSelectedUser)
-            editSelectedUser(state);
+            editSelectedUser();
     }
 }
 

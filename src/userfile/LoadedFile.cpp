@@ -1,6 +1,6 @@
 #include "userfile/LoadedFile.h"
 
-#include "userfile/EditorState.h"
+#include "userfile/UserFile.h"
 
 #include <QDir>
 
@@ -17,7 +17,7 @@ std::uint32_t userIdentity(const UserRecord& rec) {
     return h;
 }
 
-void rememberLoadedFile(EditorState& state, int fd) {
+void rememberLoadedFile(UserFile& state, int fd) {
     LoadedFile& loaded = state.loaded;
     loaded = LoadedFile{};
     const std::optional<FileIdentity> identity = identityOf(fd);
@@ -31,12 +31,12 @@ void rememberLoadedFile(EditorState& state, int fd) {
     loaded.known = true;
 }
 
-void rememberWrittenUsers(EditorState& state, std::size_t first, std::size_t end) {
+void rememberWrittenUsers(UserFile& state, std::size_t first, std::size_t end) {
     for (std::size_t i = first; i < end && i < state.loaded.users.size(); ++i)
         state.loaded.users[i] = userIdentity(state.record(i));
 }
 
-bool stillLoadedFile(const LockedFile& file, const EditorState& state, std::size_t first,
+bool stillLoadedFile(const LockedFile& file, const UserFile& state, std::size_t first,
                      std::size_t end) {
     const std::optional<FileIdentity> now = file.identity();
     if (!now)

@@ -10,7 +10,7 @@
 
 namespace zarn {
 
-struct EditorState;
+struct UserFile;
 class UserRecord;
 
 // The user file as the list was loaded from it, to tell before a write whether the file on
@@ -26,14 +26,14 @@ struct LoadedFile {
 std::uint32_t userIdentity(const UserRecord& rec);
 
 // After a load read the list from the open file `fd`: what it was loaded from.
-void rememberLoadedFile(EditorState& state, int fd);
+void rememberLoadedFile(UserFile& state, int fd);
 // After records [first, end) of the list were written in place: the file now holds them.
-void rememberWrittenUsers(EditorState& state, std::size_t first, std::size_t end);
+void rememberWrittenUsers(UserFile& state, std::size_t first, std::size_t end);
 
 // Whether `file` is still the file the list was loaded from, checking the users of records
 // [first, end). A list that no load filled passes only while the file holds no whole record,
 // so nothing of a file it never saw can be written over.
-bool stillLoadedFile(const LockedFile& file, const EditorState& state, std::size_t first,
+bool stillLoadedFile(const LockedFile& file, const UserFile& state, std::size_t first,
                      std::size_t end);
 
 // Why a write was refused: another program changed the file since the load. `outcome` says

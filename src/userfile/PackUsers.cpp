@@ -1,7 +1,7 @@
 #include "userfile/PackUsers.h"
 
+#include "config/Settings.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/Journal.h"
 #include "userfile/LastRead.h"
@@ -9,6 +9,7 @@
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
 #include <QDir>
@@ -19,10 +20,10 @@
 
 namespace zarn {
 
-PackResult writePackedFile(EditorState& state) {
+PackResult writePackedFile(UserFile& state, const QString& userFile,
+                           const std::vector<LastReadFile>& lastReads) {
     StoreReport& report = state.lastStore;
     report.clear();
-    const QString& userFile = state.settings.userBbs;
     const QByteArray path = nativePath(userFile);
     LockedFile current; // keeps other lockers out of the old file until it is replaced
     if (!current.open(path)) {
@@ -43,7 +44,7 @@ PackResult writePackedFile(EditorState& state) {
     // The backup copy is made while the packed file is written (the old file does not change
     // meanwhile) and is on disk before the new file takes the old one's place. A backup that
     // cannot be made does not stop the pack.
-    std::jthread backup([&] { makeBackup(state); });
+    std::jthread backup([&] { makeBackup(state, userFile); });
     ReplacementFile packed;
     if (!packed.open(path)) {
         report.error = packed.errorString();
@@ -88,7 +89,7 @@ PackResult writePackedFile(EditorState& state) {
         std::vector<LastReadFile> files;
         if (ok && !removedSlots.empty()) {
             removedSlots = sortedSlots(std::move(removedSlots));
-            files = lastReadFiles(state.settings.msgAreas);
+            files = lastReads;
             if (!files.empty() &&
                 !journal.writeLastRead(path, packed.identity().value_or(FileIdentity{}), files,
                                        removedSlots)) {
@@ -135,12 +136,13 @@ PackResult writePackedFile(EditorState& state) {
     return PackResult::Packed;
 }
 
-void packUsers(EditorState& state) {
-    if (!confirmBoardIdle(state))
+void packUsers(UserFile& state, const Settings& settings,
+               const std::vector<LastReadFile>& lastReads) {
+    if (!confirmBoardIdle(state.ui, settings))
         return;
-    const PackResult result = writePackedFile(state);
+    const PackResult result = writePackedFile(state, settings.userBbs, lastReads);
     if (result == PackResult::Packed)
-        reloadUserFile(state);
+        reloadUserFile(state, settings.userBbs);
     const QString title = QStringLiteral("Zarn/PM - Pack & Save, Oops!");
     showStoreReport(state, title,
                     result == PackResult::WriteFailed
@@ -149,14 +151,15 @@ void packUsers(EditorState& state) {
                     result != PackResult::Packed);
 }
 
-bool packUsersQuiet(EditorState& state) {
-    if (boardActive(state.settings))
+bool packUsersQuiet(UserFile& state, const Settings& settings,
+                    const std::vector<LastReadFile>& lastReads) {
+    if (boardActive(settings))
         return false;
-    const PackResult result = writePackedFile(state);
+    const PackResult result = writePackedFile(state, settings.userBbs, lastReads);
     warnStoreReport(state, result != PackResult::Packed);
     if (result != PackResult::Packed)
         return false;
-    reloadUserFile(state);
+    reloadUserFile(state, settings.userBbs);
     return true;
 }
 

@@ -1,14 +1,15 @@
 #include "userfile/SaveUsers.h"
 
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/Journal.h"
 #include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
+#include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -26,7 +27,7 @@ struct RecordRun {
     std::size_t first;
     std::size_t end;
 };
-std::vector<RecordRun> changedRecordRuns(const EditorState& state) {
+std::vector<RecordRun> changedRecordRuns(const UserFile& state) {
     std::vector<RecordRun> runs;
     const std::size_t count = std::min<std::size_t>(state.userCount, state.entries.size());
     for (std::size_t i = 0; i < count;) {
@@ -51,24 +52,25 @@ QString backupFailedText(const QString& userFile, const QString& why) {
 
 } // namespace
 
-bool makeBackup(EditorState& state) {
+bool makeBackup(UserFile& state, const QString& path) {
     QString why;
-    if (copyFile(nativePath(state.settings.userBbs), nativePath(backupPath(state.settings.userBbs)),
-                 ReplacementFile::Flush::ToDisk, &why))
+    if (copyFile(nativePath(path), nativePath(backupPath(path)), ReplacementFile::Flush::ToDisk,
+                 &why))
         return true;
-    state.lastStore.warning = backupFailedText(state.settings.userBbs, why);
+    state.lastStore.warning = backupFailedText(path, why);
     return false;
 }
 
-bool saveUserFile(EditorState& state) {
+bool saveUserFile(UserFile& state, const QString& path) {
+    // Whatever reaches the file, the changes before it can no longer be taken back one by one.
+    state.history.clear();
     state.lastStore.clear();
-    writeChangedRecords(state, true);
+    writeChangedRecords(state, path, true);
     return state.modified == 0;
 }
 
-bool writeChangedRecords(EditorState& state, bool withBackup) {
+bool writeChangedRecords(UserFile& state, const QString& userFile, bool withBackup) {
     StoreReport& report = state.lastStore;
-    const QString& userFile = state.settings.userBbs;
     const QByteArray path = nativePath(userFile);
     LockedFile file;
     if (!file.open(path)) {
@@ -105,7 +107,7 @@ bool writeChangedRecords(EditorState& state, bool withBackup) {
     {
         std::jthread backup;
         if (withBackup)
-            backup = std::jthread([&] { makeBackup(state); });
+            backup = std::jthread([&] { makeBackup(state, userFile); });
         if (!runs.empty())
             journaled = journal.writeSave(path, file.identity().value_or(FileIdentity{}), runs);
     }
@@ -135,7 +137,7 @@ bool writeChangedRecords(EditorState& state, bool withBackup) {
     return true;
 }
 
-void showStoreReport(EditorState& state, const QString& errorTitle, const QString& errorText,
+void showStoreReport(UserFile& state, const QString& errorTitle, const QString& errorText,
                      bool failed) {
     if (!state.ui)
         return;
@@ -153,7 +155,7 @@ void showStoreReport(EditorState& state, const QString& errorTitle, const QStrin
                               report.warning);
 }
 
-void warnStoreReport(EditorState& state, bool failed) {
+void warnStoreReport(UserFile& state, bool failed) {
     if (!state.ui)
         return;
     if (failed && !state.lastStore.error.isEmpty())
@@ -162,34 +164,46 @@ void warnStoreReport(EditorState& state, bool failed) {
         state.ui->warn(state.lastStore.warning);
 }
 
-void saveUserFileCommand(EditorState& state) {
-    saveUserFile(state);
+void saveUserFileCommand(UserFile& state, const QString& path) {
+    saveUserFile(state, path);
     showStoreReport(state, QStringLiteral("Zarn/PM - Error saving user file!"),
                     QStringLiteral("An error occurred while saving the user file."),
                     state.modified != 0);
 }
 
-void revertUserFile(EditorState& state) {
-    reloadUserFile(state);
+void revertUserFile(UserFile& state, const QString& path) {
+    reloadUserFile(state, path);
     state.modified = 0;
 }
 
-void toggleDelFlag(EditorState& state) {
+void toggleDelFlag(UserFile& state) {
     if (!state.ui)
         return;
-    const std::optional<std::uint32_t> row = state.ui->firstSelectedRow();
-    if (!row || !state.hasUser(*row) || *row >= state.entries.size())
+    std::vector<std::uint32_t> users = state.ui->selectedRows();
+    std::erase_if(users,
+                  [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
+    if (users.empty())
         return;
-    const std::size_t i = *row;
-    UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
-    const bool deleted = rec.isDeleted();
-    rec.setBits(field::flags, bit::del, !deleted);
-    entry.setDelMark(!deleted);
-    entry.changed = 1;
+    // Several users all get the same flag: set, unless every one of them has it already.
+    const bool flag = std::any_of(users.begin(), users.end(),
+                                  [&](std::uint32_t i) { return !state.record(i).isDeleted(); });
+    ChangeRecorder recorder(state, QStringLiteral("Toggle DEL Flag"));
+    std::vector<std::uint32_t> changed;
+    for (const std::uint32_t i : users) {
+        const UserRecord rec = state.record(i);
+        if (rec.isDeleted() == flag)
+            continue;
+        recorder.touch(i);
+        rec.setBits(field::flags, bit::del, flag);
+        UserEntry& entry = state.entries[i];
+        entry.setDelMark(flag);
+        entry.changed = 1;
+        changed.push_back(i);
+    }
     recomputeAnyDeleted(state);
-    redrawUserRow(state, i);
+    redrawUserRows(state, changed);
     state.modified = 1;
+    recorder.commit();
 }
 
 } // namespace zarn

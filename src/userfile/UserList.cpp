@@ -1,20 +1,24 @@
 #include "userfile/UserList.h"
 
 #include "userfile/Cp437.h"
-#include "userfile/EditorState.h"
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
 #include "userfile/Recovery.h"
-
-#include <QFile>
+#include "userfile/UserFile.h"
 
 #include <cstring>
 #include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zarn {
 namespace {
 
 const QString kLoadErrorTitle = QStringLiteral("Zarn/PM - Oops, error loading user file!");
 
-void loadError(EditorState& state, const QString& text) {
+// Leaves the list empty; `text` is shown unless it is empty.
+void loadError(UserFile& state, const QString& text) {
     state.entries.clear();
     state.entries.shrink_to_fit();
     state.image.clear();
@@ -23,9 +27,17 @@ void loadError(EditorState& state, const QString& text) {
     state.userCount = 0;
     state.modified = 0;
     state.anyDeleted = 0;
-    if (state.ui)
+    if (state.ui && !text.isEmpty())
         state.ui->showMessage(MessageIcon::Error, kLoadErrorTitle, text);
 }
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // Key copy, label and mark of one entry; answers whether the record has DEL.
 bool describe(UserEntry& entry, const UserRecord& rec) {
@@ -37,7 +49,8 @@ bool describe(UserEntry& entry, const UserRecord& rec) {
 
 } // namespace
 
-void loadUserFile(EditorState& state) {
+void loadUserFile(UserFile& state, const QString& path) {
+    state.history.clear();
     state.modified = 0;
     state.anyDeleted = 0;
     state.entries.clear();
@@ -45,14 +58,15 @@ void loadUserFile(EditorState& state) {
     state.recordLength = 0;
     state.userCount = 0;
     state.loaded = LoadedFile{};
-    recoverUserFile(state.settings.userBbs);
+    recoverUserFile(path);
 
-    QFile file(state.settings.userBbs);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    const FdCloser file{openRegularFileForReading(nativePath(path))};
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
         loadError(state, QStringLiteral("An error occurred while opening the user file."));
         return;
     }
-    const qint64 size = file.size();
+    const qint64 size = st.st_size;
     try {
         state.image = QByteArray(qsizetype(size), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
@@ -63,7 +77,7 @@ void loadUserFile(EditorState& state) {
     // cache: a second pass over the whole image costs as much as the read itself.
     constexpr qint64 kPiece = 256 * 1024;
     qint64 done = std::min(kPiece, size);
-    if (file.read(state.image.data(), done) != done) {
+    if (readFully(file.fd, state.image.data(), done) != done) {
         loadError(state, QStringLiteral("An error occurred while reading the user file."));
         return;
     }
@@ -99,8 +113,12 @@ void loadUserFile(EditorState& state) {
     };
     buildReadEntries();
     while (done < size) {
+        if (haltSignalPending()) {
+            loadError(state, {}); // the runner is asked to stop: it says so itself
+            return;
+        }
         const qint64 piece = std::min(kPiece, size - done);
-        if (file.read(state.image.data() + done, piece) != piece) {
+        if (readFully(file.fd, state.image.data() + done, piece) != piece) {
             loadError(state, QStringLiteral("An error occurred while reading the user file."));
             return;
         }
@@ -110,38 +128,57 @@ void loadUserFile(EditorState& state) {
     state.recordLength = recordLength;
     state.userCount = std::uint16_t(state.entries.size());
     state.anyDeleted = anyDeleted ? 1 : 0;
-    rememberLoadedFile(state, file.handle());
+    rememberLoadedFile(state, file.fd);
     fillUserView(state);
 }
 
-void buildEntry(EditorState& state, std::size_t i) {
+void buildEntry(UserFile& state, std::size_t i) {
     if (describe(state.entries[i], state.record(i)))
         state.anyDeleted = 1;
 }
 
-void recomputeAnyDeleted(EditorState& state) {
+void recomputeAnyDeleted(UserFile& state) {
     int any = 0;
     for (std::size_t i = 0; i < state.userCount && !any; ++i)
         any = state.record(i).isDeleted() ? 1 : 0;
     state.anyDeleted = any;
 }
 
-void refreshEntry(EditorState& state, std::size_t i) {
-    UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
-    entry.changed = 1;
-    entry.describe(rec.get(field::priv), rec.isDeleted());
+void refreshEntry(UserFile& state, std::size_t i) {
+    refreshEntries(state, {std::uint32_t(i)});
+}
+
+void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users) {
+    for (const std::uint32_t i : users) {
+        if (!state.hasUser(i))
+            continue;
+        UserEntry& entry = state.entries[i];
+        const UserRecord rec = state.record(i);
+        entry.changed = 1;
+        entry.describe(rec.get(field::priv), rec.isDeleted());
+    }
     recomputeAnyDeleted(state);
     state.modified = 1;
 }
 
-void reloadUserFile(EditorState& state) {
+EditorStatus editorStatus(UserFile& state) {
+    EditorStatus status;
+    status.users = state.userCount;
+    for (std::size_t i = 0; i < state.userCount; ++i)
+        status.flagged += state.record(i).isDeleted() ? 1 : 0;
+    status.modified = state.modified != 0;
+    status.undoLabel = state.history.undoLabel();
+    status.redoLabel = state.history.redoLabel();
+    return status;
+}
+
+void reloadUserFile(UserFile& state, const QString& path) {
     if (state.ui)
         state.ui->removeAllRows();
     state.entries.clear();
     state.entries.shrink_to_fit();
     state.image = QByteArray();
-    loadUserFile(state);
+    loadUserFile(state, path);
 }
 
 QString privKeysText(const UserEntry& entry) {
@@ -150,7 +187,7 @@ QString privKeysText(const UserEntry& entry) {
         label, qsizetype(writePrivKeysLabel(label, entry.labelPriv, entry.labelKeys))));
 }
 
-RowTexts rowTexts(EditorState& state, std::size_t i) {
+RowTexts rowTexts(UserFile& state, std::size_t i) {
     static const QString kDelMark = cp437::toUnicode(QByteArrayView(DEL_MARK));
     const UserEntry& entry = state.entries[i];
     const UserRecord rec = state.record(i);
@@ -162,14 +199,14 @@ RowTexts rowTexts(EditorState& state, std::size_t i) {
             privKeysText(entry)};
 }
 
-UserRow userRow(EditorState& state, std::size_t i) {
+UserRow userRow(UserFile& state, std::size_t i) {
     const UserRecord rec = state.record(i);
     const PackedStamp lastCall = rec.stamp(field::lastCall);
     return {std::uint32_t(i), rowTexts(state, i), rec.get(field::timesCalled), lastCall.date,
             lastCall.time};
 }
 
-void fillUserView(EditorState& state) {
+void fillUserView(UserFile& state) {
     if (!state.ui || !state.ui->hasListView())
         return;
     std::vector<UserRow> rows;
@@ -187,12 +224,12 @@ void fillUserView(EditorState& state) {
                               QStringLiteral("An error occurred allocating memory."));
 }
 
-void redrawUserRow(EditorState& state, std::size_t i) {
+void redrawUserRow(UserFile& state, std::size_t i) {
     if (state.ui && state.ui->hasListView() && state.hasUser(i))
         state.ui->redrawRow(std::uint32_t(i), rowTexts(state, i));
 }
 
-void redrawAllUserRows(EditorState& state) {
+void redrawAllUserRows(UserFile& state) {
     if (!state.ui || !state.ui->hasListView())
         return;
     std::vector<RowTexts> texts;
@@ -200,6 +237,17 @@ void redrawAllUserRows(EditorState& state) {
     for (std::size_t i = 0; i < state.userCount; ++i)
         texts.push_back(rowTexts(state, i));
     state.ui->redrawAllRows(std::move(texts));
+}
+
+void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users) {
+    // One call per row costs a round trip to the view each; past a point one call for all rows
+    // is quicker.
+    if (users.size() > std::size_t(state.userCount) / 16) {
+        redrawAllUserRows(state);
+        return;
+    }
+    for (const std::uint32_t user : users)
+        redrawUserRow(state, user);
 }
 
 } // namespace zarn

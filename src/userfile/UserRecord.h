@@ -111,7 +111,8 @@ public:
         if (!holds(f.offset, f.width))
             return;
         const std::size_t n = std::min<std::size_t>(value.size(), f.width - 1u);
-        std::memcpy(m_data + f.offset, value.data(), n);
+        if (n) // an empty view may have no data at all
+            std::memcpy(m_data + f.offset, value.data(), n);
         m_data[f.offset + n] = 0;
     }
 

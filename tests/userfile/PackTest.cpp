@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "edit/EditorStore.h"
 #include "userfile/PackUsers.h"
 
 #include <QFileInfo>
@@ -296,8 +297,9 @@ TEST_P(PackFailureTest, LeavesEveryFileAndTheListAsTheyWere) {
         after.erase(path("USER.BAK"));
         before.erase(path("USER.BAK"));
         EXPECT_EQ(after, before);
-        if (QFileInfo::exists(path("USER.BAK"))) // none when the file could not even be opened
+        if (QFileInfo::exists(path("USER.BAK"))) { // none when the file could not be opened
             EXPECT_EQ(readFile(path("USER.BAK")), original);
+        }
         EXPECT_EQ(state.image, image);
         EXPECT_EQ(state.modified, 1);
         EXPECT_EQ(state.anyDeleted, 1);
