@@ -35,4 +35,8 @@ bool GuiEditingDialogs::markInactive(const std::vector<InactiveCandidate>& users
     return runOnGuiThread(m_window, [&] { return m_dialogs.markInactive(users, today, rule); });
 }
 
+std::optional<QString> GuiEditingDialogs::chooseExportFile() {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.chooseExportFile(); });
+}
+
 } // namespace zarn

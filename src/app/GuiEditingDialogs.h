@@ -21,6 +21,7 @@ public:
     std::optional<QString> askFindText() override;
     bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
                       InactiveRule& rule) override;
+    std::optional<QString> chooseExportFile() override;
 
 private:
     QWidget* m_window;

@@ -90,6 +90,10 @@ bool GuiOperator::revealAndSelectUser(std::uint32_t index) {
     return callOnGuiThread(&m_list, [this, index] { return m_list.revealAndSelectUser(index); });
 }
 
+std::vector<QStringList> GuiOperator::shownTable() {
+    return callOnGuiThread(&m_list, [this] { return m_list.shownTable(); });
+}
+
 std::optional<std::uint32_t> GuiOperator::searchString(const QString& prefix) {
     return callOnGuiThread(&m_list, [this, prefix] { return m_list.searchString(prefix); });
 }

@@ -5,11 +5,13 @@
 #include "edit/EditUser.h"
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
+#include "edit/ExportList.h"
 #include "edit/Find.h"
 #include "edit/MarkInactive.h"
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "rexx/EditorMacroRun.h"
+#include "rexx/MacroList.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
 #include "userfile/AppendUser.h"
@@ -38,7 +40,7 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
 
     WorkerOperations ops;
     ops.loadMacroList = [](EditorState& s) {
-        return zarn::loadMacroList(QStringLiteral("ZARNPM.RXD"), s.ui);
+        return zarn::loadMacroList(s.programFile(QLatin1String(kMacroListFileName)), s.ui);
     };
     ops.loadFileAreas = [](EditorState& s) { zarn::loadFileAreas(s); };
     ops.loadMsgAreas = [](EditorState& s) { zarn::loadMsgAreas(s); };
@@ -57,6 +59,7 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
     ops.sortUsers = [d, profilePath](EditorState& s) { zarn::sortUsers(s, *d, profilePath); };
     ops.markInactiveUsers = [d](EditorState& s) { zarn::markInactiveCommand(s, *d); };
     ops.undoChange = [](EditorState& s) { zarn::undoChange(s); };
+    ops.exportUserList = [d](EditorState& s) { zarn::exportUserList(s, *d); };
     ops.redoChange = [](EditorState& s) { zarn::redoChange(s); };
     ops.runMacro = [view, macroRun](EditorState& s, const QString& path) {
         const std::optional<QString> file = path.isEmpty() ? view->chooseMacroFile() : path;

@@ -43,6 +43,8 @@ public:
                               InactiveRule& rule) {
         return false;
     }
+    // The file for "Export List...", or nothing after "Cancel".
+    virtual std::optional<QString> chooseExportFile() { return std::nullopt; }
 };
 
 } // namespace zarn

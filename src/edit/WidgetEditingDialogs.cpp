@@ -7,6 +7,8 @@
 #include "edit/SelectTemplateDialog.h"
 #include "edit/SortKeysDialog.h"
 
+#include <QFileDialog>
+
 namespace zarn {
 
 WidgetEditingDialogs::WidgetEditingDialogs(QWidget* parent, HelpHandler help)
@@ -58,6 +60,18 @@ bool WidgetEditingDialogs::markInactive(const std::vector<InactiveCandidate>& us
         return false;
     rule = dialog.rule();
     return true;
+}
+
+std::optional<QString> WidgetEditingDialogs::chooseExportFile() {
+    QFileDialog dialog(m_parent, QStringLiteral("Zarn/PM - Export List"));
+    dialog.setObjectName(QStringLiteral("exportFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
 }
 
 } // namespace zarn

@@ -24,6 +24,7 @@ public:
     std::optional<QString> askFindText() override;
     bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
                       InactiveRule& rule) override;
+    std::optional<QString> chooseExportFile() override;
 
 private:
     QPointer<QWidget> m_parent;

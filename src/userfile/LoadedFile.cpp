@@ -1,39 +1,37 @@
 #include "userfile/LoadedFile.h"
 
+#include "userfile/RecordMerge.h"
 #include "userfile/UserFile.h"
 
 #include <QDir>
 
+#include <cstring>
+
 namespace zarn {
 
-std::uint32_t userIdentity(const UserRecord& rec) {
-    std::uint32_t h = 2166136261u; // FNV-1a
-    const auto add = [&h](std::uint8_t byte) { h = (h ^ byte) * 16777619u; };
-    for (const char c : rec.textView(field::name))
-        add(std::uint8_t(c));
-    const std::uint16_t slot = rec.get(field::lastReadPtr);
-    add(std::uint8_t(slot));
-    add(std::uint8_t(slot >> 8));
-    return h;
-}
-
 void rememberLoadedFile(UserFile& state, int fd) {
-    LoadedFile& loaded = state.loaded;
-    loaded = LoadedFile{};
-    const std::optional<FileIdentity> identity = identityOf(fd);
-    if (!identity)
-        return;
-    loaded.identity = *identity;
-    loaded.identity.size = state.image.size(); // what was read, should the file grow meanwhile
-    loaded.users.resize(state.userCount);
-    for (std::size_t i = 0; i < state.userCount; ++i)
-        loaded.users[i] = userIdentity(state.record(i));
-    loaded.known = true;
+    state.loaded = LoadedFile{};
+    if (const std::optional<FileIdentity> identity = identityOf(fd)) {
+        state.loaded.identity = *identity;
+        state.loaded.identity.size = state.image.size(); // what was read, should it grow since
+        state.loaded.known = true;
+    }
 }
 
 void rememberWrittenUsers(UserFile& state, std::size_t first, std::size_t end) {
-    for (std::size_t i = first; i < end && i < state.loaded.users.size(); ++i)
-        state.loaded.users[i] = userIdentity(state.record(i));
+    BaseCopy& base = state.base;
+    if (!base.known)
+        return;
+    if (!base.origin.empty()) {
+        // Reordered: every record was written, so the file now is the image.
+        base.reset(state.image);
+        return;
+    }
+    const std::size_t length = state.recordLength;
+    end = std::min(end, std::size_t(base.image.size()) / length);
+    if (first < end)
+        std::memcpy(base.image.data() + first * length, state.image.constData() + first * length,
+                    (end - first) * length);
 }
 
 bool stillLoadedFile(const LockedFile& file, const UserFile& state, std::size_t first,
@@ -41,13 +39,13 @@ bool stillLoadedFile(const LockedFile& file, const UserFile& state, std::size_t 
     const std::optional<FileIdentity> now = file.identity();
     if (!now)
         return false;
-    const LoadedFile& loaded = state.loaded;
-    if (!loaded.known)
+    if (!state.loaded.known || !state.base.known)
         return now->size < 20; // not even a record of the shortest length
-    if (!(*now == loaded.identity) || state.recordLength == 0)
+    if (!(*now == state.loaded.identity) || state.recordLength == 0)
         return false;
     const std::size_t length = state.recordLength;
-    end = std::min(end, loaded.users.size());
+    end = std::min(end, std::size_t(state.base.image.size()) / length);
+    const auto* base = reinterpret_cast<const std::uint8_t*>(state.base.image.constData());
     constexpr std::size_t kRecordsPerRead = 4096;
     QByteArray chunk;
     for (std::size_t at = first; at < end; at += kRecordsPerRead) {
@@ -55,9 +53,9 @@ bool stillLoadedFile(const LockedFile& file, const UserFile& state, std::size_t 
         chunk.resize(qsizetype(count * length));
         if (file.readAt(std::int64_t(at * length), chunk.data(), chunk.size()) != chunk.size())
             return false;
-        auto* base = reinterpret_cast<std::uint8_t*>(chunk.data());
+        const auto* disk = reinterpret_cast<const std::uint8_t*>(chunk.constData());
         for (std::size_t k = 0; k < count; ++k)
-            if (userIdentity(UserRecord(base + k * length, length)) != loaded.users[at + k])
+            if (!sameUser(disk + k * length, base + (at + k) * length, std::uint16_t(length)))
                 return false;
     }
     return true;

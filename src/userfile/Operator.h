@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -80,6 +81,9 @@ public:
     }
     // Scrolls the row to the top and makes it the only selected, cursored row.
     virtual bool revealAndSelectUser(std::uint32_t index) = 0;
+    // The column headings, then every row the view shows, in display order, each cell as it is
+    // shown. Empty for a view that shows nothing.
+    virtual std::vector<QStringList> shownTable() { return {}; }
     // The first row, in display order, that a shown text starts with `prefix` (case ignored).
     virtual std::optional<std::uint32_t> searchString(const QString& prefix) = 0;
 

@@ -25,6 +25,7 @@ void loadError(UserFile& state, const QString& text) {
     state.image.squeeze();
     state.recordLength = 0;
     state.userCount = 0;
+    state.base.forget();
     state.modified = 0;
     state.anyDeleted = 0;
     if (state.ui && !text.isEmpty())
@@ -57,6 +58,7 @@ void loadUserFile(UserFile& state, const QString& path) {
     state.image.clear();
     state.recordLength = 0;
     state.userCount = 0;
+    state.base.forget();
     state.loaded = LoadedFile{};
     recoverUserFile(path);
 
@@ -128,6 +130,7 @@ void loadUserFile(UserFile& state, const QString& path) {
     state.recordLength = recordLength;
     state.userCount = std::uint16_t(state.entries.size());
     state.anyDeleted = anyDeleted ? 1 : 0;
+    state.base.reset(state.image);
     rememberLoadedFile(state, file.fd);
     fillUserView(state);
 }

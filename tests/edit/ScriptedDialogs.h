@@ -27,6 +27,7 @@ public:
     std::optional<QString> findText;
     int findAsked = 0;
 
+    std::optional<QString> exportPath; // nothing answers Cancel
     std::optional<InactiveRule> inactiveChoice; // nothing answers Cancel
     std::vector<InactiveCandidate> inactiveShown;
     DayNumber inactiveToday = 0;
@@ -55,6 +56,7 @@ public:
         ++findAsked;
         return findText;
     }
+    std::optional<QString> chooseExportFile() override { return exportPath; }
     bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
                       InactiveRule& rule) override {
         inactiveShown = users;
