@@ -3,6 +3,7 @@
 #include "userfile/Cp437.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
+#include "userfile/Recovery.h"
 #include "userfile/UserFile.h"
 
 #include <cstring>
@@ -58,6 +59,8 @@ void loadUserFile(UserFile& state, const QString& path) {
     state.recordLength = 0;
     state.userCount = 0;
     state.base.forget();
+    state.loaded = LoadedFile{};
+    recoverUserFile(path);
 
     const FdCloser file{openRegularFileForReading(nativePath(path))};
     struct stat st {};
@@ -128,6 +131,7 @@ void loadUserFile(UserFile& state, const QString& path) {
     state.userCount = std::uint16_t(state.entries.size());
     state.anyDeleted = anyDeleted ? 1 : 0;
     state.base.reset(state.image);
+    rememberLoadedFile(state, file.fd);
     fillUserView(state);
 }
 
