@@ -143,6 +143,7 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         std::vector<std::uint32_t> order = sortedUserOrder(base, count, length, sortSpec);
         if (state.ui)
             state.ui->removeAllRows();
+        state.base.reorder(order); // before the permutation uses up the order
         permuteRecords(base, length, order, buffer.data());
         // The user now first may be one whose length byte is 0: the file must keep reading
         // with the same record length.
