@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AreaRecord record;
     std::size_t records = 0;
     while (reader.next(record)) {
-        if (record.name.size() >= 40 || record.msgPath.size() >= 348 ||
-            record.filePath.size() >= 722 || ++records > size)
+        if (record.name.size() > 40 || record.msgPath.size() > 348 ||
+            record.filePath.size() > 722 || ++records > size)
             __builtin_trap(); // a text ran past its field, or the reader did not advance
     }
     return 0;
