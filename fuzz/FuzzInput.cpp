@@ -31,7 +31,14 @@ const QByteArray& directory() {
 } // namespace
 
 QString writeInput(const char* name, const std::uint8_t* data, std::size_t size) {
-    const QByteArray path = directory() + '/' + name;
+    // A new name for every input, so that no reader can take an earlier input from a cache of
+    // its own (the settings reader keeps parsed files by path, size and time).
+    static std::uint64_t serial = 0;
+    static QByteArray previous;
+    if (!previous.isEmpty())
+        ::unlink(previous.constData());
+    const QByteArray path = directory() + '/' + QByteArray::number(++serial) + '-' + name;
+    previous = path;
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         std::abort();
