@@ -4,18 +4,16 @@
 #include "FuzzInput.h"
 
 #include "areas/AreaFile.h"
-#include "userfile/EditorState.h"
 #include "userfile/QuietOperator.h"
 
 using namespace zarn;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietOperator ui;
-    EditorState state;
-    state.ui = &ui;
-    state.settings.fileAreas = state.settings.msgAreas = fuzz::writeInput("AREA.DAT", data, size);
-    loadFileAreas(state);
-    loadMsgAreas(state);
+    const QString path = fuzz::writeInput("AREA.DAT", data, size);
+    std::vector<QByteArray> fileAreas, msgAreas;
+    loadFileAreas(&ui, path, fileAreas);
+    loadMsgAreas(&ui, path, msgAreas);
 
     AreaFileReader reader;
     reader.openBytes(fuzz::bytesOf(data, size));

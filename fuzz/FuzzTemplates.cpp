@@ -3,9 +3,9 @@
 
 #include "FuzzInput.h"
 
+#include "edit/EditorState.h"
 #include "edit/Templates.h"
 #include "userfile/Dates.h"
-#include "userfile/EditorState.h"
 #include "userfile/QuietOperator.h"
 #include "userfile/UserRecord.h"
 

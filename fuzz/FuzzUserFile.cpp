@@ -5,12 +5,12 @@
 #include "FuzzInput.h"
 
 #include "edit/EditUserForm.h"
+#include "edit/EditorState.h"
 #include "edit/Sort.h"
 #include "rexx/MacroCall.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroFunctions.h"
 #include "userfile/Dates.h"
-#include "userfile/EditorState.h"
 #include "userfile/QuietOperator.h"
 #include "userfile/UserList.h"
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EditorState state;
     state.ui = &ui;
     state.settings.userBbs = fuzz::writeInput("USER.BBS", data, size);
-    loadUserFile(state);
+    loadUserFile(state, state.settings.userBbs);
     if (state.userCount > 0 &&
         std::size_t(state.image.size()) < std::size_t(state.userCount) * state.recordLength)
         __builtin_trap(); // the users must lie inside the image

@@ -5,12 +5,13 @@
 #include "app/GuiOperator.h"
 #include "app/HelpDesk.h"
 #include "app/HelpLibrary.h"
+#include "app/MessageBoxTitles.h"
 #include "app/ProductInfoDialog.h"
 #include "app/UserListView.h"
 #include "app/WindowPos.h"
 #include "app/WorkerWindow.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/LongOperation.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
@@ -68,6 +70,7 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
                        QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_state(std::make_unique<EditorState>()) {
     setObjectName(QStringLiteral("mainWindow"));
+    fitMessageBoxesToTitles();
     setWindowTitle(normalTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
 
@@ -90,6 +93,7 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
 
     buildMenus();
     buildToolBar(strip);
+    disableFileCommandsUntilLoaded();
     connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
 
@@ -156,8 +160,19 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     addMenuItem(file, 203, QStringLiteral("&Pack && Save\tCtrl+P"), {ctrl('P'), ctrlShift('P')});
     file->addSeparator();
+    addMenuItem(file, 207, QStringLiteral("&Export List..."));
+    file->addSeparator();
     addMenuItem(file, 204, QStringLiteral("E&xit\tAlt+F4"), {QKeySequence(Qt::Key_F3)});
     connect(file, &QMenu::aboutToShow, this, &MainWindow::refreshFileMenu);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->menuAction()->setProperty("menuId", 250);
+    addMenuItem(edit, 251, QStringLiteral("&Undo\tCtrl+Z"), {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    addMenuItem(
+        edit, 252, QStringLiteral("&Redo\tCtrl+Y"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    m_actions[251]->setEnabled(false);
+    m_actions[252]->setEnabled(false);
 
     QMenu* users = menuBar()->addMenu(QStringLiteral("&Users"));
     users->menuAction()->setProperty("menuId", 300);
@@ -170,6 +185,7 @@ void MainWindow::buildMenus() {
     users->addSeparator();
     addMenuItem(users, 302, QStringLiteral("Toggle &DEL Flag\tCtrl+D"),
                 {ctrl('D'), ctrlShift('D')});
+    addMenuItem(users, 306, QStringLiteral("Mark &Inactive Users..."));
 
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->menuAction()->setProperty("menuId", 400);
@@ -179,7 +195,7 @@ void MainWindow::buildMenus() {
     helpMenu->addSeparator();
     addMenuItem(helpMenu, 401, QStringLiteral("&Product Information"));
 
-    m_menus = {file, users, helpMenu};
+    m_menus = {file, edit, users, helpMenu};
     // F1 on a highlighted menu item shows that item's panel.
     for (QMenu* menu : m_menus)
         menu->installEventFilter(this);
@@ -217,6 +233,15 @@ void MainWindow::buildToolBar(QWidget* strip) {
     for (int k = 0; k < 10; ++k)
         add(kFirstMacroButton + k, QString())->setEnabled(false);
     row->addStretch(1);
+}
+
+void MainWindow::disableFileCommandsUntilLoaded() {
+    // Nothing to save, revert or pack before the user file is loaded; the worker sets the real
+    // state when its start-up ends.
+    for (int id : {604, 605, 606})
+        m_buttons[id]->setEnabled(false);
+    for (int id : {201, 202, 203})
+        m_actions[id]->setEnabled(false);
 }
 
 QToolButton* MainWindow::toolButton(int id) const {
@@ -280,6 +305,18 @@ void MainWindow::runMenuCommand(int id) {
     case 609:
         postCommand(CMD_APPEND);
         break;
+    case 207:
+        postCommand(CMD_EXPORT_LIST);
+        break;
+    case 251:
+        postCommand(CMD_UNDO);
+        break;
+    case 252:
+        postCommand(CMD_REDO);
+        break;
+    case 306:
+        postCommand(CMD_MARK_INACTIVE);
+        break;
     case 401:
         showProductInfo();
         break;
@@ -294,7 +331,7 @@ void MainWindow::runMenuCommand(int id) {
         break;
     default:
         if (id >= kFirstMacroButton && id < kFirstMacroButton + 10) {
-            const MacroButton& slot = m_macros[std::size_t(id - kFirstMacroButton)];
+            const MacroSlot& slot = m_macros[std::size_t(id - kFirstMacroButton)];
             if (!slot.path.isEmpty())
                 postCommand(CMD_RUN_MACRO, slot.path);
         }
@@ -333,12 +370,12 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::onWorkerReady() {
     m_workerReady = true;
-    m_macros = m_worker->macroButtons();
+    m_macros = m_worker->macroSlots();
     for (int k = 0; k < 10; ++k) {
-        const MacroButton& slot = m_macros[std::size_t(k)];
+        const MacroSlot& slot = m_macros[std::size_t(k)];
         QToolButton* button = m_buttons[kFirstMacroButton + k];
-        if (!slot.image.isEmpty())
-            button->setIcon(QIcon(slot.image));
+        if (!slot.bitmap.isNull())
+            button->setIcon(QIcon(QPixmap::fromImage(slot.bitmap)));
         const QString hint = slot.path.isEmpty() ? QString() : slot.title;
         button->setProperty("hint", hint);
         button->setToolTip(hint);
@@ -398,6 +435,35 @@ void MainWindow::applyCommandState(bool modified, bool anyDeleted) {
     m_actions[203]->setEnabled(anyDeleted);
 }
 
+void MainWindow::applyStatus(const EditorStatus& status) {
+    m_status = status;
+    if (!m_locked) {
+        m_actions[251]->setEnabled(!status.undoLabel.isEmpty());
+        m_actions[252]->setEnabled(!status.redoLabel.isEmpty());
+    }
+    m_actions[251]->setText(status.undoLabel.isEmpty()
+                                ? QStringLiteral("&Undo\tCtrl+Z")
+                                : QStringLiteral("&Undo %1\tCtrl+Z").arg(status.undoLabel));
+    m_actions[252]->setText(status.redoLabel.isEmpty()
+                                ? QStringLiteral("&Redo\tCtrl+Y")
+                                : QStringLiteral("&Redo %1\tCtrl+Y").arg(status.redoLabel));
+    // The commands after which nothing can be undone say so while there is something to lose.
+    for (const int id : {201, 202, 203, 205, 206}) {
+        QAction* action = m_actions[id];
+        QString text = action->property("plainText").toString();
+        if (text.isEmpty()) {
+            text = action->text();
+            action->setProperty("plainText", text);
+        }
+        if (status.hasHistory()) {
+            const qsizetype tab = text.indexOf(u'\t');
+            text.insert(tab < 0 ? text.size() : tab, QStringLiteral(" (clears Undo)"));
+        }
+        action->setText(text);
+    }
+    Q_EMIT statusChanged();
+}
+
 void MainWindow::refreshFileMenu() {
     if (m_locked)
         return;
@@ -449,6 +515,8 @@ void MainWindow::updateWaitCursor() {
 
 void MainWindow::restoreWindowPos() {
     const Profile profile(m_options.profilePath);
+    if (const std::optional<QString> widths = profile.text(QStringLiteral("ColumnWidths")))
+        m_list->setColumnWidths(parseColumnWidths(*widths));
     const std::optional<WindowPos> pos =
         WindowPos::fromBytes(profile.bytes(QStringLiteral("WindowPos")).value_or(QByteArray()));
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -492,6 +560,8 @@ void MainWindow::saveWindowState() {
     if (splitBar >= 0 && !profile.setText(QStringLiteral("xVertBar"), QString::number(splitBar)))
         return; // a profile that cannot be written stores nothing
     profile.setBytes(QStringLiteral("WindowPos"), pos.toBytes());
+    if (m_list)
+        profile.setText(QStringLiteral("ColumnWidths"), formatColumnWidths(m_list->columnWidths()));
 }
 
 void MainWindow::haltMacro() {

@@ -15,7 +15,7 @@ class EditingDialogs;
 // The operations the worker's commands call, one per command. `standard()` gives the program's
 // own; tests replace single ones.
 struct WorkerOperations {
-    std::function<MacroButtons(EditorState&)> loadMacroList;
+    std::function<MacroSlots(EditorState&)> loadMacroList;
     std::function<void(EditorState&)> loadFileAreas;
     std::function<void(EditorState&)> loadMsgAreas;
     // Leaves `modified` clear exactly when the file was written.
@@ -29,6 +29,10 @@ struct WorkerOperations {
     std::function<void(EditorState&)> applyTemplate;
     std::function<void(EditorState&)> appendUserRecord;
     std::function<void(EditorState&)> sortUsers;
+    std::function<void(EditorState&)> markInactiveUsers;
+    std::function<void(EditorState&)> undoChange;
+    std::function<void(EditorState&)> redoChange;
+    std::function<void(EditorState&)> exportUserList;
     // Empty path: the runner asks for a file. Returns when the macro has ended.
     std::function<void(EditorState&, const QString& path)> runMacro;
     // Asks a running macro to stop. Called on any thread; must not wait for the worker.

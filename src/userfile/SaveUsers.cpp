@@ -1,10 +1,11 @@
 #include "userfile/SaveUsers.h"
 
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/Operator.h"
+#include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarn {
@@ -14,16 +15,18 @@ QString backupPath(const QString& path) {
     return (dot < 0 ? path : path.left(dot)) + QStringLiteral(".BAK");
 }
 
-bool saveUserFile(EditorState& state) {
+bool saveUserFile(UserFile& state, const QString& path) {
+    // Whatever reaches the file, the changes before it can no longer be taken back one by one.
+    state.history.clear();
     // A failed backup does not stop the save.
-    copyFile(nativePath(state.settings.userBbs), nativePath(backupPath(state.settings.userBbs)));
-    writeChangedRecords(state);
+    copyFile(nativePath(path), nativePath(backupPath(path)));
+    writeChangedRecords(state, path);
     return state.modified == 0;
 }
 
-bool writeChangedRecords(EditorState& state) {
+bool writeChangedRecords(UserFile& state, const QString& path) {
     LockedFile file;
-    if (!file.open(nativePath(state.settings.userBbs)))
+    if (!file.open(nativePath(path)))
         return false;
 
     const std::size_t length = state.recordLength;
@@ -54,35 +57,47 @@ bool writeChangedRecords(EditorState& state) {
     return true;
 }
 
-void saveUserFileCommand(EditorState& state) {
-    saveUserFile(state);
+void saveUserFileCommand(UserFile& state, const QString& path) {
+    saveUserFile(state, path);
     if (state.modified && state.ui)
         state.ui->showMessage(MessageIcon::Error,
                               QStringLiteral("Zarn/PM - Error saving user file!"),
                               QStringLiteral("An error occurred while saving the user file."));
 }
 
-void revertUserFile(EditorState& state) {
-    reloadUserFile(state);
+void revertUserFile(UserFile& state, const QString& path) {
+    reloadUserFile(state, path);
     state.modified = 0;
 }
 
-void toggleDelFlag(EditorState& state) {
+void toggleDelFlag(UserFile& state) {
     if (!state.ui)
         return;
-    const std::optional<std::uint32_t> row = state.ui->firstSelectedRow();
-    if (!row || !state.hasUser(*row) || *row >= state.entries.size())
+    std::vector<std::uint32_t> users = state.ui->selectedRows();
+    std::erase_if(users,
+                  [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
+    if (users.empty())
         return;
-    const std::size_t i = *row;
-    UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
-    const bool deleted = rec.isDeleted();
-    rec.setBits(field::flags, bit::del, !deleted);
-    entry.setDelMark(!deleted);
-    entry.changed = 1;
+    // Several users all get the same flag: set, unless every one of them has it already.
+    const bool flag = std::any_of(users.begin(), users.end(),
+                                  [&](std::uint32_t i) { return !state.record(i).isDeleted(); });
+    ChangeRecorder recorder(state, QStringLiteral("Toggle DEL Flag"));
+    std::vector<std::uint32_t> changed;
+    for (const std::uint32_t i : users) {
+        const UserRecord rec = state.record(i);
+        if (rec.isDeleted() == flag)
+            continue;
+        recorder.touch(i);
+        rec.setBits(field::flags, bit::del, flag);
+        UserEntry& entry = state.entries[i];
+        entry.setDelMark(flag);
+        entry.changed = 1;
+        changed.push_back(i);
+    }
     recomputeAnyDeleted(state);
-    redrawUserRow(state, i);
+    redrawUserRows(state, changed);
     state.modified = 1;
+    recorder.commit();
 }
 
 } // namespace zarn

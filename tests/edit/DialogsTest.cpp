@@ -1,12 +1,17 @@
+#include "edit/Cp437Validator.h"
 #include "edit/EditUserDialog.h"
 #include "edit/FindDialog.h"
 #include "edit/KeysDialog.h"
+#include "edit/MarkInactiveDialog.h"
 #include "edit/SelectTemplateDialog.h"
 #include "edit/SortKeysDialog.h"
 #include "edit/WidgetEditingDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <functional>
@@ -163,10 +169,20 @@ private Q_SLOTS:
         QCOMPARE(dialog.form().expiryAction, ExpiryAction::None);
     }
 
+    void badDateKeepsTheDialogOpen_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("too short") << QByteArray("1/2/2001");
+        QTest::newRow("month 13, day 45") << QByteArray("13/45/2001");
+        QTest::newRow("31 April") << QByteArray("04/31/2001");
+        QTest::newRow("year 2108") << QByteArray("01/01/2108");
+        QTest::newRow("the blank date") << QByteArray("00/00/1980");
+    }
+
     void badDateKeepsTheDialogOpen() {
+        QFETCH(QByteArray, text);
         EditUserForm form = sampleForm();
         form.expiryKind = ExpiryKind::Date;
-        form.expiryText = "1/2/2001";
+        form.expiryText = text;
         EditUserDialog dialog(form, kLists);
         dialog.show();
         QString shown;
@@ -203,6 +219,39 @@ private Q_SLOTS:
         typeText(phone, QString(20, u'5'));
         QCOMPARE(phone->text().size(), 14);
         QCOMPARE(dialog.form().name.size(), 35);
+    }
+
+    void refusedCharactersAreTold() {
+        EditUserForm form;
+        EditUserDialog dialog(form, kLists);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* location = child<QLineEdit>(&dialog, "locationEdit");
+        location->setFocus();
+        auto* validator = qobject_cast<const Cp437Validator*>(location->validator());
+        QVERIFY(validator);
+        QSignalSpy refused(validator, &Cp437Validator::charactersRefused);
+
+        typeText(location, QString::fromUtf8("K\u00F8"));
+        QCOMPARE(location->text(), QStringLiteral("K"));
+        QCOMPARE(refused.count(), 1);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(),
+                 QString::fromUtf8("\"\u00F8\" cannot be stored in the user file."));
+
+        location->insert(QString::fromUtf8("\u00F8\u20ACbenhavn\u20AC")); // a paste
+        QCOMPARE(location->text(), QStringLiteral("K"));
+        QCOMPARE(QToolTip::text(),
+                 QString::fromUtf8(
+                     "These characters cannot be stored in the user file: \u00F8\u20AC"));
+        typeText(location, QStringLiteral("benhavn"));
+        QCOMPARE(location->text(), QStringLiteral("Kbenhavn"));
+
+        // A full field refuses more characters without that tip: they could be stored.
+        refused.clear();
+        typeText(location, QString(40, u'x'));
+        QCOMPARE(location->text().size(), 35);
+        QCOMPARE(refused.count(), 0);
     }
 
     void keysButtonEditsTheWorkingSet() {
@@ -343,6 +392,39 @@ private Q_SLOTS:
         edit->setFocus();
         typeText(edit, QString(90, u'a'));
         QCOMPARE(dialog.text().size(), 79);
+    }
+
+    void markInactiveCountsAsTheChoicesChange() {
+        const DayNumber today = dayNumber(2026, 12, 22);
+        // Last calls 10, 100 and 1000 days ago; a SYSOP, a Perm user, one who never called.
+        const std::vector<InactiveCandidate> users = {
+            {today - 10, 2, false},  {today - 100, 2, false}, {today - 1000, 2, false},
+            {today - 1000, 10, false}, {today - 1000, 2, true}, {0, 2, false}};
+        InactiveRule rule;
+        rule.days = 365;
+        MarkInactiveDialog dialog(users, today, rule);
+        auto* count = child<QLabel>(&dialog, "countLabel");
+        auto* ok = child<QPushButton>(&dialog, "okButton");
+        QCOMPARE(count->text(), QStringLiteral("2 users will be flagged for deletion."));
+
+        child<QCheckBox>(&dialog, "keepPrivilegeCheck")->setChecked(true);
+        auto* privilege = child<QComboBox>(&dialog, "privilegeCombo");
+        QVERIFY(privilege->isEnabled());
+        privilege->setCurrentText(QStringLiteral("SYSOP"));
+        QCOMPARE(count->text(), QStringLiteral("1 user will be flagged for deletion."));
+        QCOMPARE(dialog.rule().keepFromPriv, std::optional<std::int16_t>(10));
+
+        child<QSpinBox>(&dialog, "daysSpin")->setValue(5);
+        QCOMPARE(count->text(), QStringLiteral("3 users will be flagged for deletion."));
+
+        child<QRadioButton>(&dialog, "dateRadio")->setChecked(true);
+        QVERIFY(!child<QSpinBox>(&dialog, "daysSpin")->isEnabled());
+        child<QDateEdit>(&dialog, "beforeDateEdit")->setDate(QDate(2020, 1, 1));
+        QCOMPARE(count->text(), QStringLiteral("0 users will be flagged for deletion."));
+        QVERIFY(!ok->isEnabled());
+        const InactiveRule chosen = dialog.rule();
+        QVERIFY(chosen.cutoff == InactiveRule::Cutoff::BeforeDate);
+        QCOMPARE(chosen.before, (CalendarDate{2020, 1, 1}));
     }
 
     void widgetDialogsRunModally() {

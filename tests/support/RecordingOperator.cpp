@@ -18,8 +18,9 @@ Answer RecordingOperator::ask(MessageIcon icon, const QString& title, const QStr
     return a;
 }
 
-void RecordingOperator::beep(int, int) {
+void RecordingOperator::beep(int hertz, int milliseconds) {
     ++beeps;
+    tones.emplace_back(hertz, milliseconds);
 }
 
 bool RecordingOperator::fillRows(std::vector<UserRow> newRows) {
@@ -34,6 +35,7 @@ void RecordingOperator::removeAllRows() {
     ++removals;
     rows.clear();
     selected.reset();
+    selection.clear();
 }
 
 void RecordingOperator::redrawRow(std::uint32_t index, const RowTexts& texts) {
@@ -52,6 +54,7 @@ bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
     if (index >= rows.size())
         return false;
     selected = index;
+    selection.clear();
     return true;
 }
 
@@ -78,6 +81,7 @@ QStringList RecordingOperator::messages() const {
 void RecordingOperator::clear() {
     shown.clear();
     beeps = 0;
+    tones.clear();
 }
 
 } // namespace zarn::test

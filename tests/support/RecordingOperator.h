@@ -21,12 +21,14 @@ public:
     std::vector<Shown> shown;
     std::deque<Answer> answers; // next answers to questions; empty answers No (or Cancel)
     int beeps = 0;
+    std::vector<std::pair<int, int>> tones; // hertz and milliseconds of each beep
     std::vector<UserRow> rows;
     int fills = 0;
     int removals = 0;
     int redraws = 0;
     bool failFill = false;
     std::optional<std::uint32_t> selected;
+    std::vector<std::uint32_t> selection; // several selected rows; empty: `selected` alone
     bool commandStateModified = false;
     bool commandStateAnyDeleted = false;
 
@@ -38,9 +40,16 @@ public:
     void removeAllRows() override;
     void redrawRow(std::uint32_t index, const RowTexts& texts) override;
     void redrawAllRows(std::vector<RowTexts> texts) override;
-    std::optional<std::uint32_t> firstSelectedRow() override { return selected; }
+    std::optional<std::uint32_t> firstSelectedRow() override {
+        return selection.empty() ? selected : std::optional(selection.front());
+    }
+    std::vector<std::uint32_t> selectedRows() override {
+        return selection.empty() ? Operator::selectedRows() : selection;
+    }
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
+    std::vector<QStringList> table; // what shownTable answers
+    std::vector<QStringList> shownTable() override { return table; }
     void commandStateChanged(bool modified, bool anyDeleted) override;
 
     // Texts of the boxes shown, in order ("title|text").
