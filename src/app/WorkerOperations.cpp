@@ -7,7 +7,6 @@
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "rexx/EditorMacroRun.h"
-#include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
 #include "userfile/AppendUser.h"
 #include "userfile/EditorState.h"
@@ -35,7 +34,7 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
 
     WorkerOperations ops;
     ops.loadMacroList = [](EditorState& s) {
-        return zarn::loadMacroList(QStringLiteral("ZARNPM.RXD"), s.ui);
+        return zarn::loadMacroList(s.programFile(QLatin1String("ZARNPM.RXD")), s.ui);
     };
     ops.loadFileAreas = [](EditorState& s) { zarn::loadFileAreas(s); };
     ops.loadMsgAreas = [](EditorState& s) { zarn::loadMsgAreas(s); };
@@ -56,8 +55,7 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
         const std::optional<QString> file = path.isEmpty() ? view->chooseMacroFile() : path;
         if (!file)
             return;
-        WholeRunContext context(s);
-        runEditorMacro(s, *macroRun, context, *file);
+        runEditorMacro(s, *macroRun, *view, *file);
     };
     ops.haltMacro = [macroRun] { macroRun->haltMacro(); };
     return ops;
