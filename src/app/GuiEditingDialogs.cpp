@@ -10,8 +10,9 @@ namespace zarn {
 GuiEditingDialogs::GuiEditingDialogs(QWidget* window)
     : m_window(window), m_dialogs(window, [](int panel) { showHelpPanel(panel); }) {}
 
-bool GuiEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists) {
-    return runOnGuiThread(m_window, [&] { return m_dialogs.editUser(form, lists); });
+EditUserEnd GuiEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists,
+                                        EditUserNeighbours neighbours) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.editUser(form, lists, neighbours); });
 }
 
 bool GuiEditingDialogs::selectKeys(KeySet& keys) {
@@ -28,6 +29,15 @@ bool GuiEditingDialogs::selectSortKeys(SortSpec& sortSpec) {
 
 std::optional<QString> GuiEditingDialogs::askFindText() {
     return runOnGuiThread(m_window, [&] { return m_dialogs.askFindText(); });
+}
+
+bool GuiEditingDialogs::markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
+                                     InactiveRule& rule) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.markInactive(users, today, rule); });
+}
+
+std::optional<QString> GuiEditingDialogs::chooseExportFile() {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.chooseExportFile(); });
 }
 
 } // namespace zarn

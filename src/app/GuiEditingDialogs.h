@@ -14,11 +14,15 @@ class GuiEditingDialogs : public EditingDialogs {
 public:
     explicit GuiEditingDialogs(QWidget* window);
 
-    bool editUser(EditUserForm& form, const EditUserLists& lists) override;
+    EditUserEnd editUser(EditUserForm& form, const EditUserLists& lists,
+                         EditUserNeighbours neighbours) override;
     bool selectKeys(KeySet& keys) override;
     std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override;
     bool selectSortKeys(SortSpec& sortSpec) override;
     std::optional<QString> askFindText() override;
+    bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
+                      InactiveRule& rule) override;
+    std::optional<QString> chooseExportFile() override;
 
 private:
     QWidget* m_window;

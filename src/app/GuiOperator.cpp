@@ -1,6 +1,7 @@
 #include "app/GuiOperator.h"
 
 #include "app/GuiThread.h"
+#include "app/HelpDesk.h"
 #include "app/MainWindow.h"
 #include "app/UserListView.h"
 #include "config/SettingsDialog.h"
@@ -93,6 +94,15 @@ bool GuiOperator::revealAndSelectUser(std::uint32_t index) {
     return callOnGuiThread(&m_list, [this, index] { return m_list.revealAndSelectUser(index); });
 }
 
+std::vector<QStringList> GuiOperator::shownTable() {
+    return callOnGuiThread(&m_list, [this] { return m_list.shownTable(); });
+}
+
+std::optional<std::uint32_t> GuiOperator::neighbourRow(std::uint32_t index, int step) {
+    return callOnGuiThread(&m_list,
+                           [this, index, step] { return m_list.neighbourRow(index, step); });
+}
+
 std::optional<std::uint32_t> GuiOperator::searchString(const QString& prefix) {
     return callOnGuiThread(&m_list, [this, prefix] { return m_list.searchString(prefix); });
 }
@@ -101,6 +111,10 @@ void GuiOperator::commandStateChanged(bool modified, bool anyDeleted) {
     callOnGuiThread(&m_window, [this, modified, anyDeleted] {
         m_window.applyCommandState(modified, anyDeleted);
     });
+}
+
+void GuiOperator::statusChanged(const EditorStatus& status) {
+    callOnGuiThread(&m_window, [this, status] { m_window.applyStatus(status); });
 }
 
 void GuiOperator::setUpUserView(const QString& title, int splitBar) {
@@ -141,6 +155,7 @@ void GuiOperator::closeOutput(const QString& outcome) {
 std::optional<Settings> GuiOperator::editSettings(const Settings& current) {
     return runOnGuiThread(&m_window, [this, current]() -> std::optional<Settings> {
         SettingsDialog dialog(current, &m_window);
+        installDialogHelp(&dialog, help::kSettings);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.values();

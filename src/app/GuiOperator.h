@@ -28,8 +28,11 @@ public:
     void redrawAllRows(std::vector<RowTexts> texts) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
     bool revealAndSelectUser(std::uint32_t index) override;
+    std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
+    std::vector<QStringList> shownTable() override;
     void commandStateChanged(bool modified, bool anyDeleted) override;
+    void statusChanged(const EditorStatus& status) override;
 
     void setUpUserView(const QString& title, int splitBar) override;
     void lockCommands() override;

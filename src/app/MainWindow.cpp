@@ -5,13 +5,14 @@
 #include "app/GuiOperator.h"
 #include "app/HelpDesk.h"
 #include "app/HelpLibrary.h"
+#include "app/MessageBoxTitles.h"
 #include "app/ProductInfoDialog.h"
 #include "app/UserListView.h"
 #include "app/WindowPos.h"
 #include "app/WorkerWindow.h"
 #include "config/Profile.h"
+#include "edit/EditorState.h"
 #include "rexx/MacroOutputDesk.h"
-#include "userfile/EditorState.h"
 #include "userfile/LongOperation.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ constexpr ToolButtonSpec kToolButtons[] = {
 constexpr int kFirstMacroButton = 612;
 constexpr int kButtonSize = 20;
 // "Last REXX Output...", beside "REXX Macro...".
-constexpr int kLastOutputItem = 207;
+constexpr int kLastOutputItem = 208;
 
 QIcon buttonIcon(int id) {
     return QIcon(QStringLiteral(":/icons/%1.png").arg(id));
@@ -72,6 +73,7 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
                        QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_state(std::make_unique<EditorState>()) {
     setObjectName(QStringLiteral("mainWindow"));
+    fitMessageBoxesToTitles();
     setWindowTitle(normalTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
 
@@ -94,6 +96,7 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
 
     buildMenus();
     buildToolBar(strip);
+    disableFileCommandsUntilLoaded();
     connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
 
@@ -168,8 +171,19 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     addMenuItem(file, 203, QStringLiteral("&Pack && Save\tCtrl+P"), {ctrl('P'), ctrlShift('P')});
     file->addSeparator();
+    addMenuItem(file, 207, QStringLiteral("&Export List..."));
+    file->addSeparator();
     addMenuItem(file, 204, QStringLiteral("E&xit\tAlt+F4"), {QKeySequence(Qt::Key_F3)});
     connect(file, &QMenu::aboutToShow, this, &MainWindow::refreshFileMenu);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->menuAction()->setProperty("menuId", 250);
+    addMenuItem(edit, 251, QStringLiteral("&Undo\tCtrl+Z"), {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    addMenuItem(
+        edit, 252, QStringLiteral("&Redo\tCtrl+Y"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    m_actions[251]->setEnabled(false);
+    m_actions[252]->setEnabled(false);
 
     QMenu* users = menuBar()->addMenu(QStringLiteral("&Users"));
     users->menuAction()->setProperty("menuId", 300);
@@ -182,6 +196,7 @@ void MainWindow::buildMenus() {
     users->addSeparator();
     addMenuItem(users, 302, QStringLiteral("Toggle &DEL Flag\tCtrl+D"),
                 {ctrl('D'), ctrlShift('D')});
+    addMenuItem(users, 306, QStringLiteral("Mark &Inactive Users..."));
 
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->menuAction()->setProperty("menuId", 400);
@@ -191,7 +206,7 @@ void MainWindow::buildMenus() {
     helpMenu->addSeparator();
     addMenuItem(helpMenu, 401, QStringLiteral("&Product Information"));
 
-    m_menus = {file, users, helpMenu};
+    m_menus = {file, edit, users, helpMenu};
     // F1 on a highlighted menu item shows that item's panel.
     for (QMenu* menu : m_menus)
         menu->installEventFilter(this);
@@ -229,6 +244,15 @@ void MainWindow::buildToolBar(QWidget* strip) {
     for (int k = 0; k < 10; ++k)
         add(kFirstMacroButton + k, QString())->setEnabled(false);
     row->addStretch(1);
+}
+
+void MainWindow::disableFileCommandsUntilLoaded() {
+    // Nothing to save, revert or pack before the user file is loaded; the worker sets the real
+    // state when its start-up ends.
+    for (int id : {604, 605, 606})
+        m_buttons[id]->setEnabled(false);
+    for (int id : {201, 202, 203})
+        m_actions[id]->setEnabled(false);
 }
 
 QToolButton* MainWindow::toolButton(int id) const {
@@ -294,6 +318,18 @@ void MainWindow::runMenuCommand(int id) {
     case 305:
     case 609:
         postCommand(CMD_APPEND);
+        break;
+    case 207:
+        postCommand(CMD_EXPORT_LIST);
+        break;
+    case 251:
+        postCommand(CMD_UNDO);
+        break;
+    case 252:
+        postCommand(CMD_REDO);
+        break;
+    case 306:
+        postCommand(CMD_MARK_INACTIVE);
         break;
     case 401:
         showProductInfo();
@@ -413,6 +449,35 @@ void MainWindow::applyCommandState(bool modified, bool anyDeleted) {
     m_actions[203]->setEnabled(anyDeleted);
 }
 
+void MainWindow::applyStatus(const EditorStatus& status) {
+    m_status = status;
+    if (!m_locked) {
+        m_actions[251]->setEnabled(!status.undoLabel.isEmpty());
+        m_actions[252]->setEnabled(!status.redoLabel.isEmpty());
+    }
+    m_actions[251]->setText(status.undoLabel.isEmpty()
+                                ? QStringLiteral("&Undo\tCtrl+Z")
+                                : QStringLiteral("&Undo %1\tCtrl+Z").arg(status.undoLabel));
+    m_actions[252]->setText(status.redoLabel.isEmpty()
+                                ? QStringLiteral("&Redo\tCtrl+Y")
+                                : QStringLiteral("&Redo %1\tCtrl+Y").arg(status.redoLabel));
+    // The commands after which nothing can be undone say so while there is something to lose.
+    for (const int id : {201, 202, 203, 205, 206}) {
+        QAction* action = m_actions[id];
+        QString text = action->property("plainText").toString();
+        if (text.isEmpty()) {
+            text = action->text();
+            action->setProperty("plainText", text);
+        }
+        if (status.hasHistory()) {
+            const qsizetype tab = text.indexOf(u'\t');
+            text.insert(tab < 0 ? text.size() : tab, QStringLiteral(" (clears Undo)"));
+        }
+        action->setText(text);
+    }
+    Q_EMIT statusChanged();
+}
+
 void MainWindow::refreshFileMenu() {
     if (m_locked)
         return;
@@ -465,6 +530,8 @@ void MainWindow::updateWaitCursor() {
 
 void MainWindow::restoreWindowPos() {
     const Profile profile(m_options.profilePath);
+    if (const std::optional<QString> widths = profile.text(QStringLiteral("ColumnWidths")))
+        m_list->setColumnWidths(parseColumnWidths(*widths));
     const std::optional<WindowPos> pos =
         WindowPos::fromBytes(profile.bytes(QStringLiteral("WindowPos")).value_or(QByteArray()));
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -508,6 +575,8 @@ void MainWindow::saveWindowState() {
     if (splitBar >= 0 && !profile.setText(QStringLiteral("xVertBar"), QString::number(splitBar)))
         return; // a profile that cannot be written stores nothing
     profile.setBytes(QStringLiteral("WindowPos"), pos.toBytes());
+    if (m_list)
+        profile.setText(QStringLiteral("ColumnWidths"), formatColumnWidths(m_list->columnWidths()));
 }
 
 void MainWindow::haltMacro() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ColumnWidths.h"
 #include "userfile/Operator.h"
 
 #include <QWidget>
@@ -33,13 +34,22 @@ public:
     int splitBarPosition() const;
     void setSplitBarPosition(int x);
 
+    // Columns the sysop has sized by dragging keep that width; the others (0) take the width
+    // their widest values need.
+    ColumnWidths columnWidths() const;
+    void setColumnWidths(const ColumnWidths& widths);
+
+    // Fills the list and selects its first row.
     bool fillRows(std::vector<UserRow> rows);
     void removeAllRows();
     void redrawRow(std::uint32_t index, const RowTexts& texts);
     void redrawAllRows(std::vector<RowTexts> texts);
     std::optional<std::uint32_t> firstSelectedRow() const;
     bool revealAndSelectUser(std::uint32_t index);
+    std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) const;
     std::optional<std::uint32_t> searchString(const QString& prefix) const;
+    // The headings and every row shown, in display order, as the cells show them.
+    std::vector<QStringList> shownTable() const;
 
 Q_SIGNALS:
     // Enter or a double click on a row.
@@ -49,11 +59,15 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTableView* makePane();
     void applyPendingSplit();
+    QTableView* paneOf(int column) const;
+    void applyNaturalColumnWidths();
+    void selectFirstRow();
 
     UserTableModel* m_model;
     QItemSelectionModel* m_selection;
@@ -62,6 +76,8 @@ private:
     QTableView* m_left;
     QTableView* m_right;
     std::optional<int> m_pendingSplit;
+    std::array<bool, kListColumnCount> m_sizedBySysop{};
+    bool m_applyingWidths = false;
 };
 
 } // namespace zarn

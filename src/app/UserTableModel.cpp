@@ -84,9 +84,11 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
     case Calls:
         return QString::number(row.calls);
     case LastCallDate:
-        return dateText(row.lastCallDate);
+        return isNeverCalled(row.lastCallDate, row.lastCallTime) ? QString()
+                                                                  : dateText(row.lastCallDate);
     case LastCallTime:
-        return timeText(row.lastCallTime);
+        return isNeverCalled(row.lastCallDate, row.lastCallTime) ? QString()
+                                                                  : timeText(row.lastCallTime);
     default:
         return textOf(row.texts, column);
     }

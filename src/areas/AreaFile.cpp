@@ -1,6 +1,5 @@
 #include "areas/AreaFile.h"
 
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
 #include "userfile/Operator.h"
@@ -90,15 +89,15 @@ struct AreaListTexts {
     QString title;
 };
 
-void loadAreaNames(EditorState& state, const QString& path, std::vector<QByteArray>& names,
+void loadAreaNames(Operator* ui, const QString& path, std::vector<QByteArray>& names,
                    bool messageSection, const AreaListTexts& texts) {
     names.clear();
     try {
         AreaFileReader reader;
         if (!reader.open(nativePath(path))) {
             // A halted runner stops without a word; anything else is the open error.
-            if (state.ui && !haltSignalPending())
-                state.ui->showMessage(MessageIcon::Error, texts.title, texts.openError);
+            if (ui && !haltSignalPending())
+                ui->showMessage(MessageIcon::Error, texts.title, texts.openError);
             return;
         }
         AreaRecord record;
@@ -109,22 +108,22 @@ void loadAreaNames(EditorState& state, const QString& path, std::vector<QByteArr
         }
     } catch (const std::bad_alloc&) {
         names.clear();
-        if (state.ui)
-            state.ui->showMessage(MessageIcon::Error, texts.title,
-                                  QStringLiteral("An error occurred allocating memory."));
+        if (ui)
+            ui->showMessage(MessageIcon::Error, texts.title,
+                            QStringLiteral("An error occurred allocating memory."));
     }
 }
 
 } // namespace
 
-void loadFileAreas(EditorState& state) {
-    loadAreaNames(state, state.settings.fileAreas, state.fileAreas, false,
+void loadFileAreas(Operator* ui, const QString& path, std::vector<QByteArray>& names) {
+    loadAreaNames(ui, path, names, false,
                   {QStringLiteral("An error occurred opening file area data file."),
                    QStringLiteral("Zarn/PM - Oops, error loading file area data!")});
 }
 
-void loadMsgAreas(EditorState& state) {
-    loadAreaNames(state, state.settings.msgAreas, state.msgAreas, true,
+void loadMsgAreas(Operator* ui, const QString& path, std::vector<QByteArray>& names) {
+    loadAreaNames(ui, path, names, true,
                   {QStringLiteral("An error occurred opening message area data file."),
                    QStringLiteral("Zarn/PM - Oops, error loading message area data!")});
 }

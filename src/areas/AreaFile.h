@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 
+#include <QString>
+
 #include <cstdint>
+#include <vector>
 
 namespace zarn {
 
-struct EditorState;
+class Operator;
 
 // Reads the records of an area data file one after another by the block rule of
 // AreaRecord.h. The file is read once, whole, when it is opened; takes no lock: the board may
@@ -31,10 +34,10 @@ private:
     bool m_done = true;
 };
 
-// The names of the areas with a file section (the FileAreas setting) and with a message
-// section (the MsgAreas setting), in file order. A file that cannot be opened is reported and
-// leaves its list empty.
-void loadFileAreas(EditorState& state);
-void loadMsgAreas(EditorState& state);
+// The names of the areas of the area data file `path` with a file section and with a message
+// section, in file order, into `names`. A file that cannot be opened is reported to `ui` and
+// leaves the list empty.
+void loadFileAreas(Operator* ui, const QString& path, std::vector<QByteArray>& names);
+void loadMsgAreas(Operator* ui, const QString& path, std::vector<QByteArray>& names);
 
 } // namespace zarn

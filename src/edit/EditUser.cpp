@@ -2,12 +2,55 @@
 
 #include "edit/EditUserForm.h"
 #include "edit/EditingDialogs.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <cstring>
 
 namespace zarn {
+
+namespace {
+
+EditUserNeighbours neighboursOf(EditorState& state, std::uint32_t index) {
+    return {state.ui->neighbourRow(index, -1).has_value(),
+            state.ui->neighbourRow(index, +1).has_value()};
+}
+
+// Runs the dialog on one user until it is cancelled or its values are stored; answers how it
+// ended.
+EditUserEnd editOneUser(EditorState& state, EditingDialogs& dialogs, std::size_t index) {
+    state.editRecord = std::uint32_t(index);
+    const EditUserLists lists{state.msgAreas, state.fileAreas};
+    UserEntry& entry = state.entries[index];
+    EditUserForm form = recordToDialog(state.record(index), entry.keys, lists);
+    const EditUserNeighbours neighbours = neighboursOf(state, std::uint32_t(index));
+    for (;;) {
+        const EditUserEnd end = dialogs.editUser(form, lists, neighbours);
+        if (end == EditUserEnd::Cancel) {
+            // Keys picked in the Keys dialog go with the cancelled edit.
+            entry.keys = state.record(index).get(field::keys);
+            return end;
+        }
+        ChangeRecorder recorder(state, QStringLiteral("Edit User"));
+        recorder.touch(index);
+        if (dialogToRecord(form, state.record(index), entry.keys, lists)) {
+            state.modified = 1;
+            entry.changed = 1;
+            recorder.commit();
+            const UserRecord rec = state.record(index);
+            entry.describe(rec.get(field::priv), rec.isDeleted());
+            recomputeAnyDeleted(state);
+            redrawUserRow(state, index);
+            return end;
+        }
+        // The dialog checks the date itself; one that did not is shown the message and
+        // opened again on what was typed, on the same user.
+        state.ui->showMessage(MessageIcon::Error, QString::fromLatin1(kDateFormatErrorTitle),
+                              QString::fromLatin1(kDateFormatErrorText));
+    }
+}
+
+} // namespace
 
 void editUser(EditorState& state, EditingDialogs& dialogs) {
     if (!state.ui)
@@ -15,32 +58,17 @@ void editUser(EditorState& state, EditingDialogs& dialogs) {
     const auto row = state.ui->firstSelectedRow();
     if (!row || !state.hasUser(*row))
         return;
-    const std::size_t index = *row;
-    state.editRecord = *row;
-
-    const EditUserLists lists{state.msgAreas, state.fileAreas};
-    UserEntry& entry = state.entries[index];
-    EditUserForm form = recordToDialog(state.record(index), entry.keys, lists);
+    std::uint32_t index = *row;
     for (;;) {
-        if (!dialogs.editUser(form, lists)) {
-            // Keys picked in the Keys dialog go with the cancelled edit.
-            entry.keys = state.record(index).get(field::keys);
+        const EditUserEnd end = editOneUser(state, dialogs, index);
+        if (end != EditUserEnd::Previous && end != EditUserEnd::Next)
             return;
-        }
-        if (dialogToRecord(form, state.record(index), entry.keys, lists))
-            break;
-        // The dialog checks the date itself; one that did not is shown the message and
-        // opened again on what was typed.
-        state.ui->showMessage(MessageIcon::Error, QString::fromLatin1(kDateFormatErrorTitle),
-                              QString::fromLatin1(kDateFormatErrorText));
+        const auto neighbour = state.ui->neighbourRow(index, end == EditUserEnd::Next ? 1 : -1);
+        if (!neighbour || !state.hasUser(*neighbour))
+            return;
+        index = *neighbour;
+        state.ui->revealAndSelectUser(index);
     }
-    state.modified = 1;
-    entry.changed = 1;
-
-    const UserRecord rec = state.record(index);
-    entry.describe(rec.get(field::priv), rec.isDeleted());
-    recomputeAnyDeleted(state);
-    redrawUserRow(state, index);
 }
 
 } // namespace zarn

@@ -2,9 +2,10 @@
 
 #include "config/Profile.h"
 #include "edit/EditingDialogs.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/LongOperation.h"
 #include "userfile/UserList.h"
 
@@ -142,6 +143,7 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         std::vector<std::uint32_t> order = sortedUserOrder(base, count, length, sortSpec);
         if (state.ui)
             state.ui->removeAllRows();
+        state.base.reorder(order); // before the permutation uses up the order
         permuteRecords(base, length, order, buffer.data());
         // The user now first may be one whose length byte is 0: the file must keep reading
         // with the same record length.
@@ -150,6 +152,7 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         return false;
     }
 
+    state.history.clear(); // the steps name users by their old places
     state.anyDeleted = 0;
     for (std::size_t i = 0; i < count; ++i) {
         buildEntry(state, i);

@@ -3,20 +3,33 @@
 #include "edit/EditUserDialog.h"
 #include "edit/FindDialog.h"
 #include "edit/KeysDialog.h"
+#include "edit/MarkInactiveDialog.h"
 #include "edit/SelectTemplateDialog.h"
 #include "edit/SortKeysDialog.h"
+
+#include <QFileDialog>
 
 namespace zarn {
 
 WidgetEditingDialogs::WidgetEditingDialogs(QWidget* parent, HelpHandler help)
     : m_parent(parent), m_help(std::move(help)) {}
 
-bool WidgetEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists) {
+EditUserEnd WidgetEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists,
+                                           EditUserNeighbours neighbours) {
     EditUserDialog dialog(form, lists, m_parent, m_help);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
+    dialog.setNeighbours(neighbours);
+    // Stepping from user to user keeps the dialog where the sysop left it.
+    if (m_editUserPlace)
+        dialog.move(*m_editUserPlace);
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    if (dialog.end() == EditUserEnd::Previous || dialog.end() == EditUserEnd::Next)
+        m_editUserPlace = dialog.pos();
+    else
+        m_editUserPlace.reset();
+    if (!saved)
+        return EditUserEnd::Cancel;
     form = dialog.form();
-    return true;
+    return dialog.end();
 }
 
 bool WidgetEditingDialogs::selectKeys(KeySet& keys) {
@@ -48,6 +61,27 @@ std::optional<QString> WidgetEditingDialogs::askFindText() {
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.text();
+}
+
+bool WidgetEditingDialogs::markInactive(const std::vector<InactiveCandidate>& users,
+                                        DayNumber today, InactiveRule& rule) {
+    MarkInactiveDialog dialog(users, today, rule, m_parent, m_help);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    rule = dialog.rule();
+    return true;
+}
+
+std::optional<QString> WidgetEditingDialogs::chooseExportFile() {
+    QFileDialog dialog(m_parent, QStringLiteral("Zarn/PM - Export List"));
+    dialog.setObjectName(QStringLiteral("exportFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
 }
 
 } // namespace zarn

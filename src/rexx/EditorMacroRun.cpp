@@ -1,10 +1,10 @@
 #include "rexx/EditorMacroRun.h"
 
+#include "edit/EditorState.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroStreams.h"
 #include "rexx/OutputPipeReader.h"
 #include "rexx/PendingOutput.h"
-#include "userfile/EditorState.h"
 #include "userfile/Operator.h"
 
 #include <QFileInfo>

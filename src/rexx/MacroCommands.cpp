@@ -1,10 +1,11 @@
 #include "rexx/MacroCommands.h"
 
 #include "areas/AreaFile.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/PackUsers.h"
 #include "userfile/SaveUsers.h"
 
@@ -12,6 +13,7 @@ namespace zarn {
 
 bool saveUsersForMacro(EditorState& state) {
     saveUserFile(state);
+    warnStoreReport(state, state.modified != 0);
     return !state.modified;
 }
 

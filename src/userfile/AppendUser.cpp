@@ -1,11 +1,14 @@
 #include "userfile/AppendUser.h"
 
+#include "config/Settings.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
+#include "userfile/Journal.h"
+#include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
 #include <QFile>
@@ -17,7 +20,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Zarn/PM - Append User Record");
 
-void showError(EditorState& state, const QString& text) {
+void showError(UserFile& state, const QString& text) {
     if (state.ui)
         state.ui->showMessage(MessageIcon::Error, kTitle, text);
 }
@@ -65,11 +68,11 @@ std::uint16_t fileRecordLength(const QString& path) {
 
 } // namespace
 
-void appendUserRecord(EditorState& state,
-                      const std::function<void(EditorState&)>& editSelectedUser) {
-    if (!confirmBoardIdle(state))
+void appendUserRecord(UserFile& state, const Settings& settings,
+                      const std::function<void()>& editSelectedUser) {
+    if (!confirmBoardIdle(state.ui, settings))
         return;
-    const std::optional<std::int64_t> users = usersInFile(state.settings.userBbs);
+    const std::optional<std::int64_t> users = usersInFile(settings.userBbs);
     if (!users)
         return; // the write open below would fail the same way
     if (*users >= std::int64_t(kMaxUsers)) {
@@ -78,18 +81,13 @@ void appendUserRecord(EditorState& state,
                                         "Zarn/PM can edit. No record was appended."));
         return;
     }
-    if (*users != state.userCount &&
-        (!state.ui ||
-         state.ui->ask(MessageIcon::Question, kTitle,
-                       QStringLiteral("User file size has changed, append record anyway?"),
-                       false) != Answer::Yes))
-        return;
-    if (state.modified && !saveUserFile(state)) {
-        showError(state, QStringLiteral("An error occurred while saving the user file."));
+    if (state.modified && !saveUserFile(state, settings.userBbs)) {
+        showStoreReport(state, kTitle,
+                        QStringLiteral("An error occurred while saving the user file."), true);
         return;
     }
     const std::uint16_t length =
-        state.recordLength ? state.recordLength : fileRecordLength(state.settings.userBbs);
+        state.recordLength ? state.recordLength : fileRecordLength(settings.userBbs);
     QByteArray blank;
     try {
         blank = QByteArray(length, '\0');
@@ -98,30 +96,43 @@ void appendUserRecord(EditorState& state,
         return;
     }
 
+    const QByteArray path = nativePath(settings.userBbs);
     LockedFile file;
-    if (!file.open(nativePath(state.settings.userBbs)))
+    if (!file.open(path)) {
+        showError(state, openFailedText(settings.userBbs, file));
         return;
+    }
+    // Nothing of the list is written, but a file that is no longer the one loaded would get a
+    // blank user the list does not know of.
+    if (!recoverJournal(file, path) ||
+        (state.loaded.known && !stillLoadedFile(file, state, 0, state.userCount))) {
+        showError(state,
+                  fileChangedText(settings.userBbs, QStringLiteral("no record was appended")));
+        return;
+    }
     const std::int64_t size = file.size();
     const std::optional<std::uint16_t> largest = largestSlot(file, size, length);
     // A slot already in use would share that user's lastread pointers. 65535 has no slot above
     // it; the record then takes the largest slot itself.
     const std::uint16_t slot = !largest ? 0 : *largest == 0xFFFF ? 0xFFFF : *largest + 1;
     UserRecord(reinterpret_cast<std::uint8_t*>(blank.data()), length).set(field::lastReadPtr, slot);
-    const bool written = size >= 0 && file.writeAt(size, blank.constData(), length);
+    bool written = size >= 0 && file.writeAt(size, blank.constData(), length) && file.sync();
     if (!written && size >= 0)
         file.truncate(size); // take back the part of the record that did get out
-    file.close();
+    const QString why = file.errorString();
+    written = file.close() && written;
     if (!written) {
-        showError(state, QStringLiteral("Error writing to user file."));
+        showError(state, QStringLiteral("Error writing to user file.\n\n") +
+                             (why.isEmpty() ? file.errorString() : why));
         return;
     }
 
-    reloadUserFile(state);
+    reloadUserFile(state, settings.userBbs);
     state.modified = 1;
     if (state.userCount > 0 && state.ui) {
         state.ui->revealAndSelectUser(state.userCount - 1u);
         if (editSelectedUser)
-            editSelectedUser(state);
+            editSelectedUser();
     }
 }
 

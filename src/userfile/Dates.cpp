@@ -25,6 +25,14 @@ bool isLeapYear(int year) {
     return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
 }
 
+bool isStorableDate(int year, int month, int day) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1980 || year > 1980 + 127 || month < 1 || month > 12 || day < 1)
+        return false;
+    const int last = kDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+    return day <= last;
+}
+
 DayNumber dayNumber(int year, int month, int day) {
     std::int32_t n = day + monthsToDays(month);
     if (month > 2)

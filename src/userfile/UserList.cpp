@@ -1,9 +1,10 @@
 #include "userfile/UserList.h"
 
 #include "userfile/Cp437.h"
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
+#include "userfile/Recovery.h"
+#include "userfile/UserFile.h"
 
 #include <cstring>
 #include <new>
@@ -17,13 +18,14 @@ namespace {
 const QString kLoadErrorTitle = QStringLiteral("Zarn/PM - Oops, error loading user file!");
 
 // Leaves the list empty; `text` is shown unless it is empty.
-void loadError(EditorState& state, const QString& text) {
+void loadError(UserFile& state, const QString& text) {
     state.entries.clear();
     state.entries.shrink_to_fit();
     state.image.clear();
     state.image.squeeze();
     state.recordLength = 0;
     state.userCount = 0;
+    state.base.forget();
     state.modified = 0;
     state.anyDeleted = 0;
     if (state.ui && !text.isEmpty())
@@ -48,15 +50,19 @@ bool describe(UserEntry& entry, const UserRecord& rec) {
 
 } // namespace
 
-void loadUserFile(EditorState& state) {
+void loadUserFile(UserFile& state, const QString& path) {
+    state.history.clear();
     state.modified = 0;
     state.anyDeleted = 0;
     state.entries.clear();
     state.image.clear();
     state.recordLength = 0;
     state.userCount = 0;
+    state.base.forget();
+    state.loaded = LoadedFile{};
+    recoverUserFile(path);
 
-    const FdCloser file{openRegularFileForReading(nativePath(state.settings.userBbs))};
+    const FdCloser file{openRegularFileForReading(nativePath(path))};
     struct stat st {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
         loadError(state, QStringLiteral("An error occurred while opening the user file."));
@@ -124,37 +130,58 @@ void loadUserFile(EditorState& state) {
     state.recordLength = recordLength;
     state.userCount = std::uint16_t(state.entries.size());
     state.anyDeleted = anyDeleted ? 1 : 0;
+    state.base.reset(state.image);
+    rememberLoadedFile(state, file.fd);
     fillUserView(state);
 }
 
-void buildEntry(EditorState& state, std::size_t i) {
+void buildEntry(UserFile& state, std::size_t i) {
     if (describe(state.entries[i], state.record(i)))
         state.anyDeleted = 1;
 }
 
-void recomputeAnyDeleted(EditorState& state) {
+void recomputeAnyDeleted(UserFile& state) {
     int any = 0;
     for (std::size_t i = 0; i < state.userCount && !any; ++i)
         any = state.record(i).isDeleted() ? 1 : 0;
     state.anyDeleted = any;
 }
 
-void refreshEntry(EditorState& state, std::size_t i) {
-    UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
-    entry.changed = 1;
-    entry.describe(rec.get(field::priv), rec.isDeleted());
+void refreshEntry(UserFile& state, std::size_t i) {
+    refreshEntries(state, {std::uint32_t(i)});
+}
+
+void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users) {
+    for (const std::uint32_t i : users) {
+        if (!state.hasUser(i))
+            continue;
+        UserEntry& entry = state.entries[i];
+        const UserRecord rec = state.record(i);
+        entry.changed = 1;
+        entry.describe(rec.get(field::priv), rec.isDeleted());
+    }
     recomputeAnyDeleted(state);
     state.modified = 1;
 }
 
-void reloadUserFile(EditorState& state) {
+EditorStatus editorStatus(UserFile& state) {
+    EditorStatus status;
+    status.users = state.userCount;
+    for (std::size_t i = 0; i < state.userCount; ++i)
+        status.flagged += state.record(i).isDeleted() ? 1 : 0;
+    status.modified = state.modified != 0;
+    status.undoLabel = state.history.undoLabel();
+    status.redoLabel = state.history.redoLabel();
+    return status;
+}
+
+void reloadUserFile(UserFile& state, const QString& path) {
     if (state.ui)
         state.ui->removeAllRows();
     state.entries.clear();
     state.entries.shrink_to_fit();
     state.image = QByteArray();
-    loadUserFile(state);
+    loadUserFile(state, path);
 }
 
 QString privKeysText(const UserEntry& entry) {
@@ -163,7 +190,7 @@ QString privKeysText(const UserEntry& entry) {
         label, qsizetype(writePrivKeysLabel(label, entry.labelPriv, entry.labelKeys))));
 }
 
-RowTexts rowTexts(EditorState& state, std::size_t i) {
+RowTexts rowTexts(UserFile& state, std::size_t i) {
     static const QString kDelMark = cp437::toUnicode(QByteArrayView(DEL_MARK));
     const UserEntry& entry = state.entries[i];
     const UserRecord rec = state.record(i);
@@ -175,14 +202,14 @@ RowTexts rowTexts(EditorState& state, std::size_t i) {
             privKeysText(entry)};
 }
 
-UserRow userRow(EditorState& state, std::size_t i) {
+UserRow userRow(UserFile& state, std::size_t i) {
     const UserRecord rec = state.record(i);
     const PackedStamp lastCall = rec.stamp(field::lastCall);
     return {std::uint32_t(i), rowTexts(state, i), rec.get(field::timesCalled), lastCall.date,
             lastCall.time};
 }
 
-void fillUserView(EditorState& state) {
+void fillUserView(UserFile& state) {
     if (!state.ui || !state.ui->hasListView())
         return;
     std::vector<UserRow> rows;
@@ -200,12 +227,12 @@ void fillUserView(EditorState& state) {
                               QStringLiteral("An error occurred allocating memory."));
 }
 
-void redrawUserRow(EditorState& state, std::size_t i) {
+void redrawUserRow(UserFile& state, std::size_t i) {
     if (state.ui && state.ui->hasListView() && state.hasUser(i))
         state.ui->redrawRow(std::uint32_t(i), rowTexts(state, i));
 }
 
-void redrawAllUserRows(EditorState& state) {
+void redrawAllUserRows(UserFile& state) {
     if (!state.ui || !state.ui->hasListView())
         return;
     std::vector<RowTexts> texts;
@@ -213,6 +240,17 @@ void redrawAllUserRows(EditorState& state) {
     for (std::size_t i = 0; i < state.userCount; ++i)
         texts.push_back(rowTexts(state, i));
     state.ui->redrawAllRows(std::move(texts));
+}
+
+void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users) {
+    // One call per row costs a round trip to the view each; past a point one call for all rows
+    // is quicker.
+    if (users.size() > std::size_t(state.userCount) / 16) {
+        redrawAllUserRows(state);
+        return;
+    }
+    for (const std::uint32_t user : users)
+        redrawUserRow(state, user);
 }
 
 } // namespace zarn

@@ -2,34 +2,44 @@
 
 #include "userfile/Operator.h"
 
+#include <QString>
+
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace zarn {
 
-struct EditorState;
+struct UserFile;
 
 inline constexpr std::size_t kMaxUsers = 65535;
 
-// Reads the file named by the UserBBS setting into a fresh image and entry list and fills the
-// list view. A failure is shown to the operator and leaves the list empty.
-void loadUserFile(EditorState& state);
+// Reads the user file at `path` into a fresh image and entry list and fills the list view. A
+// failure is shown to the operator and leaves the list empty.
+void loadUserFile(UserFile& state, const QString& path);
 // Entry i from record i: key copy, Priv label, Del mark; sets anyDeleted for a DEL record.
 // Leaves `changed` alone.
-void buildEntry(EditorState& state, std::size_t i);
+void buildEntry(UserFile& state, std::size_t i);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark,
 // recomputes anyDeleted and sets modified. Does not redraw.
-void refreshEntry(EditorState& state, std::size_t i);
+void refreshEntry(UserFile& state, std::size_t i);
+// refreshEntry for several users, with one recount of anyDeleted.
+void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users);
 // Recomputes anyDeleted from every record's DEL flag.
-void recomputeAnyDeleted(EditorState& state);
+void recomputeAnyDeleted(UserFile& state);
+// The counts and the undo history as the status bar shows them.
+EditorStatus editorStatus(UserFile& state);
 // Empties the view, releases the list and loads the file again.
-void reloadUserFile(EditorState& state);
+void reloadUserFile(UserFile& state, const QString& path);
 
 // The list view's rows.
-RowTexts rowTexts(EditorState& state, std::size_t i);
-UserRow userRow(EditorState& state, std::size_t i);
+RowTexts rowTexts(UserFile& state, std::size_t i);
+UserRow userRow(UserFile& state, std::size_t i);
 // One row per user into an empty view; shows the Part's error when the rows cannot be made.
-void fillUserView(EditorState& state);
-void redrawUserRow(EditorState& state, std::size_t i);
-void redrawAllUserRows(EditorState& state);
+void fillUserView(UserFile& state);
+void redrawUserRow(UserFile& state, std::size_t i);
+void redrawAllUserRows(UserFile& state);
+// The rows of these users; every row at once when they are many.
+void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users);
 
 } // namespace zarn

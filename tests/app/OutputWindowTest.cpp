@@ -61,7 +61,7 @@ void type(QWidget* w, const QString& text) {
 }
 
 QString lastOutputText(MainWindow& w) {
-    w.menuAction(207)->trigger();
+    w.menuAction(208)->trigger();
     auto* pane = w.macroOutput().lastOutputWindow()->findChild<QPlainTextEdit*>("output");
     return pane ? pane->toPlainText() : QString();
 }
@@ -119,7 +119,7 @@ void OutputWindowTest::cleanup() {
 
 void OutputWindowTest::sayAndPullThroughTheWindow() {
     MainWindow& w = open();
-    QVERIFY(!w.menuAction(207)->isEnabled()); // no macro has run yet
+    QVERIFY(!w.menuAction(208)->isEnabled()); // no macro has run yet
     w.postCommand(CMD_RUN_MACRO, macro("say 'Name?'\nparse pull who\nsay 'Hello' who'!'\n"
                                        "say 'A'd2c(13)d2c(10)'B'\nexit 0\n"));
     MacroOutputWindow* out = waitForWindow();
@@ -140,7 +140,7 @@ void OutputWindowTest::sayAndPullThroughTheWindow() {
 
     QTRY_VERIFY(!w.macroOutput().window());
     QTRY_VERIFY(!w.commandsLocked());
-    QVERIFY(w.menuAction(207)->isEnabled());
+    QVERIFY(w.menuAction(208)->isEnabled());
     QCOMPARE(lastOutputText(w), "Name?\nHello Müller!\nA\nB\n\nREXX Macro ended.");
     QCOMPARE(w.macroOutput().lastOutputWindow()->windowTitle(), "Zarn/PM - Last REXX Output");
     QVERIFY(!QFile::exists("REXX.ERR"));
@@ -182,7 +182,7 @@ void OutputWindowTest::everyLineOfALargeOutputIsShown() {
                   macro("say copies('a', 2999)\nline = copies('x', 60)\n"
                         "do i = 1 to 75000\n  say right(i, 7) line\nend\nexit 0\n"));
     QTRY_VERIFY_WITH_TIMEOUT(w.macroOutput().hasLastOutput() && !w.commandsLocked(), 20000);
-    w.menuAction(207)->trigger();
+    w.menuAction(208)->trigger();
     auto* pane = w.macroOutput().lastOutputWindow()->findChild<QPlainTextEdit*>("output");
     QTextDocument* doc = pane->document();
     QCOMPARE(doc->blockCount(), 1 + 75000 + 2);
@@ -253,7 +253,7 @@ void OutputWindowTest::theFileDialogFindsMacrosInAnyCase() {
              qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     shown.sort();
     QCOMPARE(shown, QStringList({"lower.cmd", "mixed.Cmd", "upper.CMD"}));
-    QVERIFY(!w.menuAction(207)->isEnabled()); // nothing ran
+    QVERIFY(!w.menuAction(208)->isEnabled()); // nothing ran
 }
 
 // While a macro runs, standard output is the macro's pipe: the test log goes to a copy of the

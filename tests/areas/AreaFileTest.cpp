@@ -1,6 +1,7 @@
 #include "areas/AreaFile.h"
 #include "UserFileFixture.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
+#include "edit/Cp437Validator.h"
 #include "edit/EditUserDialog.h"
 #include "edit/FindDialog.h"
 #include "edit/KeysDialog.h"
+#include "edit/MarkInactiveDialog.h"
 #include "edit/SelectTemplateDialog.h"
 #include "edit/SortKeysDialog.h"
 #include "edit/WidgetEditingDialogs.h"
@@ -8,12 +10,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <functional>
@@ -163,10 +169,20 @@ private Q_SLOTS:
         QCOMPARE(dialog.form().expiryAction, ExpiryAction::None);
     }
 
+    void badDateKeepsTheDialogOpen_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("too short") << QByteArray("1/2/2001");
+        QTest::newRow("month 13, day 45") << QByteArray("13/45/2001");
+        QTest::newRow("31 April") << QByteArray("04/31/2001");
+        QTest::newRow("year 2108") << QByteArray("01/01/2108");
+        QTest::newRow("the blank date") << QByteArray("00/00/1980");
+    }
+
     void badDateKeepsTheDialogOpen() {
+        QFETCH(QByteArray, text);
         EditUserForm form = sampleForm();
         form.expiryKind = ExpiryKind::Date;
-        form.expiryText = "1/2/2001";
+        form.expiryText = text;
         EditUserDialog dialog(form, kLists);
         dialog.show();
         QString shown;
@@ -203,6 +219,39 @@ private Q_SLOTS:
         typeText(phone, QString(20, u'5'));
         QCOMPARE(phone->text().size(), 14);
         QCOMPARE(dialog.form().name.size(), 35);
+    }
+
+    void refusedCharactersAreTold() {
+        EditUserForm form;
+        EditUserDialog dialog(form, kLists);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* location = child<QLineEdit>(&dialog, "locationEdit");
+        location->setFocus();
+        auto* validator = qobject_cast<const Cp437Validator*>(location->validator());
+        QVERIFY(validator);
+        QSignalSpy refused(validator, &Cp437Validator::charactersRefused);
+
+        typeText(location, QString::fromUtf8("K\u00F8"));
+        QCOMPARE(location->text(), QStringLiteral("K"));
+        QCOMPARE(refused.count(), 1);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(),
+                 QString::fromUtf8("\"\u00F8\" cannot be stored in the user file."));
+
+        location->insert(QString::fromUtf8("\u00F8\u20ACbenhavn\u20AC")); // a paste
+        QCOMPARE(location->text(), QStringLiteral("K"));
+        QCOMPARE(
+            QToolTip::text(),
+            QString::fromUtf8("These characters cannot be stored in the user file: \u00F8\u20AC"));
+        typeText(location, QStringLiteral("benhavn"));
+        QCOMPARE(location->text(), QStringLiteral("Kbenhavn"));
+
+        // A full field refuses more characters without that tip: they could be stored.
+        refused.clear();
+        typeText(location, QString(40, u'x'));
+        QCOMPARE(location->text().size(), 35);
+        QCOMPARE(refused.count(), 0);
     }
 
     void keysButtonEditsTheWorkingSet() {
@@ -345,6 +394,79 @@ private Q_SLOTS:
         QCOMPARE(dialog.text().size(), 79);
     }
 
+    void previousAndNextEndTheDialogAfterTheDateCheck() {
+        EditUserForm form = sampleForm();
+        EditUserDialog dialog(form, kLists);
+        auto* previous = child<QPushButton>(&dialog, "previousButton");
+        auto* next = child<QPushButton>(&dialog, "nextButton");
+        QVERIFY(!previous->isEnabled() && !next->isEnabled());
+        dialog.setNeighbours({false, true});
+        QVERIFY(!previous->isEnabled() && next->isEnabled());
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        // Page Up with no user above does nothing, not even to the spin box that has the
+        // focus; Page Down goes on.
+        auto* credit = child<QWidget>(&dialog, "creditSpin");
+        credit->setFocus();
+        QTest::keyClick(credit, Qt::Key_PageUp);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(credit, Qt::Key_PageDown);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.end() == EditUserEnd::Next);
+        QCOMPARE(dialog.form().credit, form.credit);
+
+        // A refused date keeps the dialog open on the user.
+        EditUserDialog dated(form, kLists);
+        dated.setNeighbours({true, true});
+        child<QRadioButton>(&dated, "kindDateRadio")->click();
+        child<QLineEdit>(&dated, "expiryEdit")->setText("1/2/2001");
+        dated.show();
+        onNextModal([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); }, &dated);
+        child<QPushButton>(&dated, "previousButton")->click();
+        QVERIFY(dated.isVisible());
+        QVERIFY(dated.end() == EditUserEnd::Cancel);
+        child<QLineEdit>(&dated, "expiryEdit")->setText("01/02/2001");
+        child<QPushButton>(&dated, "previousButton")->click();
+        QVERIFY(!dated.isVisible());
+        QVERIFY(dated.end() == EditUserEnd::Previous);
+    }
+
+    void markInactiveCountsAsTheChoicesChange() {
+        const DayNumber today = dayNumber(2026, 12, 22);
+        // Last calls 10, 100 and 1000 days ago; a SYSOP, a Perm user, one who never called.
+        const std::vector<InactiveCandidate> users = {
+            {today - 10, 2, false},    {today - 100, 2, false}, {today - 1000, 2, false},
+            {today - 1000, 10, false}, {today - 1000, 2, true}, {0, 2, false}};
+        InactiveRule rule;
+        rule.days = 365;
+        MarkInactiveDialog dialog(users, today, rule);
+        auto* count = child<QLabel>(&dialog, "countLabel");
+        auto* ok = child<QPushButton>(&dialog, "okButton");
+        QCOMPARE(count->text(), QStringLiteral("2 users will be flagged for deletion."));
+
+        child<QCheckBox>(&dialog, "keepPrivilegeCheck")->setChecked(true);
+        auto* privilege = child<QComboBox>(&dialog, "privilegeCombo");
+        QVERIFY(privilege->isEnabled());
+        privilege->setCurrentText(QStringLiteral("SYSOP"));
+        QCOMPARE(count->text(), QStringLiteral("1 user will be flagged for deletion."));
+        QCOMPARE(dialog.rule().keepFromPriv, std::optional<std::int16_t>(10));
+
+        child<QSpinBox>(&dialog, "daysSpin")->setValue(5);
+        QCOMPARE(count->text(), QStringLiteral("3 users will be flagged for deletion."));
+
+        child<QRadioButton>(&dialog, "dateRadio")->setChecked(true);
+        QVERIFY(!child<QSpinBox>(&dialog, "daysSpin")->isEnabled());
+        child<QDateEdit>(&dialog, "beforeDateEdit")->setDate(QDate(2020, 1, 1));
+        QCOMPARE(count->text(), QStringLiteral("0 users will be flagged for deletion."));
+        QVERIFY(!ok->isEnabled());
+        const InactiveRule chosen = dialog.rule();
+        QVERIFY(chosen.cutoff == InactiveRule::Cutoff::BeforeDate);
+        QCOMPARE(chosen.before, (CalendarDate{2020, 1, 1}));
+    }
+
     void widgetDialogsRunModally() {
         QWidget parent;
         WidgetEditingDialogs dialogs(&parent);
@@ -354,11 +476,11 @@ private Q_SLOTS:
             child<QPushButton>(w, "saveButton")->click();
         });
         EditUserForm form = sampleForm();
-        QVERIFY(dialogs.editUser(form, kLists));
+        QVERIFY(dialogs.editUser(form, kLists, {}) == EditUserEnd::Save);
         QCOMPARE(form.name, QByteArray("Changed"));
 
         onNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-        QVERIFY(!dialogs.editUser(form, kLists));
+        QVERIFY(dialogs.editUser(form, kLists, {}) == EditUserEnd::Cancel);
 
         onNextModal([](QWidget* w) {
             child<QLineEdit>(w, "findEdit")->setText("john");

@@ -2,6 +2,7 @@
 
 #include "edit/EditUserForm.h"
 #include "edit/EditingDialogs.h"
+#include "edit/MarkInactive.h"
 #include "edit/Sort.h"
 
 #include <deque>
@@ -12,10 +13,17 @@ namespace zarn::test {
 // Editing dialogs that answer from a script and remember what they were shown.
 class ScriptedDialogs : public EditingDialogs {
 public:
-    // Edit User: each call takes the next step; a step changes the form and answers Save
-    // (true) or Cancel (false). No step left answers Cancel.
-    std::deque<std::function<bool(EditUserForm&)>> editSteps;
+    // How an Edit User step ends: true for "Save", false for "Cancel", or any EditUserEnd.
+    struct StepEnd {
+        EditUserEnd end;
+        StepEnd(bool saved) : end(saved ? EditUserEnd::Save : EditUserEnd::Cancel) {}
+        StepEnd(EditUserEnd e) : end(e) {}
+    };
+    // Edit User: each call takes the next step; a step changes the form and answers how the
+    // dialog ends. No step left answers Cancel.
+    std::deque<std::function<StepEnd(EditUserForm&)>> editSteps;
     std::vector<EditUserForm> formsShown;
+    std::vector<EditUserNeighbours> neighboursShown;
 
     std::optional<std::size_t> templateChoice;
     std::vector<QByteArray> templatesShown;
@@ -26,13 +34,20 @@ public:
     std::optional<QString> findText;
     int findAsked = 0;
 
-    bool editUser(EditUserForm& form, const EditUserLists&) override {
+    std::optional<QString> exportPath; // nothing answers Cancel
+    std::optional<InactiveRule> inactiveChoice; // nothing answers Cancel
+    std::vector<InactiveCandidate> inactiveShown;
+    DayNumber inactiveToday = 0;
+
+    EditUserEnd editUser(EditUserForm& form, const EditUserLists&,
+                         EditUserNeighbours neighbours) override {
         formsShown.push_back(form);
+        neighboursShown.push_back(neighbours);
         if (editSteps.empty())
-            return false;
+            return EditUserEnd::Cancel;
         auto step = std::move(editSteps.front());
         editSteps.pop_front();
-        return step(form);
+        return step(form).end;
     }
     bool selectKeys(KeySet&) override { return false; }
     std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override {
@@ -49,6 +64,16 @@ public:
     std::optional<QString> askFindText() override {
         ++findAsked;
         return findText;
+    }
+    std::optional<QString> chooseExportFile() override { return exportPath; }
+    bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
+                      InactiveRule& rule) override {
+        inactiveShown = users;
+        inactiveToday = today;
+        if (!inactiveChoice)
+            return false;
+        rule = *inactiveChoice;
+        return true;
     }
 };
 

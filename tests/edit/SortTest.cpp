@@ -3,7 +3,6 @@
 #include "SortReference.h"
 #include "UserFileFixture.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 

@@ -1,8 +1,8 @@
 #include "edit/Templates.h"
 #include "ScriptedDialogs.h"
 #include "UserFileFixture.h"
+#include "edit/EditorState.h"
 #include "userfile/Dates.h"
-#include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>

@@ -28,6 +28,15 @@ share/man/man1/zarnpm-mkboard.1.gz
 share/man/man1/zarnpm-run.1.gz
 share/man/man1/zarnpm.1.gz
 share/zarnpm/ZARNPM.HLP
+share/zarnpm/ZARNPM.TPL
+share/zarnpm/macros/count.cmd
+share/zarnpm/macros/credit.cmd
+share/zarnpm/macros/expired.cmd
+share/zarnpm/macros/export.cmd
+share/zarnpm/macros/finduser.cmd
+share/zarnpm/macros/flagold.cmd
+share/zarnpm/macros/nightly.cmd
+share/zarnpm/macros/resetdl.cmd
 LIST
 )
 actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -42,6 +51,15 @@ actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
     fail "zarnpm-run --version"
 "$stage/bin/zarnpm" --version | grep -q '^Zarn/PM Professional' || fail "zarnpm --version"
 "$stage/bin/zarnpm-mkboard" --help | grep -q '^Usage: zarnpm-mkboard' || fail "zarnpm-mkboard --help"
+
+# The installed programs work together: a board made by zarnpm-mkboard, a shipped macro run
+# on it by zarnpm-run.
+board=$(mktemp -d)
+trap 'rm -rf "$board"' EXIT
+"$stage/bin/zarnpm-mkboard" "$board" --users 25 >/dev/null || fail "zarnpm-mkboard"
+count=$(cd "$board" && "$stage/bin/zarnpm-run" "$stage/share/zarnpm/macros/count.cmd") ||
+    fail "zarnpm-run count.cmd"
+[[ $count == "25 users,"* ]] || fail "count.cmd said: $count"
 
 # Man pages: render without warnings, and zarnpm-run's names every option and exit status
 # that its --help names.

@@ -3,7 +3,8 @@
 #include "UserFileBuilder.h"
 #include "areas/AreaFile.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/UserList.h"
 
 #include <QDir>

@@ -28,6 +28,7 @@ public:
     int redraws = 0;
     bool failFill = false;
     std::optional<std::uint32_t> selected;
+    std::vector<std::uint32_t> selection; // several selected rows; empty: `selected` alone
     bool commandStateModified = false;
     bool commandStateAnyDeleted = false;
 
@@ -39,9 +40,18 @@ public:
     void removeAllRows() override;
     void redrawRow(std::uint32_t index, const RowTexts& texts) override;
     void redrawAllRows(std::vector<RowTexts> texts) override;
-    std::optional<std::uint32_t> firstSelectedRow() override { return selected; }
+    std::optional<std::uint32_t> firstSelectedRow() override {
+        return selection.empty() ? selected : std::optional(selection.front());
+    }
+    std::vector<std::uint32_t> selectedRows() override {
+        return selection.empty() ? Operator::selectedRows() : selection;
+    }
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
+    std::vector<std::uint32_t> shownOrder; // the users the view shows; empty: every row
+    std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
+    std::vector<QStringList> table; // what shownTable answers
+    std::vector<QStringList> shownTable() override { return table; }
     void commandStateChanged(bool modified, bool anyDeleted) override;
 
     // Texts of the boxes shown, in order ("title|text").

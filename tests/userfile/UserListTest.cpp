@@ -1,6 +1,7 @@
 #include "userfile/UserList.h"
 #include "UserFileFixture.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 
 #include <gtest/gtest.h>
 

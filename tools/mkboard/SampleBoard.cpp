@@ -7,11 +7,17 @@
 #include "userfile/UserRecord.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSaveFile>
 
 #include <array>
 #include <vector>
+
+// The sample files live in this static library's resources, which need registering once.
+static void initSampleResources() {
+    Q_INIT_RESOURCE(samples);
+}
 
 namespace zarn {
 namespace {
@@ -289,60 +295,17 @@ bool writeSampleBoard(const QString& dir, const SampleBoardOptions& options, QSt
     if (!writeWhole(root.filePath("USER.BBS"), makeUserFile(options, areas, rnd), error))
         return false;
 
-    const QByteArray templates =
-        "; User templates: pick one with Users > Apply Template.\r\n"
-        "[New Users]\r\n"
-        "PrivLevel=NORMAL\r\nCredit=100\r\nExpiryType=DAYS\r\nExpiryTime=30\r\n"
-        "ExpiryAction=DEMOTE\r\nExpiryPriv=LIMITED\r\nKeys=1A\r\n"
-        "\r\n[Subscriber]\r\n"
-        "PrivLevel=FAVORED\r\nCredit=500\r\nExpiryType=DAYS\r\nExpiryTime=365\r\n"
-        "ExpiryAction=DEMOTE\r\nExpiryPriv=NORMAL\r\nKeys=12ABC\r\n"
-        "\r\n[Trial Hour]\r\n"
-        "PrivLevel=LIMITED\r\nExpiryType=MINUTES\r\nExpiryTime=60\r\nExpiryAction=AXE\r\n";
-    if (!writeWhole(root.filePath("ZARNPM.TPL"), templates, error))
-        return false;
-
-    const QByteArray countMacro =
-        "/* Counts the users, the ones flagged for deletion and the sysops. */\n"
-        "n = ZRN_QueryUserCount()\n"
-        "deleted = 0; sysops = 0\n"
-        "do i = 0 to n - 1\n"
-        "  if pos('DEL', ZRN_QueryFlags(i)) > 0 then deleted = deleted + 1\n"
-        "  if ZRN_QueryPriviledge(i) = 'SYSOP' then sysops = sysops + 1\n"
-        "end\n"
-        "say n 'users,' deleted 'flagged for deletion,' sysops 'sysops.'\n"
-        "exit 0\n";
-    const QByteArray creditMacro = "/* Gives every NORMAL user 100 more credit and saves. */\n"
-                                   "n = ZRN_QueryUserCount()\n"
-                                   "changed = 0\n"
-                                   "do i = 0 to n - 1\n"
-                                   "  if ZRN_QueryPriviledge(i) = 'NORMAL' then do\n"
-                                   "    call ZRN_SetCredit i, ZRN_QueryCredit(i) + 100\n"
-                                   "    changed = changed + 1\n"
-                                   "  end\n"
-                                   "end\n"
-                                   "say 'Raised the credit of' changed 'users:' ZRN_SaveUsers()\n"
-                                   "exit 0\n";
-    const QByteArray findMacro =
-        "/* Asks for the start of a name and shows that user. */\n"
-        "say 'Name to look for?'\n"
-        "parse pull who\n"
-        "i = ZRN_QueryIndex(who)\n"
-        "if i = 'ERROR' then say 'Nobody is called' who\n"
-        "else say ZRN_QueryName(i) '('ZRN_QueryLocation(i)'), last call' ZRN_QueryLastCallDate(i)\n"
-        "exit 0\n";
-    const QString macros = root.filePath("macros");
-    if (!writeWhole(macros + "/count.cmd", countMacro, error) ||
-        !writeWhole(macros + "/credit.cmd", creditMacro, error) ||
-        !writeWhole(macros + "/finduser.cmd", findMacro, error))
-        return false;
-    // Relative paths: the list is read in the board's directory, and a path cannot hold blanks.
-    const QByteArray macroList = "; Macros of the tool bar slots: path [*bitmap] [title]\n"
-                                 "macros/count.cmd Count users\n"
-                                 "macros/credit.cmd Raise NORMAL credit\n"
-                                 "macros/finduser.cmd Look up a user\n";
-    if (!writeWhole(root.filePath("ZARNPM.RXD"), macroList, error))
-        return false;
+    // The templates, the sample macros and the list of them, as they are installed.
+    initSampleResources();
+    QDirIterator samples(QStringLiteral(":/samples"), QDir::Files, QDirIterator::Subdirectories);
+    while (samples.hasNext()) {
+        const QString from = samples.next();
+        QFile file(from);
+        if (!file.open(QIODevice::ReadOnly) ||
+            !writeWhole(root.filePath(from.mid(QStringLiteral(":/samples/").size())),
+                        file.readAll(), error))
+            return false;
+    }
 
     const QString profilePath = root.filePath(QStringLiteral("ZARNPM.INI"));
     QFile::remove(profilePath);

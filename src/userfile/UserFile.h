@@ -1,15 +1,16 @@
 #pragma once
 
-#include "config/Settings.h"
-#include "edit/Vocabulary.h"
+#include "userfile/BaseCopy.h"
+#include "userfile/LoadedFile.h"
+#include "userfile/StoreReport.h"
+#include "userfile/UndoHistory.h"
 #include "userfile/UserRecord.h"
+#include "userfile/Vocabulary.h"
 
 #include <QByteArray>
-#include <QString>
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace zarn {
@@ -20,7 +21,7 @@ class Operator;
 inline constexpr char DEL_MARK[] = "\x2D\xFB\x2D";
 
 // What the list shows of one user beside the record's own fields, and Save's bookkeeping.
-// The record itself is EditorState::record(i): entries never copy it.
+// The record itself is UserFile::record(i): entries never copy it.
 //
 // The Priv label is kept as the privilege and key set it was last built from, not as text: a
 // load builds one for every user, and the text is only needed when a row is shown.
@@ -47,38 +48,28 @@ struct UserEntry {
     }
 };
 
-// The one state record every command works on. Only the worker thread writes it; the GUI
-// thread may read `modified` and `anyDeleted`.
-struct EditorState {
-    EditorState() = default;
-    EditorState(const EditorState&) = delete;
-    EditorState& operator=(const EditorState&) = delete;
+// The user file as loaded: every byte of it, one entry per user, and whether anything changed
+// since the last save. Only the worker thread writes it; the GUI thread may read `modified` and
+// `anyDeleted`.
+struct UserFile {
+    UserFile() = default;
+    UserFile(const UserFile&) = delete;
+    UserFile& operator=(const UserFile&) = delete;
 
     Operator* ui = nullptr; // message boxes and the list view
-    Settings settings;
 
-    QString containerTitle; // "Using: " + the user file path
     std::atomic<int> modified{0};
     std::atomic<int> anyDeleted{0};
-    std::uint32_t busy = 0;
 
     std::vector<UserEntry> entries;
     QByteArray image; // every byte of the user file, trailing bytes too
     std::uint16_t recordLength = 0;
     std::uint16_t userCount = 0;
+    BaseCopy base;         // the file as last read or written
+    LoadedFile loaded;     // which file the list was loaded from
+    StoreReport lastStore; // how the last save, pack or append went
 
-    std::vector<QByteArray> fileAreas;
-    std::vector<QByteArray> msgAreas;
-
-    // Where the files named without a path are (ZARNPM.TPL, ZARNPM.RXD, REXX.ERR); empty for
-    // the current directory.
-    QString filesDirectory;
-    QString programFile(QLatin1StringView name) const {
-        return filesDirectory.isEmpty() ? QString(name) : filesDirectory + u'/' + name;
-    }
-
-    std::optional<std::uint32_t> editRecord; // user whose Edit User dialog is open
-    QByteArray templateName;                 // section line chosen in Select User Template
+    UndoHistory history; // the changes since the last load, save, sort or macro run
 
     UserRecord record(std::size_t i) {
         return UserRecord(reinterpret_cast<std::uint8_t*>(image.data()) + i * recordLength,

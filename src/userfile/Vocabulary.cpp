@@ -1,6 +1,6 @@
-#include "edit/Vocabulary.h"
+#include "userfile/Vocabulary.h"
 
-#include "userfile/EditorState.h"
+#include "userfile/UserFile.h"
 
 #include <cstring>
 #include <iterator>
@@ -110,7 +110,7 @@ KeySet keysFromText(QByteArrayView text) {
     return keys;
 }
 
-void mergeKeysFromText(EditorState& state, std::size_t index, QByteArrayView text) {
+void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) {
     UserEntry& entry = state.entries[index];
     entry.keys |= keysFromText(text);
     state.record(index).set(field::keys, entry.keys);
