@@ -177,11 +177,7 @@ void revertUserFile(UserFile& state, const QString& path) {
 }
 
 void toggleDelFlag(UserFile& state) {
-    if (!state.ui)
-        return;
-    std::vector<std::uint32_t> users = state.ui->selectedRows();
-    std::erase_if(users,
-                  [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
+    const std::vector<std::uint32_t> users = selectedUsers(state);
     if (users.empty())
         return;
     // Several users all get the same flag: set, unless every one of them has it already.

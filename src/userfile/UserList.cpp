@@ -140,6 +140,24 @@ void buildEntry(UserFile& state, std::size_t i) {
         state.anyDeleted = 1;
 }
 
+std::optional<std::size_t> selectedUser(UserFile& state) {
+    if (!state.ui)
+        return std::nullopt;
+    const std::optional<std::uint32_t> row = state.ui->firstSelectedRow();
+    if (!row || !state.hasUser(*row) || *row >= state.entries.size())
+        return std::nullopt;
+    return *row;
+}
+
+std::vector<std::uint32_t> selectedUsers(UserFile& state) {
+    if (!state.ui)
+        return {};
+    std::vector<std::uint32_t> users = state.ui->selectedRows();
+    std::erase_if(users,
+                  [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
+    return users;
+}
+
 void recomputeAnyDeleted(UserFile& state) {
     int any = 0;
     for (std::size_t i = 0; i < state.userCount && !any; ++i)
