@@ -28,6 +28,7 @@ public:
     void redrawAllRows(std::vector<RowTexts> texts) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
     bool revealAndSelectUser(std::uint32_t index) override;
+    std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
     std::vector<QStringList> shownTable() override;
     void commandStateChanged(bool modified, bool anyDeleted) override;
@@ -37,6 +38,9 @@ public:
     void lockCommands() override;
     void unlockCommands() override;
     std::optional<QString> chooseMacroFile() override;
+    bool openOutput(PendingOutput& output, int inputFd) override;
+    bool clearOutput() override;
+    void closeOutput(const QString& outcome) override;
     std::optional<Settings> editSettings(const Settings& current) override;
 
     int beeps() const { return m_beeps.load(); }
