@@ -48,6 +48,7 @@ public:
     void appendRows(std::vector<UserRow> rows);
     std::optional<std::uint32_t> firstSelectedRow() const;
     bool revealAndSelectUser(std::uint32_t index);
+    std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) const;
     std::optional<std::uint32_t> searchString(const QString& prefix) const;
     // The headings and every row shown, in display order, as the cells show them.
     std::vector<QStringList> shownTable() const;

@@ -59,6 +59,9 @@ public:
                        bool withCancel) = 0;
     virtual void beep(int hertz, int milliseconds) = 0;
     void refusedBeep() { beep(250, 150); }
+    // A remark for a log, from the operations that show nothing (the macro commands): printed
+    // by an operator that has a log, such as the headless runner's standard error.
+    virtual void warn(const QString& text) { (void)text; }
 
     // --- the user list view ---
     // False for an operator without a list view: no rows are made for it.
@@ -87,6 +90,11 @@ public:
     virtual std::vector<std::uint32_t> selectedRows() {
         const std::optional<std::uint32_t> first = firstSelectedRow();
         return first ? std::vector<std::uint32_t>{*first} : std::vector<std::uint32_t>{};
+    }
+    // The user `step` rows after (a negative step: before) the row of user `index`, in the
+    // order the view shows them; nothing at either end or without a view.
+    virtual std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) {
+        return std::nullopt;
     }
     // Scrolls the row to the top and makes it the only selected, cursored row.
     virtual bool revealAndSelectUser(std::uint32_t index) = 0;
