@@ -1,5 +1,7 @@
 #include "userfile/FileRead.h"
 
+#include "userfile/FileIo.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -20,6 +22,24 @@ int openRegularFileForReading(const QByteArray& path) {
         return -1;
     }
     return fd;
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, std::int64_t limit) {
+    const int fd = openRegularFileForReading(nativePath(path));
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
+        QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+        const std::int64_t got = readFully(fd, data.data(), data.size());
+        if (got >= 0) {
+            data.truncate(qsizetype(got));
+            bytes = std::move(data);
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) {

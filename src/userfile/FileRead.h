@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace zarn {
 
@@ -15,6 +18,11 @@ namespace zarn {
 // wait; the descriptor returned is in blocking mode again. -1 when the file cannot be opened
 // or is refused.
 int openRegularFileForReading(const QByteArray& path);
+
+// The whole of a file, refused as openRegularFileForReading refuses; nothing when it cannot be
+// read or holds more than `limit` bytes.
+std::optional<QByteArray>
+readRegularFile(const QString& path, std::int64_t limit = std::numeric_limits<std::int32_t>::max());
 
 // Reads up to n bytes at `offset` (from the current position when it is -1), retrying
 // interrupted reads: the count read (less than n only at the end of the file), or -1.
