@@ -4,6 +4,7 @@
 #include "edit/EditorState.h"
 #include "userfile/Dates.h"
 #include "userfile/Expiry.h"
+#include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
 #include "userfile/UserList.h"
 
@@ -49,7 +50,7 @@ TemplateFile TemplateFile::parse(QByteArrayView text) {
 
 std::optional<TemplateFile> TemplateFile::read(const QString& path) {
     // A FIFO named ZARNPM.TPL would block the read until a writer came along.
-    const std::optional<QByteArray> text = readRegularFile(path);
+    const std::optional<QByteArray> text = readWholeFile(nativePath(path));
     if (!text)
         return std::nullopt;
     return parse(*text);

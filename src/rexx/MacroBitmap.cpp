@@ -1,5 +1,6 @@
 #include "rexx/MacroBitmap.h"
 
+#include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
 
 #include <QtEndian>
@@ -154,7 +155,7 @@ QImage loadMacroBitmap(const QString& path) {
     // Only pictures are read whole; a longer file is none.
     constexpr qint64 kLargestFile = 16 << 20;
     const std::optional<QByteArray> bytes =
-        path.isEmpty() ? std::nullopt : readRegularFile(path, kLargestFile);
+        path.isEmpty() ? std::nullopt : readWholeFile(nativePath(path), kLargestFile);
     if (!bytes)
         return {};
     return loadMacroBitmap(QByteArrayView(*bytes));

@@ -1,6 +1,7 @@
 #include "rexx/MacroList.h"
 
 #include "rexx/MacroBitmap.h"
+#include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
 #include "userfile/Operator.h"
 
@@ -93,7 +94,7 @@ MacroSlots loadMacroList(QByteArrayView raw) {
 
 MacroSlots loadMacroList(const QString& path, Operator* ui) {
     // A FIFO in the list's place would keep the worker waiting for a writer at start-up.
-    const std::optional<QByteArray> text = readRegularFile(path);
+    const std::optional<QByteArray> text = readWholeFile(nativePath(path));
     if (!text)
         return {};
     MacroSlots slots = loadMacroList(QByteArrayView(*text));

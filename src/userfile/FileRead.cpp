@@ -24,24 +24,6 @@ int openRegularFileForReading(const QByteArray& path) {
     return fd;
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path, std::int64_t limit) {
-    const int fd = openRegularFileForReading(nativePath(path));
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
-        QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
-        const std::int64_t got = readFully(fd, data.data(), data.size());
-        if (got >= 0) {
-            data.truncate(qsizetype(got));
-            bytes = std::move(data);
-        }
-    }
-    ::close(fd);
-    return bytes;
-}
-
 std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) {
     std::int64_t done = 0;
     while (done < n) {
@@ -57,6 +39,34 @@ std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) 
         done += r;
     }
     return done;
+}
+
+std::optional<QByteArray> readWholeFile(const QByteArray& path, std::int64_t limit) {
+    const int fd = openRegularFileForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
+        // One more byte than the size, to see a file that grew meanwhile to its end.
+        QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        std::int64_t got = readFully(fd, data.data(), data.size());
+        while (got == data.size() && got <= limit) { // it grew: read on
+            data.resize(data.size() * 2);
+            const std::int64_t more = readFully(fd, data.data() + got, data.size() - got);
+            if (more < 0) {
+                got = -1;
+                break;
+            }
+            got += more;
+        }
+        if (got >= 0 && got <= limit) {
+            data.truncate(qsizetype(got));
+            bytes = std::move(data);
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 bool haltSignalPending() {

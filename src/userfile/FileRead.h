@@ -19,14 +19,15 @@ namespace zarn {
 // or is refused.
 int openRegularFileForReading(const QByteArray& path);
 
-// The whole of a file, refused as openRegularFileForReading refuses; nothing when it cannot be
-// read or holds more than `limit` bytes.
-std::optional<QByteArray>
-readRegularFile(const QString& path, std::int64_t limit = std::numeric_limits<std::int32_t>::max());
-
 // Reads up to n bytes at `offset` (from the current position when it is -1), retrying
 // interrupted reads: the count read (less than n only at the end of the file), or -1.
 std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset = -1);
+
+// The whole of the regular file at `path` (refused as openRegularFileForReading refuses), or
+// nullopt when it cannot be opened or read or holds more than `limit` bytes.
+std::optional<QByteArray>
+readWholeFile(const QByteArray& path,
+              std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 2);
 
 // True while a SIGINT or SIGTERM waits for this process. The headless runner holds both
 // blocked outside the macro itself, so that no save is ever cut short; long reads and waits

@@ -1,26 +1,21 @@
 // The sample macros as the sample board ships them, run through zarnpm-run on users made for
 // each behaviour.
+#include "ProgramRun.h"
 #include "SampleBoard.h"
 #include "UserFileBuilder.h"
 #include "userfile/Dates.h"
 
 #include <QDate>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace zarn;
+using zarn::test::RunResult;
 using zarn::test::UserFileBuilder;
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 PackedStamp daysAgo(int days) {
     const QDate d = QDate::currentDate().addDays(-days);
@@ -55,16 +50,8 @@ protected:
         return b;
     }
 
-    RunResult run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(ZARNPM_RUN_PATH), args);
-        EXPECT_TRUE(p.waitForStarted());
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                p.readAllStandardOutput(), p.readAllStandardError()};
+    RunResult run(const QStringList& args) {
+        return test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), args, dir.path());
     }
 };
 
@@ -151,7 +138,7 @@ TEST_F(SampleMacros, ExportWritesOneQuotedCsvLinePerUser) {
     a.set(field::flags, bit::perm);
     a.set(field::uploads, 3);
     a.set(field::downloads, 4);
-    UserRecord b = add("Bo");
+    UserRecord b = add("=HYPERLINK(1)");
     b.setText(field::alias, "B");
     b.set(field::priv, std::int16_t(10));
     b.set(field::credit, 7);
@@ -163,7 +150,7 @@ TEST_F(SampleMacros, ExportWritesOneQuotedCsvLinePerUser) {
         "Uploads,Downloads\n"
         "0,\"Ann \"\"Annie\"\" Lee\",\"\",\"Oslo, NO\",\"555-0100\",NORMAL,\"1A\",12," +
         lastCall + " 12:30:00,0,0,\"PERM\",\"NONE,NONE\",3,4\n" +
-        "1,\"Bo\",\"B\",\"\",\"\",SYSOP,\"\",0," + lastCall + " 12:30:00,7,0,\"\",\"NONE,NONE\",0,0\n";
+        "1,\"'=HYPERLINK(1)\",\"B\",\"\",\"\",SYSOP,\"\",0," + lastCall + " 12:30:00,7,0,\"\",\"NONE,NONE\",0,0\n";
 
     RunResult r = run({"macros/export.cmd", "out.csv"});
     ASSERT_EQ(r.status, 0) << r.err.constData();
@@ -237,13 +224,9 @@ TEST(SampleBoardMacros, EveryListedMacroRunsOnTheSampleBoard) {
             continue;
         const QString macro = QString::fromLatin1(line.left(line.indexOf(' ')));
         ASSERT_TRUE(QFile::exists(dir.filePath(macro))) << line.constData();
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(ZARNPM_RUN_PATH), {macro});
-        p.write("sysop\n");
-        p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(20000));
-        EXPECT_EQ(p.exitCode(), 0) << line.constData() << p.readAllStandardError().constData();
+        const RunResult r =
+            test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), {macro}, dir.path(), "sysop\n");
+        EXPECT_EQ(r.status, 0) << line.constData() << r.err.constData();
         listed << macro;
     }
     QStringList shipped = QDir(dir.filePath("macros")).entryList({"*.cmd"}, QDir::Files);
