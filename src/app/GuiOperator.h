@@ -22,10 +22,9 @@ public:
                bool withCancel) override;
     void beep(int hertz, int milliseconds) override;
 
-    bool fillRows(std::vector<UserRow> rows) override;
+    bool fillRows(UserRows rows) override;
     void removeAllRows() override;
-    void redrawRow(std::uint32_t index, const RowTexts& texts) override;
-    void redrawAllRows(std::vector<RowTexts> texts) override;
+    void redrawRows(UserRows changed) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;

@@ -155,7 +155,7 @@ void UserListView::resizeEvent(QResizeEvent* event) {
     applyPendingSplit();
 }
 
-bool UserListView::fillRows(std::vector<UserRow> rows) {
+bool UserListView::fillRows(UserRows rows) {
     m_model->setRows(std::move(rows));
     m_left->setFocus();
     return true;
@@ -165,12 +165,8 @@ void UserListView::removeAllRows() {
     m_model->clear();
 }
 
-void UserListView::redrawRow(std::uint32_t index, const RowTexts& texts) {
-    m_model->updateTexts(index, texts);
-}
-
-void UserListView::redrawAllRows(std::vector<RowTexts> texts) {
-    m_model->updateAllTexts(std::move(texts));
+void UserListView::redrawRows(UserRows changed) {
+    m_model->updateRows(changed);
 }
 
 std::optional<std::uint32_t> UserListView::firstSelectedRow() const {

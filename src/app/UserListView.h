@@ -33,10 +33,9 @@ public:
     int splitBarPosition() const;
     void setSplitBarPosition(int x);
 
-    bool fillRows(std::vector<UserRow> rows);
+    bool fillRows(UserRows rows);
     void removeAllRows();
-    void redrawRow(std::uint32_t index, const RowTexts& texts);
-    void redrawAllRows(std::vector<RowTexts> texts);
+    void redrawRows(UserRows changed);
     std::optional<std::uint32_t> firstSelectedRow() const;
     bool revealAndSelectUser(std::uint32_t index);
     std::optional<std::uint32_t> searchString(const QString& prefix) const;

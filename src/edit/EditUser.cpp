@@ -38,8 +38,8 @@ void editUser(EditorState& state, EditingDialogs& dialogs) {
     entry.changed = 1;
 
     const UserRecord rec = state.record(index);
-    entry.describe(rec.get(field::priv), rec.isDeleted());
-    recomputeAnyDeleted(state);
+    entry.describe(rec.get(field::priv));
+    state.setDelMark(index, rec.isDeleted());
     redrawUserRow(state, index);
 }
 

@@ -142,15 +142,14 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         std::vector<std::uint32_t> order = sortedUserOrder(base, count, length, sortSpec);
         if (state.ui)
             state.ui->removeAllRows();
-        permuteRecords(base, length, order, buffer.data());
+        // Each entry is rebuilt as soon as its record is in place; the marks move with the
+        // records, so the count of marked users comes out as before.
+        permuteRecords(base, length, order, buffer.data(), [&](std::size_t i) {
+            buildEntry(state, i);
+            state.entries[i].changed = 1;
+        });
     } catch (const std::bad_alloc&) {
         return false;
-    }
-
-    state.anyDeleted = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        buildEntry(state, i);
-        state.entries[i].changed = 1;
     }
     fillUserView(state);
     state.modified = 1;

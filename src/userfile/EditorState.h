@@ -22,21 +22,21 @@ inline constexpr char DEL_MARK[] = "\x2D\xFB\x2D";
 // The record itself is EditorState::record(i): entries never copy it.
 //
 // The Priv label is kept as the privilege and key set it was last built from, not as text: a
-// load builds one for every user, and the text is only needed when a row is shown.
+// load builds one for every user, and the text is only needed when a row is shown. The Del
+// mark is set through EditorState::setDelMark, which keeps the count of marked users.
 struct UserEntry {
     std::int32_t changed = 0;
     KeySet keys = 0; // working copy of the record's key set
     KeySet labelKeys = 0;
     std::int16_t labelPriv = 0;
     bool markedDeleted = false;
+    bool rowStale = false; // the list view's row may show older texts (EditorState::staleRows)
 
-    // Rebuilds the label from `priv` and the working key set, and the Del mark.
-    void describe(std::int16_t priv, bool deleted) {
+    // Rebuilds the label from `priv` and the working key set.
+    void describe(std::int16_t priv) {
         labelPriv = priv;
         labelKeys = keys;
-        markedDeleted = deleted;
     }
-    void setDelMark(bool deleted) { markedDeleted = deleted; }
 
     // The list's Priv column: privilege name, "/", key characters.
     QByteArray privKeysLabel() const { return formatPrivKeysLabel(labelPriv, labelKeys); }
@@ -58,7 +58,8 @@ struct EditorState {
 
     QString containerTitle; // "Using: " + the user file path
     std::atomic<int> modified{0};
-    std::atomic<int> anyDeleted{0};
+    std::atomic<int> anyDeleted{0}; // deletedCount > 0
+    std::uint32_t deletedCount = 0;  // entries with the Del mark
     std::uint32_t busy = 0;
 
     std::vector<UserEntry> entries;
@@ -69,6 +70,10 @@ struct EditorState {
     std::vector<QByteArray> fileAreas;
     std::vector<QByteArray> msgAreas;
 
+    // Users whose list row may show older texts than their entry and record: changes made
+    // without a redraw (macro functions, templates) until the next redraw of changed rows.
+    std::vector<std::uint32_t> staleRows;
+
     std::optional<std::uint32_t> editRecord; // user whose Edit User dialog is open
     QByteArray templateName;                 // section line chosen in Select User Template
 
@@ -77,6 +82,27 @@ struct EditorState {
                           recordLength);
     }
     bool hasUser(std::size_t i) const { return i < userCount; }
+
+    // Sets entry i's Del mark; the count of marked users and anyDeleted follow it.
+    void setDelMark(std::size_t i, bool deleted) {
+        UserEntry& entry = entries[i];
+        if (entry.markedDeleted == deleted)
+            return;
+        entry.markedDeleted = deleted;
+        setDeletedCount(deleted ? deletedCount + 1 : deletedCount - 1);
+    }
+    // For a list whose entries were made anew: the number of them with the Del mark.
+    void setDeletedCount(std::uint32_t count) {
+        deletedCount = count;
+        anyDeleted = count ? 1 : 0;
+    }
+    // Notes that user i's row no longer shows what entry and record hold.
+    void markRowStale(std::size_t i) {
+        if (!entries[i].rowStale) {
+            entries[i].rowStale = true;
+            staleRows.push_back(std::uint32_t(i));
+        }
+    }
 };
 
 } // namespace zarn

@@ -78,9 +78,8 @@ void toggleDelFlag(EditorState& state) {
     const UserRecord rec = state.record(i);
     const bool deleted = rec.isDeleted();
     rec.setBits(field::flags, bit::del, !deleted);
-    entry.setDelMark(!deleted);
+    state.setDelMark(i, !deleted);
     entry.changed = 1;
-    recomputeAnyDeleted(state);
     redrawUserRow(state, i);
     state.modified = 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "userfile/Operator.h"
+#include "userfile/UserRows.h"
 
 #include <cstddef>
 
@@ -13,23 +14,21 @@ inline constexpr std::size_t kMaxUsers = 65535;
 // Reads the file named by the UserBBS setting into a fresh image and entry list and fills the
 // list view. A failure is shown to the operator and leaves the list empty.
 void loadUserFile(EditorState& state);
-// Entry i from record i: key copy, Priv label, Del mark; sets anyDeleted for a DEL record.
+// Entry i from record i: key copy, Priv label, Del mark (anyDeleted follows the marks).
 // Leaves `changed` alone.
 void buildEntry(EditorState& state, std::size_t i);
-// After user i's record or key copy changed: marks it changed, rebuilds label and mark,
-// recomputes anyDeleted and sets modified. Does not redraw.
+// After user i's record or key copy changed: marks it changed, rebuilds label and mark (and
+// with them anyDeleted), notes its row as stale and sets modified. Does not redraw.
 void refreshEntry(EditorState& state, std::size_t i);
-// Recomputes anyDeleted from every record's DEL flag.
-void recomputeAnyDeleted(EditorState& state);
 // Empties the view, releases the list and loads the file again.
 void reloadUserFile(EditorState& state);
 
-// The list view's rows.
-RowTexts rowTexts(EditorState& state, std::size_t i);
-UserRow userRow(EditorState& state, std::size_t i);
-// One row per user into an empty view; shows the Part's error when the rows cannot be made.
+// Appends the list row of user i.
+void appendUserRow(UserRows& rows, EditorState& state, std::size_t i);
+// One row per user into an empty view; shows the error message when the rows cannot be made.
 void fillUserView(EditorState& state);
 void redrawUserRow(EditorState& state, std::size_t i);
-void redrawAllUserRows(EditorState& state);
+// Sends the view the rows of the users changed since their rows were last sent.
+void redrawChangedUserRows(EditorState& state);
 
 } // namespace zarn

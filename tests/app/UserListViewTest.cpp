@@ -28,15 +28,13 @@ private Q_SLOTS:
 
 namespace {
 
-std::vector<UserRow> rows(int n) {
-    std::vector<UserRow> out;
+UserRows rows(int n) {
+    UserRows out;
     for (int i = 0; i < n; ++i) {
         UserRow r;
         r.index = std::uint32_t(i);
-        r.texts.name = QStringLiteral("User %1").arg(i);
-        r.texts.alias = QStringLiteral("Alias%1").arg(i);
-        r.calls = std::uint32_t(i * 3);
-        out.push_back(r);
+        r.calls = std::uint16_t(i * 3);
+        out.append(r, {"User " + QByteArray::number(i), "Alias" + QByteArray::number(i), "", ""});
     }
     return out;
 }
@@ -119,20 +117,34 @@ void UserListViewTest::datesAndTimes() {
 void UserListViewTest::copiedColumnsChangeOnlyOnRefill() {
     UserListView view;
     view.fillRows(rows(2));
-    RowTexts t;
-    t.name = "Renamed";
-    t.del = QString::fromUtf8("-\u221A-");
-    view.redrawRow(1, t);
+    UserRows changed;
+    UserRow r;
+    r.index = 1;
+    r.calls = 77;
+    r.deleted = true;
+    r.priv = 10;
+    r.keys = 0x3;
+    changed.append(r, {"Renamed", "A", "555", "There"});
     UserTableModel* m = view.model();
+    QSignalSpy dataChanged(m, &QAbstractItemModel::dataChanged);
+    view.redrawRows(std::move(changed));
+    QCOMPARE(dataChanged.size(), 1);
+    QCOMPARE(dataChanged[0][0].toModelIndex().row(), 1);
     QCOMPARE(cell(m, 1, UserTableModel::RealName), "Renamed");
-    QCOMPARE(cell(m, 1, UserTableModel::Del), t.del);
+    QCOMPARE(cell(m, 1, UserTableModel::Location), "There");
+    QCOMPARE(cell(m, 1, UserTableModel::Del), QString::fromUtf8("-\u221A-"));
+    QCOMPARE(cell(m, 1, UserTableModel::Priv), "SYSOP/12");
     QCOMPARE(cell(m, 1, UserTableModel::Calls), "3"); // still the copy from the fill
-    std::vector<UserRow> again = rows(2);
-    again[1].calls = 99;
+    QCOMPARE(cell(m, 0, UserTableModel::RealName), "User 0");
+    QVERIFY(cell(m, 0, UserTableModel::Del).isEmpty());
+    UserRows again = rows(2);
+    r.index = 2;
+    r.calls = 99;
+    again.append(r, {"Third", "", "", ""});
     view.removeAllRows();
     QCOMPARE(m->rowCount(), 0);
-    view.fillRows(again);
-    QCOMPARE(cell(m, 1, UserTableModel::Calls), "99");
+    view.fillRows(std::move(again));
+    QCOMPARE(cell(m, 2, UserTableModel::Calls), "99");
 }
 
 void UserListViewTest::revealScrollsToTopAndSelectsOnlyThatRow() {
@@ -159,6 +171,22 @@ void UserListViewTest::searchFindsTheFirstNameOrAliasPrefix() {
     QCOMPARE(view.searchString("USER 17"), std::optional<std::uint32_t>(17));
     QCOMPARE(view.searchString("alias29"), std::optional<std::uint32_t>(29));
     QCOMPARE(view.searchString("nobody"), std::nullopt);
+
+    // The search compares the texts as shown: code page 437 turned into characters, whose
+    // case is ignored as the characters' own ("\x8E" shows as Ä, "\x84" as ä).
+    UserRows umlauts;
+    UserRow r;
+    umlauts.append(r, {"Zed", "", "", ""});
+    r.index = 1;
+    umlauts.append(r, {"\x8E" "berg", "", "", ""});
+    r.index = 2;
+    umlauts.append(r, {"Ole", "\x84ngel", "", ""});
+    view.removeAllRows();
+    view.fillRows(std::move(umlauts));
+    QCOMPARE(view.searchString(QString::fromUtf8("äb")), std::optional<std::uint32_t>(1));
+    QCOMPARE(view.searchString(QString::fromUtf8("ÄN")), std::optional<std::uint32_t>(2));
+    QCOMPARE(view.searchString("ab"), std::nullopt);
+    QCOMPARE(cell(view.model(), 1, UserTableModel::RealName), QString::fromUtf8("Äberg"));
 }
 
 void UserListViewTest::sixtyFiveThousandUsers() {

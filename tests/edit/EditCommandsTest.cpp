@@ -57,8 +57,8 @@ TEST_F(EditCommandsTest, SaveStoresTheRecordAndRefreshesTheRow) {
     EXPECT_EQ(state.entries[0].changed, 0);
     EXPECT_EQ(state.modified, 1);
     EXPECT_EQ(ui.redraws, 1);
-    EXPECT_EQ(ui.rows[1].texts.name, "Mary Smith");
-    EXPECT_EQ(ui.rows[1].texts.priv, "SYSOP/2A");
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Name), "Mary Smith");
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Priv), "SYSOP/2A");
 }
 
 TEST_F(EditCommandsTest, ClearingTheLastDelFlagClearsAnyDeleted) {

@@ -22,7 +22,7 @@ void RecordingOperator::beep(int, int) {
     ++beeps;
 }
 
-bool RecordingOperator::fillRows(std::vector<UserRow> newRows) {
+bool RecordingOperator::fillRows(UserRows newRows) {
     if (failFill)
         return false;
     ++fills;
@@ -32,20 +32,14 @@ bool RecordingOperator::fillRows(std::vector<UserRow> newRows) {
 
 void RecordingOperator::removeAllRows() {
     ++removals;
-    rows.clear();
+    rows = UserRows();
     selected.reset();
 }
 
-void RecordingOperator::redrawRow(std::uint32_t index, const RowTexts& texts) {
+void RecordingOperator::redrawRows(UserRows changed) {
     ++redraws;
-    if (index < rows.size())
-        rows[index].texts = texts;
-}
-
-void RecordingOperator::redrawAllRows(std::vector<RowTexts> texts) {
-    ++redraws;
-    for (std::size_t i = 0; i < rows.size() && i < texts.size(); ++i)
-        rows[i].texts = std::move(texts[i]);
+    redrawnRows += int(changed.size());
+    rows.update(changed);
 }
 
 bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
@@ -56,9 +50,9 @@ bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
 }
 
 std::optional<std::uint32_t> RecordingOperator::searchString(const QString& prefix) {
-    for (const UserRow& row : rows) {
-        if (row.texts.name.startsWith(prefix, Qt::CaseInsensitive))
-            return row.index;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows.shownStartsWith(r, UserRows::Shown::Name, prefix))
+            return rows.row(r).index;
     }
     return std::nullopt;
 }

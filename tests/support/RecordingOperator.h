@@ -21,10 +21,11 @@ public:
     std::vector<Shown> shown;
     std::deque<Answer> answers; // next answers to questions; empty answers No (or Cancel)
     int beeps = 0;
-    std::vector<UserRow> rows;
+    UserRows rows;
     int fills = 0;
     int removals = 0;
-    int redraws = 0;
+    int redraws = 0;       // calls of redrawRows
+    int redrawnRows = 0;   // rows they carried
     bool failFill = false;
     std::optional<std::uint32_t> selected;
     bool commandStateModified = false;
@@ -34,10 +35,9 @@ public:
     Answer ask(MessageIcon icon, const QString& title, const QString& text,
                bool withCancel) override;
     void beep(int hertz, int milliseconds) override;
-    bool fillRows(std::vector<UserRow> newRows) override;
+    bool fillRows(UserRows newRows) override;
     void removeAllRows() override;
-    void redrawRow(std::uint32_t index, const RowTexts& texts) override;
-    void redrawAllRows(std::vector<RowTexts> texts) override;
+    void redrawRows(UserRows changed) override;
     std::optional<std::uint32_t> firstSelectedRow() override { return selected; }
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
