@@ -1,7 +1,8 @@
 // Loading a full user file against a plain read of the same file into memory.
 #include "SampleBoard.h"
 #include "bench_support.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/UserList.h"
 
 #include <QTemporaryDir>

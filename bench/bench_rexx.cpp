@@ -2,10 +2,11 @@
 // and a whole headless run with an empty macro against a plain read of the user file.
 #include "SampleBoard.h"
 #include "bench_support.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
 #include "rexx/RexxInterpreter.h"
-#include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <QFile>

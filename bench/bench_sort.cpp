@@ -3,8 +3,8 @@
 
 #include "SortReference.h"
 #include "bench_support.h"
+#include "edit/EditorState.h"
 #include "edit/Sort.h"
-#include "userfile/EditorState.h"
 #include "userfile/UserRecord.h"
 
 #include <QSet>

@@ -4,8 +4,10 @@
 #include "bench_store_board.h"
 
 #include "areas/AreaRecord.h"
+#include "areas/LastReadFiles.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
 #include "userfile/PackUsers.h"
@@ -125,7 +127,7 @@ template <typename Pack> void runPack(benchmark::State& bs, const char* sub, Pac
 }
 
 void BM_Pack(benchmark::State& bs) {
-    runPack(bs, "ours", packUsersQuiet);
+    runPack(bs, "ours", [](EditorState& s) { return packUsersQuiet(s); });
 }
 void BM_ReferencePack(benchmark::State& bs) {
     runPack(bs, "reference", [](EditorState& s) {
@@ -135,7 +137,10 @@ void BM_ReferencePack(benchmark::State& bs) {
 }
 // The pack's file work alone, without the reload of the list that both packs end with.
 void BM_PackFilesOnly(benchmark::State& bs) {
-    runPack(bs, "files", [](EditorState& s) { return writePackedFile(s) == PackResult::Packed; });
+    runPack(bs, "files", [](EditorState& s) {
+        return writePackedFile(s, s.settings.userBbs, lastReadFiles(s.settings.msgAreas)) ==
+               PackResult::Packed;
+    });
 }
 
 void BM_WritePackedFileAlone(benchmark::State& bs) {

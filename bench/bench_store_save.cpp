@@ -2,7 +2,8 @@
 // whole image, and against one write per record.
 #include "bench_store_board.h"
 
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/FileIo.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
@@ -41,7 +42,7 @@ void BM_SaveChangedRecords(benchmark::State& bs) {
         bs.PauseTiming();
         board.changeEveryone();
         bs.ResumeTiming();
-        if (!writeChangedRecords(board.state))
+        if (!writeChangedRecords(board.state, board.state.settings.userBbs))
             bs.SkipWithError("save failed");
     }
 }

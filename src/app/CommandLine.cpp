@@ -6,10 +6,12 @@
 
 namespace zarn {
 
-StartOptions parseCommandLine(const QStringList& arguments, const QString& startDirectory) {
+StartOptions parseCommandLine(const QStringList& arguments, const QString& startDirectory,
+                              const QString& filesDirectory) {
     StartOptions options;
     options.startDirectory = startDirectory;
-    options.profilePath = QDir(startDirectory).filePath(QLatin1String(kProfileFileName));
+    options.filesDirectory = filesDirectory.isEmpty() ? startDirectory : filesDirectory;
+    options.profilePath = QDir(options.filesDirectory).filePath(QLatin1String(kProfileFileName));
     if (arguments.size() != 1)
         return options;
     const QString& arg = arguments.front();
@@ -36,7 +38,8 @@ QString usageText() {
         "  --help     show this text\n"
         "  --version  show the program's version\n"
         "\n"
-        "The profile ZARNPM.INI is kept in the directory the program is started from.\n");
+        "The profile ZARNPM.INI is kept in the directory the program is started from; started\n"
+        "in the home directory without one there, in $XDG_CONFIG_HOME/zarnpm (~/.config/zarnpm).\n");
 }
 
 QString versionText() {

@@ -12,13 +12,16 @@ struct StartOptions {
     bool macroMode = false;
     QString commandLineMacro;
     QString startDirectory; // the directory current at start
-    QString profilePath;    // ZARNPM.INI in the start directory
+    QString filesDirectory; // where the profile, ZARNPM.TPL, ZARNPM.RXD and REXX.ERR are
+    QString profilePath;    // ZARNPM.INI in filesDirectory
 
     enum class Exit { None, Help, Version } exitWith = Exit::None;
 };
 
-// `arguments` without the program name.
-StartOptions parseCommandLine(const QStringList& arguments, const QString& startDirectory);
+// `arguments` without the program name. The program's files are in `filesDirectory`, or in the
+// start directory when it is empty (see programFilesDirectory).
+StartOptions parseCommandLine(const QStringList& arguments, const QString& startDirectory,
+                              const QString& filesDirectory = {});
 QString usageText();
 QString versionText();
 

@@ -1,6 +1,7 @@
 #include "app/GuiOperator.h"
 
 #include "app/GuiThread.h"
+#include "app/HelpDesk.h"
 #include "app/MainWindow.h"
 #include "app/UserListView.h"
 #include "config/SettingsDialog.h"
@@ -124,6 +125,7 @@ std::optional<QString> GuiOperator::chooseMacroFile() {
 std::optional<Settings> GuiOperator::editSettings(const Settings& current) {
     return runOnGuiThread(&m_window, [this, current]() -> std::optional<Settings> {
         SettingsDialog dialog(current, &m_window);
+        installDialogHelp(&dialog, help::kSettings);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.values();

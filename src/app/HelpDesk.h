@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QWidget;
 
@@ -35,13 +36,19 @@ private:
     QPointer<HelpWindow> m_window;
 };
 
+// Where a help window of `size` (frame included) goes beside the window `anchor`, on `screen`:
+// to its right when it fits, else to its left, else narrowed (down to `minimumWidth`) on the
+// roomier side; failing that as far to that side as the screen allows. Always on the screen,
+// level with the anchor's top where it can be.
+QRect besideWindow(const QRect& anchor, const QSize& size, const QRect& screen, int minimumWidth);
+
 // Shows a panel when there is help; does nothing otherwise.
 void showHelpPanel(int panel);
 void showHelpIndex();
 
 // F1 anywhere in `dialog` shows the panel of the focused control (its "helpPanel" property, or
-// that of its nearest parent that has one) or else `dialogPanel`. Connect a Help button to
-// `showDialogHelp`.
+// that of its nearest parent that has one) or else `dialogPanel`; so does the dialog's button
+// named "helpButton", which takes no focus.
 void installDialogHelp(QWidget* dialog, int dialogPanel);
 void showDialogHelp(QWidget* dialog, int dialogPanel);
 // The panel F1 would show in `dialog` now.

@@ -1,9 +1,19 @@
 #include "app/HelpLibrary.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 namespace zarn {
+
+QStringList helpLibraryCandidates(const QString& programDirectory, const QString& dataFromProgram,
+                                  const QString& startDirectory) {
+    const QString name = QStringLiteral("ZARNPM.HLP");
+    const QDir program(programDirectory);
+    return {program.filePath(name),
+            QDir::cleanPath(program.filePath(dataFromProgram + u'/' + name)),
+            QDir(startDirectory).filePath(name)};
+}
 
 bool HelpLibrary::load(const QString& path) {
     QFile file(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -29,6 +30,12 @@ public:
 private:
     std::map<int, Panel> m_panels;
 };
+
+// Where the help library is looked for, in this order: beside the program, in the installed
+// data directory (`dataFromProgram`, relative to the program's directory, as "../share/zarnpm"),
+// and in the start directory.
+QStringList helpLibraryCandidates(const QString& programDirectory, const QString& dataFromProgram,
+                                  const QString& startDirectory);
 
 // Panel numbers the program asks for.
 namespace help {

@@ -5,12 +5,13 @@
 #include "app/GuiOperator.h"
 #include "app/HelpDesk.h"
 #include "app/HelpLibrary.h"
+#include "app/MessageBoxTitles.h"
 #include "app/ProductInfoDialog.h"
 #include "app/UserListView.h"
 #include "app/WindowPos.h"
 #include "app/WorkerWindow.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/LongOperation.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
@@ -68,6 +70,7 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
                        QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_state(std::make_unique<EditorState>()) {
     setObjectName(QStringLiteral("mainWindow"));
+    fitMessageBoxesToTitles();
     setWindowTitle(normalTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
 
@@ -90,6 +93,7 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
 
     buildMenus();
     buildToolBar(strip);
+    disableFileCommandsUntilLoaded();
     connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
 
@@ -219,6 +223,15 @@ void MainWindow::buildToolBar(QWidget* strip) {
     row->addStretch(1);
 }
 
+void MainWindow::disableFileCommandsUntilLoaded() {
+    // Nothing to save, revert or pack before the user file is loaded; the worker sets the real
+    // state when its start-up ends.
+    for (int id : {604, 605, 606})
+        m_buttons[id]->setEnabled(false);
+    for (int id : {201, 202, 203})
+        m_actions[id]->setEnabled(false);
+}
+
 QToolButton* MainWindow::toolButton(int id) const {
     const auto it = m_buttons.find(id);
     return it == m_buttons.end() ? nullptr : it->second;
@@ -294,7 +307,7 @@ void MainWindow::runMenuCommand(int id) {
         break;
     default:
         if (id >= kFirstMacroButton && id < kFirstMacroButton + 10) {
-            const MacroButton& slot = m_macros[std::size_t(id - kFirstMacroButton)];
+            const MacroSlot& slot = m_macros[std::size_t(id - kFirstMacroButton)];
             if (!slot.path.isEmpty())
                 postCommand(CMD_RUN_MACRO, slot.path);
         }
@@ -333,12 +346,12 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::onWorkerReady() {
     m_workerReady = true;
-    m_macros = m_worker->macroButtons();
+    m_macros = m_worker->macroSlots();
     for (int k = 0; k < 10; ++k) {
-        const MacroButton& slot = m_macros[std::size_t(k)];
+        const MacroSlot& slot = m_macros[std::size_t(k)];
         QToolButton* button = m_buttons[kFirstMacroButton + k];
-        if (!slot.image.isEmpty())
-            button->setIcon(QIcon(slot.image));
+        if (!slot.bitmap.isNull())
+            button->setIcon(QIcon(QPixmap::fromImage(slot.bitmap)));
         const QString hint = slot.path.isEmpty() ? QString() : slot.title;
         button->setProperty("hint", hint);
         button->setToolTip(hint);
@@ -449,6 +462,8 @@ void MainWindow::updateWaitCursor() {
 
 void MainWindow::restoreWindowPos() {
     const Profile profile(m_options.profilePath);
+    if (const std::optional<QString> widths = profile.text(QStringLiteral("ColumnWidths")))
+        m_list->setColumnWidths(parseColumnWidths(*widths));
     const std::optional<WindowPos> pos =
         WindowPos::fromBytes(profile.bytes(QStringLiteral("WindowPos")).value_or(QByteArray()));
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -492,6 +507,8 @@ void MainWindow::saveWindowState() {
     if (splitBar >= 0 && !profile.setText(QStringLiteral("xVertBar"), QString::number(splitBar)))
         return; // a profile that cannot be written stores nothing
     profile.setBytes(QStringLiteral("WindowPos"), pos.toBytes());
+    if (m_list)
+        profile.setText(QStringLiteral("ColumnWidths"), formatColumnWidths(m_list->columnWidths()));
 }
 
 void MainWindow::haltMacro() {

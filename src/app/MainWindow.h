@@ -85,6 +85,7 @@ private:
     void buildMenus();
     void buildToolBar(QWidget* strip);
     void addMenuItem(QMenu* menu, int id, const QString& text, QList<QKeySequence> keys = {});
+    void disableFileCommandsUntilLoaded();
     void onWorkerReady();
     void onWorkerEnded();
     void refreshFileMenu();
@@ -103,7 +104,7 @@ private:
     std::map<int, QAction*> m_actions;
     QList<QMenu*> m_menus;
     QAction* m_haltAction = nullptr; // F3 while a macro runs
-    MacroButtons m_macros;
+    MacroSlots m_macros;
     QTimer m_hintTimer;
     // Read by queryState on other threads too.
     std::atomic<bool> m_workerReady{false};

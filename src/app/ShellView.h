@@ -1,21 +1,13 @@
 #pragma once
 
 #include "config/SettingsPrompt.h"
+#include "rexx/MacroList.h"
 
 #include <QString>
 
-#include <array>
 #include <optional>
 
 namespace zarn {
-
-// One of the ten macro slot buttons of the tool bar.
-struct MacroButton {
-    QString path;  // empty: the slot is unused and its button stays disabled
-    QString title; // the hint shown over the button
-    QString image; // picture file, empty for the slot's numbered picture
-};
-using MacroButtons = std::array<MacroButton, 10>;
 
 // What the worker asks of the main window beside the operator's boxes and list rows.
 class ShellView : public SettingsPrompt {

@@ -1,5 +1,6 @@
 #include "app/UserListView.h"
 
+#include "app/UserListColumns.h"
 #include "app/UserTableModel.h"
 
 #include <QFrame>
@@ -13,12 +14,8 @@
 #include <QVBoxLayout>
 
 namespace zarn {
-namespace {
 
-// Starting widths of the columns, in average character widths.
-constexpr int kColumnChars[UserTableModel::ColumnCount] = {6, 4, 24, 16, 14, 24, 24, 8, 14, 12};
-
-} // namespace
+static_assert(UserTableModel::ColumnCount == kListColumnCount);
 
 UserListView::UserListView(QWidget* parent)
     : QWidget(parent), m_model(new UserTableModel(this)),
@@ -47,6 +44,13 @@ UserListView::UserListView(QWidget* parent)
         else
             m_left->hideColumn(c);
     }
+    applyNaturalColumnWidths();
+    for (QTableView* pane : {m_left, m_right})
+        connect(pane->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int column) {
+                    if (!m_applyingWidths && column >= 0 && column < UserTableModel::ColumnCount)
+                        m_sizedBySysop[std::size_t(column)] = true;
+                });
     m_left->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_splitter->addWidget(m_left);
     m_splitter->addWidget(m_right);
@@ -92,15 +96,47 @@ QTableView* UserListView::makePane() {
     view->verticalHeader()->setMinimumSectionSize(1);
     view->horizontalHeader()->setSectionsMovable(false);
     view->horizontalHeader()->setHighlightSections(false);
-    const int charWidth = view->fontMetrics().averageCharWidth();
-    for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
-        const QString heading = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        view->setColumnWidth(c, qMax(kColumnChars[c] * charWidth + 8,
-                                     view->fontMetrics().horizontalAdvance(heading) + 16));
-    }
     // Not `activated`: on desktops set to open items with one click that comes with every click.
     connect(view, &QAbstractItemView::doubleClicked, this, &UserListView::rowActivated);
     return view;
+}
+
+QTableView* UserListView::paneOf(int column) const {
+    return column < UserTableModel::kLeftPaneColumns ? m_left : m_right;
+}
+
+void UserListView::applyNaturalColumnWidths() {
+    m_applyingWidths = true;
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c)
+        if (!m_sizedBySysop[std::size_t(c)])
+            paneOf(c)->setColumnWidth(c, naturalColumnWidth(paneOf(c), c));
+    m_applyingWidths = false;
+}
+
+ColumnWidths UserListView::columnWidths() const {
+    ColumnWidths widths{};
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c)
+        if (m_sizedBySysop[std::size_t(c)])
+            widths[std::size_t(c)] = paneOf(c)->columnWidth(c);
+    return widths;
+}
+
+void UserListView::setColumnWidths(const ColumnWidths& widths) {
+    m_applyingWidths = true;
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
+        const int width = widths[std::size_t(c)];
+        m_sizedBySysop[std::size_t(c)] = width > 0;
+        if (width > 0)
+            paneOf(c)->setColumnWidth(c, width);
+    }
+    m_applyingWidths = false;
+    applyNaturalColumnWidths();
+}
+
+void UserListView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyNaturalColumnWidths();
 }
 
 QString UserListView::title() const {
@@ -157,8 +193,18 @@ void UserListView::resizeEvent(QResizeEvent* event) {
 
 bool UserListView::fillRows(UserRows rows) {
     m_model->setRows(std::move(rows));
+    selectFirstRow();
     m_left->setFocus();
     return true;
+}
+
+void UserListView::selectFirstRow() {
+    // Enter, Ctrl+D and Ctrl+T act on the selected row, and the first row has the focus frame.
+    if (m_model->rowCount() == 0 || m_selection->hasSelection())
+        return;
+    m_selection->setCurrentIndex(m_model->index(0, UserTableModel::Number),
+                                 QItemSelectionModel::ClearAndSelect |
+                                     QItemSelectionModel::Rows);
 }
 
 void UserListView::removeAllRows() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ColumnWidths.h"
 #include "userfile/Operator.h"
 
 #include <QWidget>
@@ -33,6 +34,12 @@ public:
     int splitBarPosition() const;
     void setSplitBarPosition(int x);
 
+    // Columns the sysop has sized by dragging keep that width; the others (0) take the width
+    // their widest values need.
+    ColumnWidths columnWidths() const;
+    void setColumnWidths(const ColumnWidths& widths);
+
+    // Fills the list and selects its first row.
     bool fillRows(UserRows rows);
     void removeAllRows();
     void redrawRows(UserRows changed);
@@ -48,11 +55,15 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTableView* makePane();
     void applyPendingSplit();
+    QTableView* paneOf(int column) const;
+    void applyNaturalColumnWidths();
+    void selectFirstRow();
 
     UserTableModel* m_model;
     QItemSelectionModel* m_selection;
@@ -61,6 +72,8 @@ private:
     QTableView* m_left;
     QTableView* m_right;
     std::optional<int> m_pendingSplit;
+    std::array<bool, kListColumnCount> m_sizedBySysop{};
+    bool m_applyingWidths = false;
 };
 
 } // namespace zarn

@@ -86,9 +86,11 @@ QString UserTableModel::cellText(int r, int column) const {
     case Calls:
         return QString::number(row.calls);
     case LastCallDate:
-        return dateText(row.lastCallDate);
+        return isNeverCalled(row.lastCallDate, row.lastCallTime) ? QString()
+                                                                  : dateText(row.lastCallDate);
     case LastCallTime:
-        return timeText(row.lastCallTime);
+        return isNeverCalled(row.lastCallDate, row.lastCallTime) ? QString()
+                                                                  : timeText(row.lastCallTime);
     default:
         return m_rows.shown(std::size_t(r), shownOf(column));
     }

@@ -56,6 +56,11 @@ public:
 
     static QString dateText(std::uint16_t word);
     static QString timeText(std::uint16_t word);
+    // A user who never called (every appended user) has a last call stamp of zero; it shows as
+    // empty cells rather than as a day 0 of month 0.
+    static bool isNeverCalled(std::uint16_t dateWord, std::uint16_t timeWord) {
+        return dateWord == 0 && timeWord == 0;
+    }
 
 private:
     UserRows m_rows;

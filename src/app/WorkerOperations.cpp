@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "areas/AreaFile.h"
 #include "edit/EditUser.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "edit/Find.h"
 #include "edit/Sort.h"
 #include "edit/Templates.h"
@@ -10,7 +12,6 @@
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
 #include "userfile/AppendUser.h"
-#include "userfile/EditorState.h"
 #include "userfile/Operator.h"
 #include "userfile/PackUsers.h"
 #include "userfile/SaveUsers.h"
@@ -30,11 +31,13 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
     // One run at a time; the handle lets the main thread halt it without waiting for the worker.
     auto macroRun = std::make_shared<MacroRun>();
     const QString templatePath =
-        QDir(options.startDirectory).filePath(QStringLiteral("ZARNPM.TPL"));
+        QDir(options.filesDirectory).filePath(QLatin1String(kTemplateFileName));
     const QString profilePath = options.profilePath;
 
     WorkerOperations ops;
-    ops.loadMacroList = [](EditorState&) { return MacroButtons{}; };
+    ops.loadMacroList = [](EditorState& s) {
+        return zarn::loadMacroList(QStringLiteral("ZARNPM.RXD"), s.ui);
+    };
     ops.loadFileAreas = [](EditorState& s) { zarn::loadFileAreas(s); };
     ops.loadMsgAreas = [](EditorState& s) { zarn::loadMsgAreas(s); };
     ops.saveUserFile = [](EditorState& s) { zarn::saveUserFile(s); };

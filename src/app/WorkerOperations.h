@@ -15,7 +15,7 @@ class EditingDialogs;
 // The operations the worker's commands call, one per command. `standard()` gives the program's
 // own; tests replace single ones.
 struct WorkerOperations {
-    std::function<MacroButtons(EditorState&)> loadMacroList;
+    std::function<MacroSlots(EditorState&)> loadMacroList;
     std::function<void(EditorState&)> loadFileAreas;
     std::function<void(EditorState&)> loadMsgAreas;
     // Leaves `modified` clear exactly when the file was written.

@@ -3,7 +3,8 @@
 #include "app/Commands.h"
 #include "app/WindowPos.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/Operator.h"
 #include "userfile/UserList.h"
 
@@ -16,6 +17,7 @@ WorkerWindow::WorkerWindow(EditorState& state, Operator& ui, ShellView& shell,
     : m_state(state), m_ui(ui), m_shell(shell), m_ops(std::move(operations)),
       m_options(std::move(options)), m_mainWindow(mainWindow) {
     m_state.ui = &m_ui;
+    m_state.filesDirectory = m_options.filesDirectory;
 }
 
 WorkerWindow::~WorkerWindow() = default;
@@ -102,7 +104,7 @@ void WorkerWindow::dispatch(int code, const QVariant& argument) {
 void WorkerWindow::init() {
     Profile profile(m_options.profilePath);
     if (!readSettings(profile, m_options.settingsMode, m_state.settings))
-        runSettingsDialog(m_state, m_shell, profile);
+        runSettingsDialog(m_state.settings, m_shell, profile);
 
     m_state.containerTitle = QStringLiteral("Using: ") + m_state.settings.userBbs;
     const std::optional<QString> stored = profile.text(QStringLiteral("xVertBar"));

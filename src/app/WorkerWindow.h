@@ -22,7 +22,7 @@ public:
     ~WorkerWindow() override;
 
     EditorState& state() { return m_state; }
-    const MacroButtons& macroButtons() const { return m_macros; }
+    const MacroSlots& macroSlots() const { return m_macros; }
 
     // On the worker thread, before its event loop: reads the macro list and tells the main
     // window that commands may come.
@@ -57,7 +57,7 @@ private:
     WorkerOperations m_ops;
     StartOptions m_options;
     QObject* m_mainWindow;
-    MacroButtons m_macros;
+    MacroSlots m_macros;
     int m_depth = 0;
     bool m_quitRequested = false;
 };

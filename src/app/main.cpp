@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 #include "app/HelpDesk.h"
+#include "app/HelpLibrary.h"
 #include "app/MainWindow.h"
 #include "app/Resources.h"
+#include "config/ProgramFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +18,9 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const zarn::StartOptions options = zarn::parseCommandLine(arguments, startDirectory);
+    const QString filesDirectory = zarn::programFilesDirectory(startDirectory);
+    const zarn::StartOptions options =
+        zarn::parseCommandLine(arguments, startDirectory, filesDirectory);
     if (options.exitWith == zarn::StartOptions::Exit::Help) {
         std::fputs(zarn::usageText().toLocal8Bit().constData(), stdout);
         return 0;
@@ -25,13 +29,18 @@ int main(int argc, char* argv[]) {
         std::fputs(zarn::versionText().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    // Started from the desktop: the profile's directory under ~/.config may not exist yet.
+    if (filesDirectory != startDirectory)
+        zarn::ensureProgramFilesDirectory(filesDirectory);
     QApplication app(argc, argv);
     zarn::initResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
 
-    std::unique_ptr<zarn::HelpDesk> help(zarn::HelpDesk::create(
-        {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ZARNPM.HLP")),
-         QDir(startDirectory).filePath(QStringLiteral("ZARNPM.HLP"))}));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zarnpm"));
+
+    std::unique_ptr<zarn::HelpDesk> help(zarn::HelpDesk::create(zarn::helpLibraryCandidates(
+        QCoreApplication::applicationDirPath(), QStringLiteral(ZARN_DATA_FROM_BIN),
+        startDirectory)));
 
     zarn::MainWindow window(options);
     QObject::connect(&window, &zarn::MainWindow::ended, &app, &QCoreApplication::quit,

@@ -1,65 +1,84 @@
 #include "areas/AreaFile.h"
 
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
 #include "userfile/Operator.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include <algorithm>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarn {
 
-AreaFileReader::~AreaFileReader() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+namespace {
+
+// The least a record can be and still give anything: a record shorter than this ends before
+// the first byte of its message path, so it holds neither path and can name no area. Stepping
+// by at least this much skips only records that would have given nothing, and a length field
+// of 1 no longer means a step per byte.
+constexpr std::size_t kLeastUsefulRecord = area::msgPathOffset + 1;
+
+} // namespace
 
 bool AreaFileReader::open(const QByteArray& path) {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    // A directory opens for reading here but holds no records: it is not an area file.
+    m_bytes.clear();
+    m_done = true;
+    const int fd = openRegularFileForReading(path);
     struct stat st {};
-    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (fd < 0)
+        return false;
+    bool ok = ::fstat(fd, &st) == 0;
+    QByteArray bytes;
+    if (ok) {
+        // Read in pieces, so that a halt signal is seen while a very large file is read.
+        constexpr std::int64_t kPiece = 1 << 20;
+        bytes.resize(qsizetype(st.st_size));
+        std::int64_t done = 0;
+        while (ok && done < bytes.size()) {
+            const std::int64_t want = std::min<std::int64_t>(kPiece, bytes.size() - done);
+            const std::int64_t got = readFully(fd, bytes.data() + done, want);
+            ok = got >= 0 && !haltSignalPending();
+            done += std::max<std::int64_t>(got, 0);
+            if (got < want)
+                break; // the file got shorter while it was read
+        }
+        bytes.truncate(qsizetype(done));
     }
+    ::close(fd);
+    if (!ok)
+        return false;
+    openBytes(std::move(bytes));
+    return true;
+}
+
+void AreaFileReader::openBytes(QByteArray bytes) {
+    m_bytes = std::move(bytes);
     m_offset = 0;
     m_structLen = 0;
-    m_done = m_fd < 0;
-    m_block.resize(qsizetype(kAreaBlockSize));
-    return m_fd >= 0;
+    m_step = 0;
+    m_done = false;
 }
 
 bool AreaFileReader::next(AreaRecord& record) {
-    if (m_done)
-        return false;
-    std::size_t got = 0;
-    while (got < kAreaBlockSize) {
-        const ssize_t r =
-            ::pread(m_fd, m_block.data() + got, kAreaBlockSize - got, off_t(m_offset + got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += std::size_t(r);
-    }
-    if (got < kAreaBlockSize) {
+    if (m_done || std::size_t(m_bytes.size()) < kAreaBlockSize ||
+        m_offset > std::size_t(m_bytes.size()) - kAreaBlockSize) {
         m_done = true;
         return false;
     }
-    if (m_offset == 0)
-        m_structLen = parseAreaRecord(m_block).structLen;
+    const QByteArrayView block =
+        QByteArrayView(m_bytes).sliced(qsizetype(m_offset), qsizetype(kAreaBlockSize));
+    if (m_offset == 0) {
+        m_structLen = parseAreaRecord(block).structLen;
+        m_step = std::max<std::size_t>(m_structLen, kLeastUsefulRecord);
+    }
     const std::size_t own =
         m_structLen == 0 ? kAreaBlockSize : std::min<std::size_t>(m_structLen, kAreaBlockSize);
-    record = parseAreaRecord(QByteArrayView(m_block).first(qsizetype(own)));
+    record = parseAreaRecord(block.first(qsizetype(own)));
     if (m_structLen == 0)
         m_done = true; // no length to step by: the first record is the only one
     else
-        m_offset += m_structLen;
+        m_offset += m_step;
     return true;
 }
 
@@ -70,16 +89,17 @@ struct AreaListTexts {
     QString title;
 };
 
-void loadAreaNames(EditorState& state, const QString& path, std::vector<QByteArray>& names,
+void loadAreaNames(Operator* ui, const QString& path, std::vector<QByteArray>& names,
                    bool messageSection, const AreaListTexts& texts) {
     names.clear();
-    AreaFileReader reader;
-    if (!reader.open(nativePath(path))) {
-        if (state.ui)
-            state.ui->showMessage(MessageIcon::Error, texts.title, texts.openError);
-        return;
-    }
     try {
+        AreaFileReader reader;
+        if (!reader.open(nativePath(path))) {
+            // A halted runner stops without a word; anything else is the open error.
+            if (ui && !haltSignalPending())
+                ui->showMessage(MessageIcon::Error, texts.title, texts.openError);
+            return;
+        }
         AreaRecord record;
         while (names.size() < 65535 && reader.next(record)) {
             const QByteArray& sectionPath = messageSection ? record.msgPath : record.filePath;
@@ -88,22 +108,22 @@ void loadAreaNames(EditorState& state, const QString& path, std::vector<QByteArr
         }
     } catch (const std::bad_alloc&) {
         names.clear();
-        if (state.ui)
-            state.ui->showMessage(MessageIcon::Error, texts.title,
-                                  QStringLiteral("An error occurred allocating memory."));
+        if (ui)
+            ui->showMessage(MessageIcon::Error, texts.title,
+                            QStringLiteral("An error occurred allocating memory."));
     }
 }
 
 } // namespace
 
-void loadFileAreas(EditorState& state) {
-    loadAreaNames(state, state.settings.fileAreas, state.fileAreas, false,
+void loadFileAreas(Operator* ui, const QString& path, std::vector<QByteArray>& names) {
+    loadAreaNames(ui, path, names, false,
                   {QStringLiteral("An error occurred opening file area data file."),
                    QStringLiteral("Zarn/PM - Oops, error loading file area data!")});
 }
 
-void loadMsgAreas(EditorState& state) {
-    loadAreaNames(state, state.settings.msgAreas, state.msgAreas, true,
+void loadMsgAreas(Operator* ui, const QString& path, std::vector<QByteArray>& names) {
+    loadAreaNames(ui, path, names, true,
                   {QStringLiteral("An error occurred opening message area data file."),
                    QStringLiteral("Zarn/PM - Oops, error loading message area data!")});
 }

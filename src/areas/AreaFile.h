@@ -4,38 +4,40 @@
 
 #include <QByteArray>
 
+#include <QString>
+
 #include <cstdint>
+#include <vector>
 
 namespace zarn {
 
-struct EditorState;
+class Operator;
 
 // Reads the records of an area data file one after another by the block rule of
-// AreaRecord.h. Takes no lock: the board may have the file open.
+// AreaRecord.h. The file is read once, whole, when it is opened; takes no lock: the board may
+// have the file open.
 class AreaFileReader {
 public:
-    AreaFileReader() = default;
-    ~AreaFileReader();
-    AreaFileReader(const AreaFileReader&) = delete;
-    AreaFileReader& operator=(const AreaFileReader&) = delete;
-
-    // False when the file cannot be opened for reading.
+    // False when the file cannot be opened or read, is not a regular file, or a halt signal
+    // came while it was read. Throws std::bad_alloc when it does not fit in memory.
     bool open(const QByteArray& path);
     // The next record; false once a whole block cannot be read from its start.
     bool next(AreaRecord& record);
+    // Parses `bytes` as an area file, as open() does the file's contents.
+    void openBytes(QByteArray bytes);
 
 private:
-    int m_fd = -1;
+    QByteArray m_bytes;
     std::uint16_t m_structLen = 0;
-    std::int64_t m_offset = 0;
-    bool m_done = false;
-    QByteArray m_block;
+    std::size_t m_step = 0;
+    std::size_t m_offset = 0;
+    bool m_done = true;
 };
 
-// The names of the areas with a file section (the FileAreas setting) and with a message
-// section (the MsgAreas setting), in file order. A file that cannot be opened is reported and
-// leaves its list empty.
-void loadFileAreas(EditorState& state);
-void loadMsgAreas(EditorState& state);
+// The names of the areas of the area data file `path` with a file section and with a message
+// section, in file order, into `names`. A file that cannot be opened is reported to `ui` and
+// leaves the list empty.
+void loadFileAreas(Operator* ui, const QString& path, std::vector<QByteArray>& names);
+void loadMsgAreas(Operator* ui, const QString& path, std::vector<QByteArray>& names);
 
 } // namespace zarn

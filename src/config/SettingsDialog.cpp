@@ -1,8 +1,5 @@
 #include "config/SettingsDialog.h"
 
-#include "app/HelpDesk.h"
-#include "app/HelpLibrary.h"
-
 #include "ui_SettingsDialog.h"
 
 #include <QMessageBox>
@@ -16,12 +13,8 @@ SettingsDialog::SettingsDialog(const Settings& current, QWidget* parent)
     m_ui->userBbsEdit->setText(current.userBbs);
     m_ui->msgAreasEdit->setText(current.msgAreas);
     m_ui->fileAreasEdit->setText(current.fileAreas);
-    m_ui->helpButton->setFocusPolicy(Qt::NoFocus);
     connect(m_ui->okButton, &QPushButton::clicked, this, &SettingsDialog::accept);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &SettingsDialog::reject);
-    connect(m_ui->helpButton, &QPushButton::clicked, this,
-            [this] { showDialogHelp(this, help::kSettings); });
-    installDialogHelp(this, help::kSettings);
 }
 
 SettingsDialog::~SettingsDialog() = default;

@@ -13,7 +13,8 @@ class SettingsDialog;
 namespace zarn {
 
 // Where the board's files are. OK checks that the four paths exist before it closes; a missing
-// one is named in a message and the dialog stays open with the entries.
+// one is named in a message and the dialog stays open with the entries. Its help (F1 and the
+// Help button) is installed by whoever opens it.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:

@@ -6,7 +6,6 @@
 
 namespace zarn {
 
-struct EditorState;
 class Profile;
 
 // Shows the Settings dialog with `current` in its fields. Answers the four paths when the
@@ -17,8 +16,8 @@ public:
     virtual std::optional<Settings> editSettings(const Settings& current) = 0;
 };
 
-// The dialog on the state's settings; on OK the paths are taken and written to the profile
-// with the current version.
-void runSettingsDialog(EditorState& state, SettingsPrompt& prompt, Profile& profile);
+// The dialog on `settings`; on OK the paths are taken and written to the profile with the
+// current version.
+void runSettingsDialog(Settings& settings, SettingsPrompt& prompt, Profile& profile);
 
 } // namespace zarn

@@ -2,7 +2,7 @@
 
 #include "edit/EditUserForm.h"
 #include "edit/EditingDialogs.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <cstring>

@@ -41,6 +41,9 @@ std::optional<ExpiryDateText> parseExpiryDate(QByteArrayView text) {
     ExpiryDateText date;
     if (std::sscanf(terminated.constData(), "%d/%d/%d", &date.month, &date.day, &date.year) != 3)
         return std::nullopt;
+    // Month 13 or 30 February would be stored cut to the bit fields as some other date.
+    if (!isStorableDate(date.year, date.month, date.day))
+        return std::nullopt;
     return date;
 }
 

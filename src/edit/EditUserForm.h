@@ -1,6 +1,6 @@
 #pragma once
 
-#include "edit/Vocabulary.h"
+#include "userfile/Vocabulary.h"
 
 #include <QByteArray>
 
@@ -74,7 +74,7 @@ inline constexpr const char* kBlankExpiryDate = "00/00/1980";
 inline constexpr const char* kBlankExpiryMinutes = "0";
 
 // A valid expiry date text: exactly 10 characters reading as three decimal numbers separated
-// by "/" (month, day, year). The numbers are not range-checked.
+// by "/" (month, day, year) that name a real date the record can hold (1980 to 2107).
 struct ExpiryDateText {
     int month = 0, day = 0, year = 0;
 };

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "edit/Vocabulary.h"
+#include "userfile/Vocabulary.h"
 
 namespace zarn {
 

@@ -1,7 +1,7 @@
 #include "edit/Find.h"
 
 #include "edit/EditingDialogs.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/Operator.h"
 
 namespace zarn {

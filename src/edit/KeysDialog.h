@@ -1,7 +1,7 @@
 #pragma once
 
 #include "edit/DialogHelp.h"
-#include "edit/Vocabulary.h"
+#include "userfile/Vocabulary.h"
 
 #include <QDialog>
 

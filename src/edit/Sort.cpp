@@ -2,9 +2,10 @@
 
 #include "config/Profile.h"
 #include "edit/EditingDialogs.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/LongOperation.h"
 #include "userfile/UserList.h"
 
@@ -148,6 +149,9 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
             buildEntry(state, i);
             state.entries[i].changed = 1;
         });
+        // The user now first may be one whose length byte is 0: the file must keep reading
+        // with the same record length.
+        keepRecordLength(base, std::size_t(state.image.size()), state.recordLength);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -1,11 +1,15 @@
 #include "edit/Templates.h"
 
 #include "edit/EditingDialogs.h"
+#include "edit/EditorState.h"
 #include "userfile/Dates.h"
-#include "userfile/EditorState.h"
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
 #include "userfile/UserList.h"
 
 #include <QFile>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -52,9 +56,14 @@ TemplateFile TemplateFile::parse(QByteArrayView text) {
 }
 
 std::optional<TemplateFile> TemplateFile::read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO named ZARNPM.TPL would block the read until a writer came along.
+    const int fd = openRegularFileForReading(nativePath(path));
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return std::nullopt;
+    }
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;

@@ -3,7 +3,7 @@
 #include "rexx/MacroFunctions.h"
 
 #include "edit/Sort.h"
-#include "edit/Vocabulary.h"
+#include "userfile/Vocabulary.h"
 
 namespace zarn::macro {
 namespace {

@@ -1,6 +1,6 @@
 #include "rexx/EditorMacroRun.h"
 
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/Operator.h"
 
 #include <QFileInfo>
@@ -48,7 +48,7 @@ std::optional<MacroOutcome> runEditorMacro(EditorState& state, MacroRun& run, Ma
                                   QString::fromLatin1(kMacroMissingText));
         return std::nullopt;
     }
-    MacroErrorFile errorFile;
+    MacroErrorFile errorFile(state.programFile(QLatin1String(kMacroErrorFileName)));
     errorFile.open(); // without it the run goes on with standard error as it is
     MacroOutcome outcome;
     {

@@ -1,10 +1,11 @@
 #include "rexx/MacroCommands.h"
 
 #include "areas/AreaFile.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/PackUsers.h"
 #include "userfile/SaveUsers.h"
 
@@ -31,7 +32,7 @@ bool sortUsersForMacro(EditorState& state, const MacroSortKeys& keys) {
 
 bool applyTemplateForMacro(EditorState& state, std::size_t index, QByteArrayView section) {
     state.entries[index].changed = 1;
-    applyTemplate(state, index, section, QString::fromLatin1(kTemplateFileName));
+    applyTemplate(state, index, section, state.programFile(QLatin1String(kTemplateFileName)));
     return true;
 }
 

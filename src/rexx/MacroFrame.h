@@ -1,8 +1,8 @@
 #pragma once
 
+#include "edit/EditorState.h"
 #include "rexx/MacroCall.h"
 #include "rexx/MacroContext.h"
-#include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <cstdint>

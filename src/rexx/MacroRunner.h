@@ -59,9 +59,11 @@ inline const char* const kMacroOutcomeTitle = "Zarn/PM Professional";
 
 // REXX.ERR, the file that receives a macro's error output in the editor: created anew for each
 // run, removed again after a normal or halted end, kept after an error.
+inline constexpr const char* kMacroErrorFileName = "REXX.ERR";
+
 class MacroErrorFile {
 public:
-    explicit MacroErrorFile(QString path = QStringLiteral("REXX.ERR"));
+    explicit MacroErrorFile(QString path = QLatin1String(kMacroErrorFileName));
     ~MacroErrorFile();
     MacroErrorFile(const MacroErrorFile&) = delete;
     MacroErrorFile& operator=(const MacroErrorFile&) = delete;

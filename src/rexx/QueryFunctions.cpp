@@ -1,9 +1,9 @@
 #include "rexx/MacroFrame.h"
 #include "rexx/MacroFunctions.h"
 
-#include "edit/Vocabulary.h"
 #include "userfile/Dates.h"
 #include "userfile/Operator.h"
+#include "userfile/Vocabulary.h"
 
 namespace zarn::macro {
 namespace {

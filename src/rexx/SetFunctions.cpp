@@ -1,8 +1,8 @@
 #include "rexx/MacroFrame.h"
 #include "rexx/MacroFunctions.h"
 
-#include "edit/Vocabulary.h"
 #include "userfile/Dates.h"
+#include "userfile/Vocabulary.h"
 
 #include <algorithm>
 #include <cstring>

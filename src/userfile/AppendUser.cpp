@@ -1,11 +1,12 @@
 #include "userfile/AppendUser.h"
 
+#include "config/Settings.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
 #include "userfile/Operator.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Zarn/PM - Append User Record");
 
-void showError(EditorState& state, const QString& text) {
+void showError(UserFile& state, const QString& text) {
     if (state.ui)
         state.ui->showMessage(MessageIcon::Error, kTitle, text);
 }
@@ -65,11 +66,11 @@ std::uint16_t fileRecordLength(const QString& path) {
 
 } // namespace
 
-void appendUserRecord(EditorState& state,
-                      const std::function<void(EditorState&)>& editSelectedUser) {
-    if (!confirmBoardIdle(state))
+void appendUserRecord(UserFile& state, const Settings& settings,
+                      const std::function<void()>& editSelectedUser) {
+    if (!confirmBoardIdle(state.ui, settings))
         return;
-    const std::optional<std::int64_t> users = usersInFile(state.settings.userBbs);
+    const std::optional<std::int64_t> users = usersInFile(settings.userBbs);
     if (!users)
         return; // the write open below would fail the same way
     if (*users >= std::int64_t(kMaxUsers)) {
@@ -84,12 +85,12 @@ void appendUserRecord(EditorState& state,
                        QStringLiteral("User file size has changed, append record anyway?"),
                        false) != Answer::Yes))
         return;
-    if (state.modified && !saveUserFile(state)) {
+    if (state.modified && !saveUserFile(state, settings.userBbs)) {
         showError(state, QStringLiteral("An error occurred while saving the user file."));
         return;
     }
     const std::uint16_t length =
-        state.recordLength ? state.recordLength : fileRecordLength(state.settings.userBbs);
+        state.recordLength ? state.recordLength : fileRecordLength(settings.userBbs);
     QByteArray blank;
     try {
         blank = QByteArray(length, '\0');
@@ -99,7 +100,7 @@ void appendUserRecord(EditorState& state,
     }
 
     LockedFile file;
-    if (!file.open(nativePath(state.settings.userBbs)))
+    if (!file.open(nativePath(settings.userBbs)))
         return;
     const std::int64_t size = file.size();
     const std::optional<std::uint16_t> largest = largestSlot(file, size, length);
@@ -116,12 +117,12 @@ void appendUserRecord(EditorState& state,
         return;
     }
 
-    reloadUserFile(state);
+    reloadUserFile(state, settings.userBbs);
     state.modified = 1;
     if (state.userCount > 0 && state.ui) {
         state.ui->revealAndSelectUser(state.userCount - 1u);
         if (editSelectedUser)
-            editSelectedUser(state);
+            editSelectedUser();
     }
 }
 

@@ -4,7 +4,8 @@
 
 namespace zarn {
 
-struct EditorState;
+struct Settings;
+struct UserFile;
 
 // Append Record: saves outstanding changes, adds one blank user at the end of the user file,
 // reloads the list, selects the new user and hands it to `editSelectedUser` (the Edit User
@@ -12,7 +13,7 @@ struct EditorState;
 // the file (0 when the file holds no record to scan), so it shares no user's lastread
 // pointers. Refused while the board is active; asks before appending to a file whose user
 // count changed behind the editor.
-void appendUserRecord(EditorState& state,
-                      const std::function<void(EditorState&)>& editSelectedUser);
+void appendUserRecord(UserFile& state, const Settings& settings,
+                      const std::function<void()>& editSelectedUser);
 
 } // namespace zarn

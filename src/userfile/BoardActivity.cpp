@@ -1,7 +1,6 @@
 #include "userfile/BoardActivity.h"
 
 #include "config/Settings.h"
-#include "userfile/EditorState.h"
 #include "userfile/Operator.h"
 
 #include <QDir>
@@ -27,13 +26,13 @@ bool boardActive(const Settings& settings) {
     return false;
 }
 
-bool confirmBoardIdle(EditorState& state) {
-    if (!boardActive(state.settings))
+bool confirmBoardIdle(Operator* ui, const Settings& settings) {
+    if (!boardActive(settings))
         return true;
-    if (state.ui)
-        state.ui->showMessage(MessageIcon::Error, QStringLiteral("Zarn/PM Professional"),
-                              QStringLiteral("Maximus activity detected, operation not "
-                                             "completed.\n\n"));
+    if (ui)
+        ui->showMessage(MessageIcon::Error, QStringLiteral("Zarn/PM Professional"),
+                        QStringLiteral("Maximus activity detected, operation not "
+                                       "completed.\n\n"));
     return false;
 }
 

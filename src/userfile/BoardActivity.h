@@ -2,7 +2,7 @@
 
 namespace zarn {
 
-struct EditorState;
+class Operator;
 struct Settings;
 
 // True while the board keeps a node activity flag, a regular file named ACTIVE??.BBS (letter
@@ -10,8 +10,8 @@ struct Settings;
 // as idle; an empty MaxDir means the root directory.
 bool boardActive(const Settings& settings);
 
-// True when the board is idle. Otherwise tells the operator the operation was not done and
-// returns false.
-bool confirmBoardIdle(EditorState& state);
+// True when the board is idle. Otherwise tells `ui` the operation was not done and returns
+// false.
+bool confirmBoardIdle(Operator* ui, const Settings& settings);
 
 } // namespace zarn

@@ -6,11 +6,13 @@
 namespace zarn {
 namespace {
 
-std::uint32_t monthsToDays(std::uint32_t m) {
+// Signed, dividing toward zero: a stored month 0 (a date the board never set) gives -30 days
+// instead of wrapping to four thousand million, and a year before 1 stays below day 1.
+std::int32_t monthsToDays(std::int32_t m) {
     return (m * 3057 - 3007) / 100;
 }
 
-std::uint32_t yearsToDays(std::uint32_t y) {
+std::int32_t yearsToDays(std::int32_t y) {
     return y * 365 + y / 4 - y / 100 + y / 400;
 }
 
@@ -23,25 +25,33 @@ bool isLeapYear(int year) {
     return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
 }
 
+bool isStorableDate(int year, int month, int day) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1980 || year > 1980 + 127 || month < 1 || month > 12 || day < 1)
+        return false;
+    const int last = kDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+    return day <= last;
+}
+
 DayNumber dayNumber(int year, int month, int day) {
-    std::int32_t n = day + std::int32_t(monthsToDays(std::uint32_t(month)));
+    std::int32_t n = day + monthsToDays(month);
     if (month > 2)
         n -= isLeapYear(year) ? 1 : 2;
-    return n + std::int32_t(yearsToDays(std::uint32_t(year - 1)));
+    return n + yearsToDays(year - 1);
 }
 
 CalendarDate fromDayNumber(DayNumber n) {
     std::int32_t y = std::int32_t((std::int64_t(n) * 400) / 146097);
-    while (std::int32_t(yearsToDays(std::uint32_t(y))) < n)
+    while (yearsToDays(y) < n)
         ++y;
-    std::int32_t d = n - std::int32_t(yearsToDays(std::uint32_t(y - 1)));
+    std::int32_t d = n - yearsToDays(y - 1);
     if (d > 59) {
         d += 2;
         if (isLeapYear(y))
             d -= d > 62 ? 1 : 2;
     }
-    const auto month = std::int32_t((std::uint32_t(d) * 100 + 3007) / 3057);
-    const auto day = d - std::int32_t(monthsToDays(std::uint32_t(month)));
+    const std::int32_t month = (d * 100 + 3007) / 3057;
+    const std::int32_t day = d - monthsToDays(month);
     return {y, month, day};
 }
 

@@ -27,6 +27,8 @@ struct ClockTime {
 };
 
 bool isLeapYear(int year);
+// Whether the date exists and a packed date word can hold it (years 1980 to 2107).
+bool isStorableDate(int year, int month, int day);
 DayNumber dayNumber(int year, int month, int day);
 inline DayNumber dayNumber(CalendarDate d) {
     return dayNumber(d.year, d.month, d.day);

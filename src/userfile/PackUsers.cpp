@@ -1,39 +1,27 @@
 #include "userfile/PackUsers.h"
 
+#include "config/Settings.h"
 #include "userfile/BoardActivity.h"
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
 #include "userfile/LastRead.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
 #include <thread>
 
 namespace zarn {
-namespace {
 
-// The record length of a user file is read from its first record only. When a flagged first
-// user is dropped, the record that takes its place may not carry the length (the board and
-// Append Record leave it 0 in later records): give it the length so the file reads as before.
-void keepRecordLength(QByteArray& firstRecord, std::uint16_t recordLength) {
-    if (recordLengthOf(firstRecord) == recordLength ||
-        firstRecord.size() <= field::structLen.offset)
-        return;
-    firstRecord[field::structLen.offset] =
-        char(recordLength == kShortRecordLength ? 0 : recordLength / 20);
-}
-
-} // namespace
-
-PackResult writePackedFile(EditorState& state) {
-    const QByteArray path = nativePath(state.settings.userBbs);
+PackResult writePackedFile(UserFile& state, const QString& userFilePath,
+                           const std::vector<LastReadFile>& lastReads) {
+    const QByteArray path = nativePath(userFilePath);
     // The backup copy is made while the packed file is written (the old file does not change
     // meanwhile) and is complete before the new file takes the old one's place. Its result is
     // not looked at: the old file stays untouched until then either way.
-    std::jthread backup([&] { copyFile(path, nativePath(backupPath(state.settings.userBbs))); });
+    std::jthread backup([&] { copyFile(path, nativePath(backupPath(userFilePath))); });
     LockedFile current; // keeps other lockers out of the old file until it is replaced
     if (!current.open(path))
         return PackResult::NotOpened;
@@ -51,18 +39,20 @@ PackResult writePackedFile(EditorState& state) {
         constexpr qsizetype kStaging = 1 << 20;
         QByteArray staging;
         staging.reserve(kStaging + qsizetype(length));
-        bool wroteFirst = false;
+        bool lengthKept = false;
         for (std::size_t i = 0; i < state.userCount && ok; ++i) {
             const UserRecord rec(image + i * length, length);
             if (rec.isDeleted()) {
                 removedSlots.push_back(rec.get(field::lastReadPtr));
                 continue;
             }
-            const bool first = !wroteFirst;
-            wroteFirst = true;
             staging.append(reinterpret_cast<const char*>(rec.data()), qsizetype(length));
-            if (first)
-                keepRecordLength(staging, state.recordLength);
+            // The record that now comes first may not carry the length byte.
+            if (!lengthKept && staging.size() > field::structLen.offset) {
+                keepRecordLength(reinterpret_cast<std::uint8_t*>(staging.data()),
+                                 std::size_t(staging.size()), state.recordLength);
+                lengthKept = true;
+            }
             if (staging.size() >= kStaging) {
                 ok = packed.write(staging.constData(), staging.size());
                 staging.resize(0);
@@ -77,14 +67,15 @@ PackResult writePackedFile(EditorState& state) {
     current.close();
     if (!ok)
         return PackResult::WriteFailed;
-    clearLastReadSlots(state.settings.msgAreas, std::move(removedSlots));
+    clearLastReadSlots(lastReads, std::move(removedSlots));
     return PackResult::Packed;
 }
 
-void packUsers(EditorState& state) {
-    if (!confirmBoardIdle(state))
+void packUsers(UserFile& state, const Settings& settings,
+               const std::vector<LastReadFile>& lastReads) {
+    if (!confirmBoardIdle(state.ui, settings))
         return;
-    const std::optional<std::int64_t> users = usersInFile(state.settings.userBbs);
+    const std::optional<std::int64_t> users = usersInFile(settings.userBbs);
     if (!users)
         return; // nothing to pack into: the file cannot even be read
     if (*users != state.userCount &&
@@ -92,7 +83,7 @@ void packUsers(EditorState& state) {
                                     QStringLiteral("User file size has changed, pack anyway?"),
                                     false) != Answer::Yes))
         return;
-    switch (writePackedFile(state)) {
+    switch (writePackedFile(state, settings.userBbs, lastReads)) {
     case PackResult::NotOpened:
         return;
     case PackResult::WriteFailed:
@@ -103,20 +94,21 @@ void packUsers(EditorState& state) {
                                                  "restored."));
         return;
     case PackResult::Packed:
-        reloadUserFile(state);
+        reloadUserFile(state, settings.userBbs);
         return;
     }
 }
 
-bool packUsersQuiet(EditorState& state) {
-    if (boardActive(state.settings))
+bool packUsersQuiet(UserFile& state, const Settings& settings,
+                    const std::vector<LastReadFile>& lastReads) {
+    if (boardActive(settings))
         return false;
-    const std::optional<std::int64_t> users = usersInFile(state.settings.userBbs);
+    const std::optional<std::int64_t> users = usersInFile(settings.userBbs);
     if (!users || *users != state.userCount)
         return false;
-    if (writePackedFile(state) != PackResult::Packed)
+    if (writePackedFile(state, settings.userBbs, lastReads) != PackResult::Packed)
         return false;
-    reloadUserFile(state);
+    reloadUserFile(state, settings.userBbs);
     return true;
 }
 

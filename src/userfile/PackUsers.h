@@ -1,24 +1,34 @@
 #pragma once
 
+#include "userfile/LastRead.h"
+
+#include <QString>
+
+#include <vector>
+
 namespace zarn {
 
-struct EditorState;
+struct Settings;
+struct UserFile;
 
 // Pack & Save: writes every user without the DEL flag, in list order and with unsaved edits,
 // to a new file that replaces the user file once it is complete, then clears the removed
-// users' lastread slots in every message area and reloads the list. Refused while the board is
-// active; asks before packing a file whose user count changed behind the editor. A failed
-// write leaves the user file, the lastread files and the list as they were.
-void packUsers(EditorState& state);
+// users' slots in `lastReads` (the message areas' lastread files) and reloads the list. Refused
+// while the board is active; asks before packing a file whose user count changed behind the editor.
+// A failed write leaves the user file, the lastread files and the list as they were.
+void packUsers(UserFile& state, const Settings& settings,
+               const std::vector<LastReadFile>& lastReads);
 
 // The same for macros: asks and shows nothing, refuses an active board and a changed user
 // count, and returns whether the file was packed.
-bool packUsersQuiet(EditorState& state);
+bool packUsersQuiet(UserFile& state, const Settings& settings,
+                    const std::vector<LastReadFile>& lastReads);
 
 enum class PackResult { Packed, NotOpened, WriteFailed };
 // The file work of both forms, without their checks and without the reload: makes the backup
-// copy, writes the packed file beside the user file and swaps it in, then clears the removed
-// users' slots. NotOpened and WriteFailed leave every file as it was.
-PackResult writePackedFile(EditorState& state);
+// copy, writes the packed file beside the user file at `path` and swaps it in, then clears the
+// removed users' slots in `lastReads`. NotOpened and WriteFailed leave every file as it was.
+PackResult writePackedFile(UserFile& state, const QString& userFilePath,
+                           const std::vector<LastReadFile>& lastReads);
 
 } // namespace zarn

@@ -1,8 +1,8 @@
 #include "userfile/SaveUsers.h"
 
-#include "userfile/EditorState.h"
 #include "userfile/FileIo.h"
 #include "userfile/Operator.h"
+#include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
 #include <cstring>
@@ -14,16 +14,16 @@ QString backupPath(const QString& path) {
     return (dot < 0 ? path : path.left(dot)) + QStringLiteral(".BAK");
 }
 
-bool saveUserFile(EditorState& state) {
+bool saveUserFile(UserFile& state, const QString& path) {
     // A failed backup does not stop the save.
-    copyFile(nativePath(state.settings.userBbs), nativePath(backupPath(state.settings.userBbs)));
-    writeChangedRecords(state);
+    copyFile(nativePath(path), nativePath(backupPath(path)));
+    writeChangedRecords(state, path);
     return state.modified == 0;
 }
 
-bool writeChangedRecords(EditorState& state) {
+bool writeChangedRecords(UserFile& state, const QString& path) {
     LockedFile file;
-    if (!file.open(nativePath(state.settings.userBbs)))
+    if (!file.open(nativePath(path)))
         return false;
 
     const std::size_t length = state.recordLength;
@@ -54,20 +54,20 @@ bool writeChangedRecords(EditorState& state) {
     return true;
 }
 
-void saveUserFileCommand(EditorState& state) {
-    saveUserFile(state);
+void saveUserFileCommand(UserFile& state, const QString& path) {
+    saveUserFile(state, path);
     if (state.modified && state.ui)
         state.ui->showMessage(MessageIcon::Error,
                               QStringLiteral("Zarn/PM - Error saving user file!"),
                               QStringLiteral("An error occurred while saving the user file."));
 }
 
-void revertUserFile(EditorState& state) {
-    reloadUserFile(state);
+void revertUserFile(UserFile& state, const QString& path) {
+    reloadUserFile(state, path);
     state.modified = 0;
 }
 
-void toggleDelFlag(EditorState& state) {
+void toggleDelFlag(UserFile& state) {
     if (!state.ui)
         return;
     const std::optional<std::uint32_t> row = state.ui->firstSelectedRow();

@@ -4,30 +4,30 @@
 
 namespace zarn {
 
-struct EditorState;
+struct UserFile;
 
 // The backup copy's path: everything from the path's last "." replaced by ".BAK", or ".BAK"
 // appended when there is no ".". The last "." counts even inside a directory name.
 QString backupPath(const QString& path);
 
-// Copies the user file to its backup, then writes every changed record in place at its own
-// offset, leaving every other byte of the file alone. Shows nothing. Afterwards `modified` is
+// Copies the user file at `path` to its backup, then writes every changed record in place at its
+// own offset, leaving every other byte of the file alone. Shows nothing. Afterwards `modified` is
 // 0 when every write succeeded, still set after a failed write, and unchanged when the file
 // could not be opened for writing; returns true exactly when `modified` is 0.
-bool saveUserFile(EditorState& state);
+bool saveUserFile(UserFile& state, const QString& path);
 
 // The write step of saveUserFile, without the backup copy: one write per run of adjacent
 // changed records. Returns false when the file could not be opened or a write failed.
-bool writeChangedRecords(EditorState& state);
+bool writeChangedRecords(UserFile& state, const QString& path);
 
 // The Save command: saveUserFile, and the error message when changes are still outstanding.
-void saveUserFileCommand(EditorState& state);
+void saveUserFileCommand(UserFile& state, const QString& path);
 
 // Revert: the file as it is on disk, every change since the last save dropped.
-void revertUserFile(EditorState& state);
+void revertUserFile(UserFile& state, const QString& path);
 
 // Toggle DEL Flag: flips the DEL bit of the first selected user and redraws its row. Does
 // nothing when no row is selected.
-void toggleDelFlag(EditorState& state);
+void toggleDelFlag(UserFile& state);
 
 } // namespace zarn

@@ -1,20 +1,24 @@
 #include "userfile/UserList.h"
 
 #include "userfile/Cp437.h"
-#include "userfile/EditorState.h"
-
-#include <QFile>
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
+#include "userfile/UserFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zarn {
 namespace {
 
 const QString kLoadErrorTitle = QStringLiteral("Zarn/PM - Oops, error loading user file!");
 
-void loadError(EditorState& state, const QString& text) {
+// Leaves the list empty; `text` is shown unless it is empty.
+void loadError(UserFile& state, const QString& text) {
     state.entries.clear();
     state.entries.shrink_to_fit();
     state.image.clear();
@@ -24,9 +28,17 @@ void loadError(EditorState& state, const QString& text) {
     state.modified = 0;
     state.setDeletedCount(0);
     state.staleRows.clear();
-    if (state.ui)
+    if (state.ui && !text.isEmpty())
         state.ui->showMessage(MessageIcon::Error, kLoadErrorTitle, text);
 }
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // Key copy and label of one entry.
 void describe(UserEntry& entry, const UserRecord& rec) {
@@ -36,7 +48,7 @@ void describe(UserEntry& entry, const UserRecord& rec) {
 
 } // namespace
 
-void loadUserFile(EditorState& state) {
+void loadUserFile(UserFile& state, const QString& path) {
     state.modified = 0;
     state.setDeletedCount(0);
     state.staleRows.clear();
@@ -45,12 +57,13 @@ void loadUserFile(EditorState& state) {
     state.recordLength = 0;
     state.userCount = 0;
 
-    QFile file(state.settings.userBbs);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    const FdCloser file{openRegularFileForReading(nativePath(path))};
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
         loadError(state, QStringLiteral("An error occurred while opening the user file."));
         return;
     }
-    const qint64 size = file.size();
+    const qint64 size = st.st_size;
     try {
         state.image = QByteArray(qsizetype(size), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
@@ -61,7 +74,7 @@ void loadUserFile(EditorState& state) {
     // cache: a second pass over the whole image costs as much as the read itself.
     constexpr qint64 kPiece = 256 * 1024;
     qint64 done = std::min(kPiece, size);
-    if (file.read(state.image.data(), done) != done) {
+    if (readFully(file.fd, state.image.data(), done) != done) {
         loadError(state, QStringLiteral("An error occurred while reading the user file."));
         return;
     }
@@ -100,8 +113,12 @@ void loadUserFile(EditorState& state) {
     };
     buildReadEntries();
     while (done < size) {
+        if (haltSignalPending()) {
+            loadError(state, {}); // the runner is asked to stop: it says so itself
+            return;
+        }
         const qint64 piece = std::min(kPiece, size - done);
-        if (file.read(state.image.data() + done, piece) != piece) {
+        if (readFully(file.fd, state.image.data() + done, piece) != piece) {
             loadError(state, QStringLiteral("An error occurred while reading the user file."));
             return;
         }
@@ -114,13 +131,13 @@ void loadUserFile(EditorState& state) {
     fillUserView(state);
 }
 
-void buildEntry(EditorState& state, std::size_t i) {
+void buildEntry(UserFile& state, std::size_t i) {
     const UserRecord rec = state.record(i);
     describe(state.entries[i], rec);
     state.setDelMark(i, rec.isDeleted());
 }
 
-void refreshEntry(EditorState& state, std::size_t i) {
+void refreshEntry(UserFile& state, std::size_t i) {
     UserEntry& entry = state.entries[i];
     const UserRecord rec = state.record(i);
     entry.changed = 1;
@@ -130,16 +147,16 @@ void refreshEntry(EditorState& state, std::size_t i) {
     state.modified = 1;
 }
 
-void reloadUserFile(EditorState& state) {
+void reloadUserFile(UserFile& state, const QString& path) {
     if (state.ui)
         state.ui->removeAllRows();
     state.entries.clear();
     state.entries.shrink_to_fit();
     state.image = QByteArray();
-    loadUserFile(state);
+    loadUserFile(state, path);
 }
 
-void appendUserRow(UserRows& rows, EditorState& state, std::size_t i) {
+void appendUserRow(UserRows& rows, UserFile& state, std::size_t i) {
     const UserEntry& entry = state.entries[i];
     const UserRecord rec = state.record(i);
     const PackedStamp lastCall = rec.stamp(field::lastCall);
@@ -149,7 +166,7 @@ void appendUserRow(UserRows& rows, EditorState& state, std::size_t i) {
                  rec.textView(field::location)});
 }
 
-void fillUserView(EditorState& state) {
+void fillUserView(UserFile& state) {
     for (std::uint32_t i : state.staleRows)
         if (i < state.entries.size())
             state.entries[i].rowStale = false;
@@ -172,7 +189,7 @@ void fillUserView(EditorState& state) {
                               QStringLiteral("An error occurred allocating memory."));
 }
 
-void redrawUserRow(EditorState& state, std::size_t i) {
+void redrawUserRow(UserFile& state, std::size_t i) {
     if (!state.ui || !state.ui->hasListView() || !state.hasUser(i))
         return;
     UserRows row;
@@ -180,7 +197,7 @@ void redrawUserRow(EditorState& state, std::size_t i) {
     state.ui->redrawRows(std::move(row));
 }
 
-void redrawChangedUserRows(EditorState& state) {
+void redrawChangedUserRows(UserFile& state) {
     std::vector<std::uint32_t> stale;
     stale.swap(state.staleRows);
     for (std::uint32_t i : stale)

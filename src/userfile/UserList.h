@@ -3,32 +3,34 @@
 #include "userfile/Operator.h"
 #include "userfile/UserRows.h"
 
+#include <QString>
+
 #include <cstddef>
 
 namespace zarn {
 
-struct EditorState;
+struct UserFile;
 
 inline constexpr std::size_t kMaxUsers = 65535;
 
-// Reads the file named by the UserBBS setting into a fresh image and entry list and fills the
-// list view. A failure is shown to the operator and leaves the list empty.
-void loadUserFile(EditorState& state);
+// Reads the user file at `path` into a fresh image and entry list and fills the list view. A
+// failure is shown to the operator and leaves the list empty.
+void loadUserFile(UserFile& state, const QString& path);
 // Entry i from record i: key copy, Priv label, Del mark (anyDeleted follows the marks).
 // Leaves `changed` alone.
-void buildEntry(EditorState& state, std::size_t i);
+void buildEntry(UserFile& state, std::size_t i);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark (and
 // with them anyDeleted), notes its row as stale and sets modified. Does not redraw.
-void refreshEntry(EditorState& state, std::size_t i);
+void refreshEntry(UserFile& state, std::size_t i);
 // Empties the view, releases the list and loads the file again.
-void reloadUserFile(EditorState& state);
+void reloadUserFile(UserFile& state, const QString& path);
 
 // Appends the list row of user i.
-void appendUserRow(UserRows& rows, EditorState& state, std::size_t i);
+void appendUserRow(UserRows& rows, UserFile& state, std::size_t i);
 // One row per user into an empty view; shows the error message when the rows cannot be made.
-void fillUserView(EditorState& state);
-void redrawUserRow(EditorState& state, std::size_t i);
+void fillUserView(UserFile& state);
+void redrawUserRow(UserFile& state, std::size_t i);
 // Sends the view the rows of the users changed since their rows were last sent.
-void redrawChangedUserRows(EditorState& state);
+void redrawChangedUserRows(UserFile& state);
 
 } // namespace zarn

@@ -111,7 +111,8 @@ public:
         if (!holds(f.offset, f.width))
             return;
         const std::size_t n = std::min<std::size_t>(value.size(), f.width - 1u);
-        std::memcpy(m_data + f.offset, value.data(), n);
+        if (n) // an empty view may have no data at all
+            std::memcpy(m_data + f.offset, value.data(), n);
         m_data[f.offset + n] = 0;
     }
 
@@ -161,5 +162,11 @@ private:
 // The record length of a user file image: from byte 161 of the first record, 20 bytes per
 // unit, 0 (or a file too short to hold that byte) meaning 180.
 std::uint16_t recordLengthOf(QByteArrayView image);
+
+// After records were reordered or dropped: sets byte 161 of the image (`size` bytes) so that
+// it gives `recordLength` again, when it no longer does. The board and Append Record leave
+// that byte 0 in records after the first, and the length is read from the first record only.
+// Only that one byte ever changes; false when it was left as it was.
+bool keepRecordLength(std::uint8_t* image, std::size_t size, std::uint16_t recordLength);
 
 } // namespace zarn

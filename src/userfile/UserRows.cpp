@@ -1,7 +1,7 @@
 #include "userfile/UserRows.h"
 
 #include "userfile/Cp437.h"
-#include "userfile/EditorState.h"
+#include "userfile/UserFile.h"
 
 #include <algorithm>
 

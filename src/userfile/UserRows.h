@@ -1,6 +1,6 @@
 #pragma once
 
-#include "edit/Vocabulary.h"
+#include "userfile/Vocabulary.h"
 
 #include <QByteArray>
 #include <QString>

@@ -34,6 +34,13 @@ TEST(CommandLine, ProfileIsInTheStartDirectoryWithOneSeparator) {
     EXPECT_EQ(parseCommandLine({}, "/").profilePath, "/ZARNPM.INI");
 }
 
+TEST(CommandLine, ProfileIsInTheFilesDirectoryWhenOneIsGiven) {
+    const StartOptions o = parseCommandLine({}, "/home/op", "/home/op/.config/zarnpm");
+    EXPECT_EQ(o.startDirectory, "/home/op");
+    EXPECT_EQ(o.filesDirectory, "/home/op/.config/zarnpm");
+    EXPECT_EQ(o.profilePath, "/home/op/.config/zarnpm/ZARNPM.INI");
+}
+
 TEST(CommandLine, HelpAndVersionAnswerAndExit) {
     EXPECT_EQ(parseCommandLine({"--help"}, "/").exitWith, StartOptions::Exit::Help);
     EXPECT_EQ(parseCommandLine({"--version"}, "/").exitWith, StartOptions::Exit::Version);

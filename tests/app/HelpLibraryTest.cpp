@@ -44,3 +44,11 @@ TEST(HelpLibrary, ShippedLibraryHasTextForEveryPanelTheProgramAsksFor) {
     EXPECT_EQ(help::dialogControlPanel(100, 142), 2440);
     EXPECT_FALSE(help::dialogControlPanel(100, 118));
 }
+
+TEST(HelpLibrary, LookedForBesideTheProgramThenInTheInstalledDataThenInTheStartDirectory) {
+    EXPECT_EQ(helpLibraryCandidates("/usr/bin", "../share/zarnpm", "/bbs/max"),
+              QStringList({"/usr/bin/ZARNPM.HLP", "/usr/share/zarnpm/ZARNPM.HLP",
+                           "/bbs/max/ZARNPM.HLP"}));
+    EXPECT_EQ(helpLibraryCandidates("/opt/zarn/bin", "../share/zarnpm", "/")[1],
+              "/opt/zarn/share/zarnpm/ZARNPM.HLP");
+}

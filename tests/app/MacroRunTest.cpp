@@ -5,6 +5,7 @@
 #include "app/UserListView.h"
 #include "app/UserTableModel.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -19,6 +20,7 @@ class MacroRunTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void macroChangesUsers();
+    void slotButtonsFollowTheMacroList();
     void cancelledFileDialogRunsNothing();
     void haltStopsAMacroThatNeverCallsTheLibrary();
 };
@@ -36,6 +38,55 @@ void MacroRunTest::macroChangesUsers() {
                  "Anne");
     QTRY_VERIFY(w.toolButton(604)->isEnabled()); // the macro left changes
     QVERIFY(!w.commandsLocked());
+}
+
+// A 1 x 1 green picture with the 12-byte header.
+QByteArray greenBitmap() {
+    return QByteArray("BM\x22\0\0\0\0\0\0\0\x1A\0\0\0"
+                      "\x0C\0\0\0\x01\0\x01\0\x01\0\x18\0"
+                      "\x00\xFF\x00\x00",
+                      34);
+}
+
+void MacroRunTest::slotButtonsFollowTheMacroList() {
+    Shell s;
+    s.writeUsers({"Alice", "Bob"});
+    s.writeConfirmedProfile();
+    QVERIFY(test::writeFile(s.path("rename.cmd"), "call ZRN_SetName 0, 'Ann'\nexit 0\n"));
+    QVERIFY(test::writeFile(s.path("green.bmp"), greenBitmap()));
+    QVERIFY(test::writeFile(s.path("ZARNPM.RXD"), "; slots\nrename.cmd *green.bmp Rename Alice \n"
+                                                  "  Title without a path\n"
+                                                  "missing.cmd *nosuch.bmp\n"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(s.path(".")));
+    MainWindow& w = s.openStandard();
+    QDir::setCurrent(previous);
+
+    QToolButton* rename = w.toolButton(612);
+    QVERIFY(rename->isEnabled());
+    QCOMPARE(rename->toolTip(), "Rename Alice ");
+    QCOMPARE(rename->icon().pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::green));
+    QVERIFY(!w.toolButton(613)->isEnabled()); // no path
+    QCOMPARE(w.toolButton(613)->toolTip(), QString());
+    QVERIFY(w.toolButton(614)->isEnabled()); // its picture is missing: a beep, the numbered one
+    QCOMPARE(w.toolButton(614)->toolTip(), "User Defined REXX Macro");
+    QCOMPARE(w.beeps(), 1);
+    for (int id = 615; id <= 621; ++id)
+        QVERIFY(!w.toolButton(id)->isEnabled());
+
+    QCursor::setPos(rename->mapToGlobal(rename->rect().center()));
+    QTRY_COMPARE(w.windowTitle(), "Rename Alice ");
+
+    QDir::setCurrent(s.path("."));
+    rename->click();
+    UserTableModel* m = w.userList()->model();
+    QTRY_COMPARE(m->data(m->index(0, UserTableModel::RealName), Qt::DisplayRole).toString(), "Ann");
+    QTRY_VERIFY(!w.commandsLocked());
+    QDir::setCurrent(previous);
+    // Commands are unlocked: the slots without a path stay disabled.
+    QTRY_VERIFY(rename->isEnabled());
+    QVERIFY(!w.toolButton(613)->isEnabled());
+    QVERIFY(!w.toolButton(620)->isEnabled());
 }
 
 void MacroRunTest::haltStopsAMacroThatNeverCallsTheLibrary() {

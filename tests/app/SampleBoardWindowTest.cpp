@@ -4,7 +4,7 @@
 #include "app/Resources.h"
 #include "app/UserListView.h"
 #include "app/UserTableModel.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 
 #include <QTemporaryDir>
 #include <QTest>

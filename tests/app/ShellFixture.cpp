@@ -6,7 +6,8 @@
 #include "app/UserListView.h"
 #include "app/UserTableModel.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/SaveUsers.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ WorkerOperations Shell::recordingOperations() {
     WorkerOperations ops;
     OperationLog* l = &log;
     const auto nothing = [](EditorState&) {};
-    ops.loadMacroList = [](EditorState&) { return MacroButtons{}; };
+    ops.loadMacroList = [](EditorState&) { return MacroSlots{}; };
     ops.loadFileAreas = nothing;
     ops.loadMsgAreas = nothing;
     ops.revertUserFile = [](EditorState& s) { revertUserFile(s); };

@@ -5,7 +5,7 @@
 #include "app/ProductInfoDialog.h"
 #include "app/UserListView.h"
 #include "app/UserTableModel.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
 
@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -35,8 +36,10 @@ private Q_SLOTS:
     void exitFlowAnswers();
     void exitWithoutChangesAsksNothing();
     void saveFailureShowsItsBox();
+    void messageBoxesShowTheirWholeTitle();
     void commandsWhileADialogIsOpen();
     void enabledStatesFollowLoadEditRevertPack();
+    void fileCommandsStartDisabled();
     void enterAndDoubleClickEdit();
     void acceleratorsPostTheirCommands();
     void hoverHintsInTheTitleBar();
@@ -156,6 +159,41 @@ void ShellTest::saveFailureShowsItsBox() {
     QVERIFY(w.toolButton(604)->isEnabled());
 }
 
+void ShellTest::messageBoxesShowTheirWholeTitle() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    s.log.saveFails = true;
+    MainWindow& w = s.open();
+    w.postCommand(CMD_EDIT);
+    QTRY_VERIFY(w.toolButton(604)->isEnabled());
+    // Exit, save, the save fails: a short question under a long title.
+    ModalScript script;
+    script.answer(QMessageBox::Yes);
+    int boxWidth = 0;
+    QString title, text;
+    script.then([&](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        QVERIFY(box);
+        boxWidth = box->width();
+        title = box->windowTitle();
+        text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        ModalScript::press(box->button(QMessageBox::Yes));
+    });
+    w.close();
+    QTRY_VERIFY(script.finished());
+    QTRY_VERIFY(w.workerEnded());
+    QCOMPARE(title, "Zarn/PM - Error saving user file!");
+    QCOMPARE(text, "Exit Zarn/PM anyway?");
+    // The window manager's title bar shows the title in bold beside an icon and three
+    // buttons, each about as wide as the bar is high.
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    QVERIFY2(boxWidth >= metrics.horizontalAdvance(title) + 4 * metrics.height(),
+             qPrintable(QString::number(boxWidth)));
+}
+
 void ShellTest::commandsWhileADialogIsOpen() {
     Shell s;
     s.writeUsers({"Alice"});
@@ -231,6 +269,24 @@ void ShellTest::enabledStatesFollowLoadEditRevertPack() {
     QCOMPARE(w.commandStateUpdates(), updates);
 }
 
+void ShellTest::fileCommandsStartDisabled() {
+    Shell s;
+    s.writeUsers({"*Bob"});
+    s.writeConfirmedProfile();
+    // Before the worker has loaded anything there is nothing to save, revert or pack.
+    MainWindow& w = s.start();
+    for (int id : {604, 605, 606})
+        QVERIFY2(!w.toolButton(id)->isEnabled(), qPrintable(QString::number(id)));
+    for (int id : {201, 202, 203})
+        QVERIFY2(!w.menuAction(id)->isEnabled(), qPrintable(QString::number(id)));
+    QVERIFY(w.toolButton(602)->isEnabled());
+    // The loaded file has a user flagged for deletion: now Pack & Save can run.
+    QTRY_VERIFY(w.commandStateUpdates() > 0);
+    QVERIFY(w.toolButton(606)->isEnabled());
+    QVERIFY(w.menuAction(203)->isEnabled());
+    QVERIFY(!w.toolButton(604)->isEnabled());
+}
+
 void ShellTest::enterAndDoubleClickEdit() {
     Shell s;
     s.writeUsers({"Alice", "Bob"});
@@ -260,7 +316,8 @@ void ShellTest::acceleratorsPostTheirCommands() {
     QTRY_COMPARE(s.log.packs.load(), 1);
     QTest::keyClick(w.userList()->leftPane(), Qt::Key_A, Qt::ControlModifier);
     QTRY_COMPARE(s.log.appends.load(), 1);
-    QCOMPARE(w.userList()->leftPane()->selectionModel()->selectedRows().size(), 0);
+    // Ctrl+A appends and selects nothing more: the first row stays the one selected row.
+    QCOMPARE(w.userList()->leftPane()->selectionModel()->selectedRows().size(), 1);
     QTest::keyClick(w.userList()->leftPane(), Qt::Key_F3);
     QTRY_VERIFY(w.workerEnded());
 }

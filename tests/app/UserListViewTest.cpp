@@ -3,6 +3,8 @@
 #include "userfile/Dates.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QLocale>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -24,6 +26,11 @@ private Q_SLOTS:
     void searchFindsTheFirstNameOrAliasPrefix();
     void sixtyFiveThousandUsers();
     void onlyEnterOrADoubleClickActivatesARow();
+    void fullFieldsShowWhole_data();
+    void fullFieldsShowWhole();
+    void sysopWidthsStayAndTheRestFollowTheFont();
+    void zeroStampShowsEmptyCells();
+    void firstRowIsSelectedWhenFilled();
 };
 
 namespace {
@@ -234,6 +241,154 @@ void UserListViewTest::onlyEnterOrADoubleClickActivatesARow() {
     QCOMPARE(activated.count(), 1);
     QTest::keyClick(left, Qt::Key_Return);
     QCOMPARE(activated.count(), 2);
+}
+
+namespace {
+
+// Whether `pane` shows the cell's text whole, without "...": the text fits the rectangle the
+// style draws a cell's text into.
+bool showsWhole(const QTableView* pane, int row, int column) {
+    const QModelIndex index = pane->model()->index(row, column);
+    QStyleOptionViewItem option;
+    option.initFrom(pane);
+    option.font = pane->font();
+    option.fontMetrics = pane->fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = index.data().toString();
+    option.rect = QRect(0, 0, pane->columnWidth(column) - (pane->showGrid() ? 1 : 0),
+                        pane->rowHeight(row));
+    const QRect text = pane->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, pane);
+    return pane->fontMetrics().horizontalAdvance(option.text) <= text.width();
+}
+
+// Rows with every field at its widest.
+UserRows fullRows(std::initializer_list<std::uint32_t> indexes) {
+    UserRows rows;
+    for (std::uint32_t index : indexes) {
+        UserRow r;
+        r.index = index;
+        r.deleted = true;
+        r.priv = 8;          // ASSTSYSOP
+        r.keys = 0xFFFFFFFF; // all 32 keys
+        r.calls = 65535;
+        setStampDate(r.lastCallDate, 28, 12, 2088);
+        setStampTime(r.lastCallTime, 23, 58, 58);
+        rows.append(r, {"Maximiliane Wilhelmina Featherstone", // 35 characters
+                        "The Midnight Wizard!",                // 20
+                        "(555) 123-4567",                      // 14
+                        "Kobenhavn, Frederiksberg, Danmark 1"});
+    }
+    return rows;
+}
+
+} // namespace
+
+void UserListViewTest::fullFieldsShowWhole_data() {
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("7 points") << 7;
+    QTest::newRow("10 points") << 10;
+    QTest::newRow("16 points") << 16;
+    QTest::newRow("28 points") << 28;
+}
+
+void UserListViewTest::fullFieldsShowWhole() {
+    QFETCH(int, pointSize);
+    QCOMPARE(fullRows({0}).shown(0, UserRows::Shown::Name).size(), 35);
+    QCOMPARE(fullRows({0}).shown(0, UserRows::Shown::Location).size(), 35);
+    QCOMPARE(fullRows({0}).shown(0, UserRows::Shown::Priv),
+             "ASSTSYSOP/12345678ABCDEFGHIJKLMNOPQRSTUVWX");
+    UserListView view;
+    QFont font = view.font();
+    font.setPointSize(pointSize);
+    view.setFont(font);
+    view.resize(800, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.fillRows(fullRows({0, 10000, 65534}));
+    QCOMPARE(cell(view.model(), 2, UserTableModel::Number), "65534");
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
+        const QTableView* pane = c < UserTableModel::kLeftPaneColumns ? view.leftPane()
+                                                                       : view.rightPane();
+        for (int r = 0; r < 3; ++r)
+            QVERIFY2(showsWhole(pane, r, c),
+                     qPrintable(QStringLiteral("column %1 row %2: %3 in %4 pixels")
+                                    .arg(c)
+                                    .arg(r)
+                                    .arg(cell(view.model(), r, c))
+                                    .arg(pane->columnWidth(c))));
+    }
+}
+
+void UserListViewTest::sysopWidthsStayAndTheRestFollowTheFont() {
+    UserListView view;
+    QCOMPARE(view.columnWidths(), ColumnWidths{});
+    view.rightPane()->horizontalHeader()->resizeSection(UserTableModel::Alias, 333);
+    ColumnWidths expected{};
+    expected[UserTableModel::Alias] = 333;
+    QCOMPARE(view.columnWidths(), expected);
+
+    const int numberBefore = view.leftPane()->columnWidth(UserTableModel::Number);
+    QFont big = view.font();
+    big.setPointSize(big.pointSize() * 3);
+    view.setFont(big);
+    QVERIFY(view.leftPane()->columnWidth(UserTableModel::Number) > numberBefore);
+    QCOMPARE(view.rightPane()->columnWidth(UserTableModel::Alias), 333);
+    view.fillRows(fullRows({0}));
+    QVERIFY(view.rightPane()->columnWidth(UserTableModel::Alias) == 333);
+
+    UserListView other;
+    expected[UserTableModel::Number] = 41;
+    other.setColumnWidths(expected);
+    QCOMPARE(other.leftPane()->columnWidth(UserTableModel::Number), 41);
+    QCOMPARE(other.rightPane()->columnWidth(UserTableModel::Alias), 333);
+    QCOMPARE(other.columnWidths(), expected);
+}
+
+void UserListViewTest::zeroStampShowsEmptyCells() {
+    UserListView view;
+    // Row 0: never called, as every appended user. Row 1: a zero date at some time of day
+    // still shows its raw numbers. Row 2: a real stamp.
+    UserRows filled;
+    UserRow r;
+    filled.append(r, {});
+    r.index = 1;
+    r.lastCallTime = 0x0001;
+    filled.append(r, {});
+    r.index = 2;
+    r.lastCallTime = 0;
+    setStampDate(r.lastCallDate, 5, 6, 1996);
+    filled.append(r, {});
+    view.fillRows(std::move(filled));
+    UserTableModel* m = view.model();
+    QCOMPARE(cell(m, 0, UserTableModel::LastCallDate), QString());
+    QCOMPARE(cell(m, 0, UserTableModel::LastCallTime), QString());
+    QCOMPARE(cell(m, 1, UserTableModel::LastCallDate), "1980-00-00");
+    QCOMPARE(cell(m, 1, UserTableModel::LastCallTime), UserTableModel::timeText(0x0001));
+    QCOMPARE(cell(m, 2, UserTableModel::LastCallDate),
+             QLocale::system().toString(QDate(1996, 6, 5), QLocale::ShortFormat));
+    QCOMPARE(cell(m, 2, UserTableModel::LastCallTime), UserTableModel::timeText(0));
+}
+
+void UserListViewTest::firstRowIsSelectedWhenFilled() {
+    UserListView view;
+    view.fillRows({});
+    QCOMPARE(view.firstSelectedRow(), std::nullopt);
+    view.fillRows(rows(5));
+    QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(0));
+    QCOMPARE(view.leftPane()->currentIndex().row(), 0);
+    // The sysop's own choice stays through redraws.
+    view.leftPane()->selectionModel()->setCurrentIndex(
+        view.model()->index(3, UserTableModel::RealName),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.redrawRows(rows(5));
+    UserRows one;
+    one.append(UserRow{3}, {});
+    view.redrawRows(std::move(one));
+    QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(3));
+    // A refill (sort, revert, pack) starts again at the top.
+    view.removeAllRows();
+    view.fillRows(rows(5));
+    QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(0));
 }
 
 QTEST_MAIN(UserListViewTest)

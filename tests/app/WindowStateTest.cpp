@@ -6,7 +6,9 @@
 #include "config/Profile.h"
 #include "config/SettingsDialog.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -21,6 +23,7 @@ class WindowStateTest : public QObject {
 private Q_SLOTS:
     void positionSizeAndSplitBarComeBack();
     void maximizedComesBackMaximized();
+    void draggedColumnWidthsComeBack();
     void splitBarZeroOrMissingIs255_data();
     void splitBarZeroOrMissingIs255();
     void firstStartOpensSettings();
@@ -69,6 +72,31 @@ void WindowStateTest::positionSizeAndSplitBarComeBack() {
     QTRY_COMPARE(again.geometry(), QRect(40, 60, 700, 420));
     QTRY_COMPARE(again.userList()->splitBarPosition(), 310);
     QCOMPARE(again.userList()->splitter()->sizes().value(0), 310);
+}
+
+void WindowStateTest::draggedColumnWidthsComeBack() {
+    Shell s;
+    s.writeUsers({"Alice", "Bob"});
+    s.writeConfirmedProfile();
+    int naturalAlias = 0;
+    {
+        MainWindow& w = s.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        naturalAlias = w.userList()->rightPane()->columnWidth(UserTableModel::Alias);
+        // As the sysop's drag of the heading's edge does it.
+        w.userList()->leftPane()->horizontalHeader()->resizeSection(UserTableModel::RealName, 77);
+        w.userList()->rightPane()->horizontalHeader()->resizeSection(UserTableModel::Priv, 401);
+        exitWithoutChanges(w);
+    }
+    // Columns the sysop left alone are stored as 0: they keep fitting their values when the
+    // font changes.
+    QCOMPARE(Profile(s.profilePath()).text("ColumnWidths").value_or(QString()),
+             "0,0,77,0,0,0,401,0,0,0");
+
+    MainWindow& again = s.open();
+    QCOMPARE(again.userList()->leftPane()->columnWidth(UserTableModel::RealName), 77);
+    QCOMPARE(again.userList()->rightPane()->columnWidth(UserTableModel::Priv), 401);
+    QCOMPARE(again.userList()->rightPane()->columnWidth(UserTableModel::Alias), naturalAlias);
 }
 
 void WindowStateTest::maximizedComesBackMaximized() {

@@ -1,8 +1,11 @@
 #include "areas/AreaFile.h"
 #include "UserFileFixture.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zarn;
 
@@ -127,12 +130,43 @@ TEST_F(AreaFileTest, EmptyOrTinyFileGivesEmptyLists) {
     }
 }
 
-TEST_F(AreaFileTest, DirectoryInPlaceOfTheFileGivesTheOpenMessage) {
-    state.settings.msgAreas = dir.path();
-    loadMsgAreas(state);
-    EXPECT_TRUE(state.msgAreas.empty());
-    EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM - Oops, error loading message area data!|An "
-                                         "error occurred opening message area data file."});
+TEST_F(AreaFileTest, WhatIsNotARegularFileGivesTheOpenMessage) {
+    // A FIFO with no writer used to block the open for good.
+    const QString fifo = dir.filePath("FIFO.DAT");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const QString& path : {dir.path(), fifo}) {
+        ui.clear();
+        state.settings.msgAreas = path;
+        loadMsgAreas(state);
+        EXPECT_TRUE(state.msgAreas.empty());
+        EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM - Oops, error loading message area data!|An "
+                                             "error occurred opening message area data file."});
+    }
+}
+
+TEST_F(AreaFileTest, ATinyRecordLengthStepsByNoLessThanARecordThatCanNameAnArea) {
+    // A length field of 1 once meant one step, and one 1120-byte read, per byte of the file.
+    const std::vector<AreaRecord> areas = {{0, "One", 0, "/m1", "/f1"}};
+    for (const std::uint16_t structLen : {1, 50}) {
+        QByteArray bytes = buildAreaFile(areas, 1200);
+        bytes[4] = char(structLen);
+        bytes[5] = 0;
+        bytes.append(100000, 'x');
+        AreaFileReader reader;
+        reader.openBytes(bytes);
+        AreaRecord record;
+        std::size_t records = 0;
+        while (reader.next(record)) {
+            ++records;
+            EXPECT_TRUE(record.msgPath.isEmpty()); // a record this short holds no path
+            EXPECT_TRUE(record.filePath.isEmpty());
+        }
+        EXPECT_EQ(records, (std::size_t(bytes.size()) - 1120) / 51 + 1) << structLen;
+        write(bytes);
+        loadBoth();
+        EXPECT_TRUE(state.msgAreas.empty());
+        EXPECT_TRUE(state.fileAreas.empty());
+    }
 }
 
 } // namespace

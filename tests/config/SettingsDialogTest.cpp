@@ -53,6 +53,7 @@ void SettingsDialogTest::helpShowsThePanelOfTheFocusedField() {
     std::unique_ptr<HelpDesk> desk(HelpDesk::create({ZARN_HELP_LIBRARY}));
     QVERIFY(desk);
     SettingsDialog d(values());
+    installDialogHelp(&d, help::kSettings);
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QWidget* w = d.findChild<QWidget*>(focus);
@@ -89,6 +90,7 @@ void SettingsDialogTest::helpOverTheModalDialogCanBeUsed() {
     std::unique_ptr<HelpDesk> desk(HelpDesk::create({ZARN_HELP_LIBRARY}));
     QVERIFY(desk);
     SettingsDialog d(values());
+    installDialogHelp(&d, help::kSettings);
     d.setWindowModality(Qt::ApplicationModal); // as when it runs from the start-up
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));

@@ -1,3 +1,4 @@
+#include "edit/Cp437Validator.h"
 #include "edit/EditUserDialog.h"
 #include "edit/FindDialog.h"
 #include "edit/KeysDialog.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <functional>
@@ -163,10 +165,20 @@ private Q_SLOTS:
         QCOMPARE(dialog.form().expiryAction, ExpiryAction::None);
     }
 
+    void badDateKeepsTheDialogOpen_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("too short") << QByteArray("1/2/2001");
+        QTest::newRow("month 13, day 45") << QByteArray("13/45/2001");
+        QTest::newRow("31 April") << QByteArray("04/31/2001");
+        QTest::newRow("year 2108") << QByteArray("01/01/2108");
+        QTest::newRow("the blank date") << QByteArray("00/00/1980");
+    }
+
     void badDateKeepsTheDialogOpen() {
+        QFETCH(QByteArray, text);
         EditUserForm form = sampleForm();
         form.expiryKind = ExpiryKind::Date;
-        form.expiryText = "1/2/2001";
+        form.expiryText = text;
         EditUserDialog dialog(form, kLists);
         dialog.show();
         QString shown;
@@ -203,6 +215,39 @@ private Q_SLOTS:
         typeText(phone, QString(20, u'5'));
         QCOMPARE(phone->text().size(), 14);
         QCOMPARE(dialog.form().name.size(), 35);
+    }
+
+    void refusedCharactersAreTold() {
+        EditUserForm form;
+        EditUserDialog dialog(form, kLists);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* location = child<QLineEdit>(&dialog, "locationEdit");
+        location->setFocus();
+        auto* validator = qobject_cast<const Cp437Validator*>(location->validator());
+        QVERIFY(validator);
+        QSignalSpy refused(validator, &Cp437Validator::charactersRefused);
+
+        typeText(location, QString::fromUtf8("K\u00F8"));
+        QCOMPARE(location->text(), QStringLiteral("K"));
+        QCOMPARE(refused.count(), 1);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(),
+                 QString::fromUtf8("\"\u00F8\" cannot be stored in the user file."));
+
+        location->insert(QString::fromUtf8("\u00F8\u20ACbenhavn\u20AC")); // a paste
+        QCOMPARE(location->text(), QStringLiteral("K"));
+        QCOMPARE(QToolTip::text(),
+                 QString::fromUtf8(
+                     "These characters cannot be stored in the user file: \u00F8\u20AC"));
+        typeText(location, QStringLiteral("benhavn"));
+        QCOMPARE(location->text(), QStringLiteral("Kbenhavn"));
+
+        // A full field refuses more characters without that tip: they could be stored.
+        refused.clear();
+        typeText(location, QString(40, u'x'));
+        QCOMPARE(location->text().size(), 35);
+        QCOMPARE(refused.count(), 0);
     }
 
     void keysButtonEditsTheWorkingSet() {

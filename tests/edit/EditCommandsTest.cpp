@@ -1,8 +1,8 @@
 #include "ScriptedDialogs.h"
 #include "UserFileFixture.h"
 #include "edit/EditUser.h"
+#include "edit/EditorState.h"
 #include "edit/Find.h"
-#include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>

@@ -60,6 +60,7 @@ std::vector<TransferCase> transferCases() {
          [](UserRecord& r) {
              r.set(field::expiryPriv, 9);
              r.set(field::expiryFlags, bit::expireDays);
+             r.setStamp(field::expiryDate, {std::uint16_t((21 << 9) | (3 << 5) | 7), 0});
          },
          noCheck, noEdit, [](const UserRecord& r) { EXPECT_EQ(r.get(field::expiryPriv), 9); }},
         {"kind None clears every expiry field",
@@ -112,16 +113,6 @@ std::vector<TransferCase> transferCases() {
              EXPECT_EQ(r.stamp(field::expiryDate),
                        (PackedStamp{std::uint16_t((21 << 9) | (3 << 5) | 7), 0}));
          }},
-        {"the blank date of the Date choice stores a zero date word",
-         [](UserRecord& r) {
-             r.set(field::expiryFlags, bit::expireDays);
-             r.setStamp(field::expiryDate, {0x2A42, 0x1111});
-         },
-         noCheck, [](EditUserForm& f) { f.expiryText = kBlankExpiryDate; },
-         [](const UserRecord& r) {
-             EXPECT_EQ(r.stamp(field::expiryDate), PackedStamp{});
-             EXPECT_EQ(r.get(field::expiryFlags), bit::expireDays);
-         }},
         {"a date of 01/02/2001 stores day 2, month 1, year field 21, midnight, leaves minutes",
          [](UserRecord& r) { r.set(field::expiryMinutes, 99); }, noCheck,
          [](EditUserForm& f) {
@@ -133,14 +124,15 @@ std::vector<TransferCase> transferCases() {
                        (PackedStamp{std::uint16_t((21 << 9) | (1 << 5) | 2), 0}));
              EXPECT_EQ(r.get(field::expiryMinutes), 99u);
          }},
-        {"a date of 13/45/2001 is stored cut to the fields", nothing, noCheck,
+        {"a date of 02/29/2104 (a leap day, near the last year the word holds) is stored",
+         nothing, noCheck,
          [](EditUserForm& f) {
              f.expiryKind = ExpiryKind::Date;
-             f.expiryText = "13/45/2001";
+             f.expiryText = "02/29/2104";
          },
          [](const UserRecord& r) {
              EXPECT_EQ(r.stamp(field::expiryDate).date,
-                       std::uint16_t((21 << 9) | (13 << 5) | (45 & 0x1F)));
+                       std::uint16_t((124 << 9) | (2 << 5) | 29));
          }},
         {"minutes keep all 32 bits, leave the date, text without digits gives 0",
          [](UserRecord& r) {
@@ -297,7 +289,10 @@ TEST(EditUserTransfer, UnchangedFormWritesBackEveryByte) {
 }
 
 TEST(EditUserTransfer, BadDatesAreRejectedAndTouchNothing) {
-    for (const char* text : {"1/2/2001", "", "01-02-2001", "aa/bb/cccc", "01/02/20011", "01/02"}) {
+    // Impossible dates too: they would be stored cut to the bit fields as some other date. The
+    // blank date the "Date" choice puts in is one of them, so it must be replaced by a real one.
+    for (const char* text : {"1/2/2001", "", "01-02-2001", "aa/bb/cccc", "01/02/20011", "01/02",
+                             "13/45/2001", "00/00/1980", "02/30/2000"}) {
         SCOPED_TRACE(text);
         UserFileBuilder b;
         UserRecord rec = b.add("Someone");
@@ -323,12 +318,26 @@ TEST(EditUserTransfer, DateTextRules) {
         int month, day, year;
     };
     for (const Case& c : std::initializer_list<Case>{{"01/02/2001", true, 1, 2, 2001},
-                                                     {"00/00/1980", true, 0, 0, 1980},
                                                      {" 1/ 2/2001", true, 1, 2, 2001},
                                                      {"1/2/2001xy", true, 1, 2, 2001},
                                                      {"1/2/2001", false, 0, 0, 0},
-                                                     {"01/02/200a", true, 1, 2, 200},
-                                                     {"01.02.2001", false, 0, 0, 0}}) {
+                                                     {"01.02.2001", false, 0, 0, 0},
+                                                     // the numbers must name a real date
+                                                     {"00/00/1980", false, 0, 0, 0},
+                                                     {"13/45/2001", false, 0, 0, 0},
+                                                     {"00/10/2001", false, 0, 0, 0},
+                                                     {"12/00/2001", false, 0, 0, 0},
+                                                     {"04/31/2001", false, 0, 0, 0},
+                                                     {"04/30/2001", true, 4, 30, 2001},
+                                                     {"02/29/2001", false, 0, 0, 0},
+                                                     {"02/29/2000", true, 2, 29, 2000},
+                                                     {"02/29/2100", false, 0, 0, 0},
+                                                     // and one the record's 7-bit year holds
+                                                     {"12/31/1979", false, 0, 0, 0},
+                                                     {"01/01/1980", true, 1, 1, 1980},
+                                                     {"12/31/2107", true, 12, 31, 2107},
+                                                     {"01/01/2108", false, 0, 0, 0},
+                                                     {"01/02/200a", false, 0, 0, 0}}) {
         SCOPED_TRACE(c.text);
         const auto date = parseExpiryDate(c.text);
         ASSERT_EQ(date.has_value(), c.valid);

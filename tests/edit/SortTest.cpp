@@ -3,7 +3,7 @@
 #include "SortReference.h"
 #include "UserFileFixture.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +174,8 @@ TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
             load(image);
             QByteArray expected(image.constData(), image.size());
             bubbleSortReference(expected, 600, length, sortSpec);
+            keepRecordLength(reinterpret_cast<std::uint8_t*>(expected.data()),
+                             std::size_t(expected.size()), length);
             ASSERT_TRUE(sortUsersBy(state, sortSpec));
             ASSERT_EQ(state.image, expected);
         }
@@ -192,6 +194,8 @@ TEST_F(SortUsersTest, ManyDistinctKeysAsTheRepeatedPasses) {
         load(b.bytes());
         QByteArray expected(b.bytes().constData(), b.bytes().size());
         bubbleSortReference(expected, 3000, kFullRecordLength, sortSpec);
+        keepRecordLength(reinterpret_cast<std::uint8_t*>(expected.data()),
+                         std::size_t(expected.size()), kFullRecordLength);
         ASSERT_TRUE(sortUsersBy(state, sortSpec));
         EXPECT_EQ(state.image, expected);
     }
@@ -211,6 +215,7 @@ TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
         if (rng() % 5 == 0)
             name += char(0x80 + rng() % 0x7F);
         UserRecord r = b.add(name);
+        r.set(field::structLen, kFullRecordLength / 20); // whoever sorts first carries the length
         r.setText(field::location, name.right(int(rng() % 12)));
         r.set(field::lastReadPtr, std::uint16_t(i));
         if (rng() % 7 == 0)
@@ -229,6 +234,45 @@ TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
         EXPECT_EQ(state.deletedCount, flagged);
         for (std::size_t i = 0; i < 900; ++i)
             ASSERT_EQ(state.entries[i].markedDeleted, state.record(i).isDeleted()) << i;
+    }
+}
+
+// Five users of which one has length byte 0 (as the board and Append Record write later
+// records) and sorts first; every other byte of each record must survive the sort and the
+// save, and the reloaded file must read with the record length it had.
+TEST_F(SortUsersTest, SortedAndSavedFileKeepsItsRecordLength) {
+    const QByteArray names[] = {"Eve", "Dan", "Cy", "Bo", "Al"};
+    for (const std::uint16_t length : {kShortRecordLength, kFullRecordLength, std::uint16_t(260)}) {
+        for (int zeroAt = 1; zeroAt < 5; ++zeroAt) { // record 0 gives the length
+            SCOPED_TRACE(testing::Message()
+                         << "length " << length << ", zero byte in record " << zeroAt);
+            UserFileBuilder b(length);
+            for (int i = 0; i < 5; ++i) {
+                UserRecord r = b.add(i == zeroAt ? QByteArray("Aaron") : names[i]);
+                r.set(field::structLen,
+                      length == kShortRecordLength || i == zeroAt ? 0 : length / 20);
+                r.set(field::lastReadPtr, std::uint16_t(i));
+                for (std::size_t k = kFullRecordLength; k < length; ++k)
+                    r.data()[k] = std::uint8_t(k + i);
+            }
+            const QByteArray original = b.bytes();
+            load(original);
+            ASSERT_TRUE(sortUsersBy(state, SortSpec{}));
+            ASSERT_TRUE(saveUserFile(state));
+            loadUserFile(state);
+
+            ASSERT_EQ(state.recordLength, length);
+            ASSERT_EQ(state.userCount, 5);
+            EXPECT_EQ(state.record(0).text(field::name), "Aaron");
+            for (std::size_t i = 0; i < 5; ++i) {
+                const int from = state.record(i).get(field::lastReadPtr);
+                QByteArray was = original.mid(from * length, length);
+                QByteArray now = state.image.mid(qsizetype(i) * length, length);
+                if (i == 0)
+                    was[field::structLen.offset] = now[field::structLen.offset];
+                EXPECT_EQ(now, was) << "record " << i;
+            }
+        }
     }
 }
 

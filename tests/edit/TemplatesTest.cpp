@@ -1,11 +1,13 @@
 #include "edit/Templates.h"
 #include "ScriptedDialogs.h"
 #include "UserFileFixture.h"
+#include "edit/EditorState.h"
 #include "userfile/Dates.h"
-#include "userfile/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zarn;
 using zarn::test::ScriptedDialogs;
@@ -208,6 +210,12 @@ TEST_F(ApplyTemplateTest, MissingFileOffersNoTemplates) {
     applyTemplateCommand(state, dialogs, dir.filePath("NONE.TPL"));
     EXPECT_TRUE(dialogs.templatesShown.empty());
     EXPECT_EQ(state.modified, 0);
+}
+
+TEST_F(ApplyTemplateTest, AFifoInThePlaceOfTheFileReadsAsNoFile) {
+    const QString fifo = dir.filePath("FIFO.TPL");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(TemplateFile::read(fifo).has_value());
 }
 
 } // namespace

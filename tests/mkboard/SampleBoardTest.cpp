@@ -3,7 +3,8 @@
 #include "UserFileBuilder.h"
 #include "areas/AreaFile.h"
 #include "config/Profile.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/UserList.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ TEST(SampleBoard, LoadsWithTheAskedNumberOfUsers) {
         const UserRecord rec = state.record(i);
         slots.insert(rec.get(field::lastReadPtr));
         deleted += rec.isDeleted() ? 1 : 0;
+        EXPECT_FALSE(rec.text(field::location).isEmpty()) << i;
         for (char c : rec.text(field::name))
             accented |= static_cast<unsigned char>(c) >= 0x80;
     }

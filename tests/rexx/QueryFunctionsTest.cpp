@@ -289,3 +289,43 @@ TEST(MacroFunctionsFrame, FunctionsAreRegisteredForTheRunOnly) {
 }
 
 } // namespace
+
+namespace {
+
+struct ImpossibleStampCase {
+    int day, month, year;
+    const char* expiryInfo;
+    const char* lastCall;
+};
+
+// Dates a record may hold but no calendar has, counted from 22 December 2026.
+const ImpossibleStampCase kImpossibleStamps[] = {
+    {1, 0, 2002, "DAYS,-9151,NONE", "00-01-2002 00:00:00"},
+    {0, 0, 2002, "DAYS,-9152,NONE", "00-00-2002 00:00:00"},
+    {0, 0, 1980, "DAYS,-17188,NONE", "00-00-1980 00:00:00"},
+    {0, 13, 2026, "DAYS,9,NONE", "13-00-2026 00:00:00"},
+    {0, 14, 2026, "DAYS,39,NONE", "14-00-2026 00:00:00"},
+    {31, 15, 2026, "DAYS,101,NONE", "15-31-2026 00:00:00"},
+    {31, 15, 2107, "DAYS,29685,NONE", "15-31-2107 00:00:00"},
+};
+
+TEST(QueryFunctionsStamps, ImpossibleDatesGiveSignedDayCountsAndTheirOwnFields) {
+    const CalendarDate today{2026, 12, 22};
+    setFixedToday(&today);
+    for (const ImpossibleStampCase& c : kImpossibleStamps) {
+        UserFileBuilder b;
+        UserRecord rec = b.add("Never Set");
+        PackedStamp stamp;
+        setStampDate(stamp.date, c.day, c.month, c.year);
+        rec.set(field::expiryFlags, bit::expireDays);
+        rec.setStamp(field::expiryDate, stamp);
+        rec.setStamp(field::lastCall, stamp);
+        MacroFixture f;
+        f.load(b);
+        EXPECT_EQ(f.value("return ZRN_QueryExpiryInfo(0)"), c.expiryInfo) << c.month << c.day;
+        EXPECT_EQ(f.value("return ZRN_QueryLastCallDate(0)"), c.lastCall) << c.month << c.day;
+    }
+    setFixedToday(nullptr);
+}
+
+} // namespace

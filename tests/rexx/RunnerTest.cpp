@@ -11,6 +11,10 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace zarn;
 using namespace std::chrono_literals;
 using zarn::test::UserFileBuilder;
@@ -144,9 +148,12 @@ class RunnerCannotUse : public Runner, public ::testing::WithParamInterface<Unus
 
 TEST_P(RunnerCannotUse, EndsWith66AndSaysWhy) {
     QStringList args;
+    const QString fifo = dir.filePath(QStringLiteral("FIFO"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     for (const QString& a : GetParam().args)
         args << (a == QLatin1String("{MACRO}")   ? macro("say 'ran'")
                  : a == QLatin1String("{USERS}") ? userFile
+                 : a == QLatin1String("{FIFO}")  ? fifo
                                                  : a);
     const RunResult r = run(args);
     EXPECT_EQ(r.status, 66) << GetParam().what;
@@ -160,8 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"macro is a directory", {"--user-file", "{USERS}", "."}},
                       UnusableCase{"missing user file", {"--user-file", "nosuch.bbs", "{MACRO}"}},
                       UnusableCase{"default user file missing", {"{MACRO}"}},
-                      UnusableCase{"named profile missing",
-                                   {"--profile", "nosuch.ini", "{MACRO}"}}));
+                      UnusableCase{"named profile missing", {"--profile", "nosuch.ini", "{MACRO}"}},
+                      UnusableCase{"user file is a FIFO", {"--user-file", "{FIFO}", "{MACRO}"}},
+                      UnusableCase{"profile is a FIFO", {"--profile", "{FIFO}", "{MACRO}"}}));
+
+TEST_F(Runner, AreaDataInAFifoIsReportedAndTheMacroStillRuns) {
+    const QString fifo = dir.filePath(QStringLiteral("AREA.DAT"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const RunResult r = run({QStringLiteral("--user-file"), userFile, QStringLiteral("--areas"),
+                             fifo, macro("say 'ran'")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ran\n");
+    EXPECT_TRUE(r.err.contains("message area data")) << r.err.constData();
+}
 
 TEST_F(Runner, UnsavedChangesAreDiscardedWithAWarning) {
     const QByteArray before = test::readFile(userFile);
@@ -253,5 +271,35 @@ TEST_P(RunnerHalt, EndsWith130) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunnerHalt, ::testing::Values(SIGINT, SIGTERM));
+
+// A halt signal that waits while the user file loads ends the run with 130 before the macro.
+TEST_P(RunnerHalt, DuringTheLoadEndsWith130) {
+    const QByteArray program = ZARNPM_RUN_PATH;
+    const QByteArray users = userFile.toLocal8Bit();
+    const QByteArray source = macro("say 'ran'").toLocal8Bit();
+    const QByteArray directory = dir.path().toLocal8Bit();
+    char* const argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("--user-file"),
+                          const_cast<char*>(users.constData()),
+                          const_cast<char*>(source.constData()), nullptr};
+    const int signal = GetParam();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The signal is blocked and waiting when the runner starts, as if it had come during
+        // its load.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, signal);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        ::kill(::getpid(), signal);
+        if (::chdir(directory.constData()) == 0)
+            ::execv(program.constData(), argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+}
 
 } // namespace

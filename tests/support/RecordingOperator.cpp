@@ -18,8 +18,9 @@ Answer RecordingOperator::ask(MessageIcon icon, const QString& title, const QStr
     return a;
 }
 
-void RecordingOperator::beep(int, int) {
+void RecordingOperator::beep(int hertz, int milliseconds) {
     ++beeps;
+    tones.emplace_back(hertz, milliseconds);
 }
 
 bool RecordingOperator::fillRows(UserRows newRows) {
@@ -72,6 +73,7 @@ QStringList RecordingOperator::messages() const {
 void RecordingOperator::clear() {
     shown.clear();
     beeps = 0;
+    tones.clear();
 }
 
 } // namespace zarn::test

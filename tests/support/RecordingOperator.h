@@ -21,6 +21,7 @@ public:
     std::vector<Shown> shown;
     std::deque<Answer> answers; // next answers to questions; empty answers No (or Cancel)
     int beeps = 0;
+    std::vector<std::pair<int, int>> tones; // hertz and milliseconds of each beep
     UserRows rows;
     int fills = 0;
     int removals = 0;

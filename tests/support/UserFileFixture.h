@@ -2,7 +2,8 @@
 
 #include "RecordingOperator.h"
 #include "UserFileBuilder.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "userfile/UserList.h"
 
 #include <QTemporaryDir>

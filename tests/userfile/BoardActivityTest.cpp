@@ -1,5 +1,6 @@
 #include "userfile/BoardActivity.h"
 #include "StoreFixture.h"
+#include "edit/EditorStore.h"
 
 using namespace zarn;
 using namespace zarn::test;

@@ -64,3 +64,18 @@ TEST(Dates, TodayCanBeFixed) {
     setFixedToday(nullptr);
     EXPECT_GE(today().year, 2024);
 }
+
+TEST(Dates, ImpossibleStampDatesCountAsDaysNearTheirYear) {
+    // Month 0 (a date the board never set), months 13 to 15 and day 0 are stored as they are;
+    // counted, they must land near their year, never thousands of years away.
+    EXPECT_EQ(dayNumber(2002, 0, 1), dayNumber(2002, 1, 1) - 30);
+    EXPECT_EQ(dayNumber(2002, 0, 0), dayNumber(2002, 1, 1) - 31);
+    EXPECT_EQ(dayNumber(2026, 13, 0), dayNumber(2026, 12, 31));
+    EXPECT_EQ(dayNumber(2026, 15, 31), dayNumber(2027, 4, 2));
+    for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
+        const CalendarDate d = stampDate(std::uint16_t(word));
+        const DayNumber n = dayNumber(d);
+        ASSERT_GE(n, dayNumber(d.year, 1, 1) - 31) << word;
+        ASSERT_LE(n, dayNumber(d.year + 1, 4, 30)) << word;
+    }
+}

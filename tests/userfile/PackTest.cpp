@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "edit/EditorStore.h"
 #include "userfile/PackUsers.h"
 
 #include <QFileInfo>

@@ -54,7 +54,10 @@ TEST(RecordFormat, TextsAreCutToTheirWidthAndLeaveTheRestOfTheRecordAlone) {
     EXPECT_EQ(img[92], '\0');
     rec.setText(field::alias, "ab");
     EXPECT_EQ(rec.text(field::alias), "ab");
-    EXPECT_EQ(img[75], 'x'); // bytes after the NUL are not rewritten
+    EXPECT_EQ(img[75], 'x');                     // bytes after the NUL are not rewritten
+    rec.setText(field::alias, QByteArrayView()); // no data at all: only the NUL is stored
+    EXPECT_EQ(img[72], '\0');
+    EXPECT_EQ(img[73], 'b');
     // A field without a NUL reads to its width and no further.
     img.fill('z');
     EXPECT_EQ(rec.text(field::phone), QByteArray(15, 'z'));

@@ -1,8 +1,12 @@
 #include "userfile/UserList.h"
 #include "UserFileFixture.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace zarn;
 using zarn::test::RecordingOperator;
@@ -132,6 +136,39 @@ TEST_F(UserListTest, MissingFileShowsTheOpenErrorAndLeavesTheListEmpty) {
     EXPECT_EQ(state.modified, 0);
     EXPECT_EQ(state.anyDeleted, 0);
     EXPECT_EQ(ui.fills, 0);
+}
+
+TEST_F(UserListTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    // A FIFO with no writer used to block the load for good.
+    ASSERT_EQ(::mkfifo(state.settings.userBbs.toLocal8Bit().constData(), 0600), 0);
+    loadUserFile(state);
+    state.settings.userBbs = dir.path(); // a directory
+    loadUserFile(state);
+    ASSERT_EQ(ui.shown.size(), 2u);
+    for (const auto& shown : ui.shown)
+        EXPECT_EQ(shown.text, "An error occurred while opening the user file.");
+    EXPECT_EQ(state.userCount, 0);
+}
+
+TEST_F(UserListTest, AWaitingHaltSignalStopsTheLoadWithoutAWord) {
+    UserFileBuilder users;
+    for (int i = 0; i < 3000; ++i) // more than one piece of the read
+        users.add("User");
+    sigset_t term, old;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, &old);
+    ::raise(SIGTERM);
+    load(users);
+    const timespec zero{0, 0};
+    EXPECT_EQ(sigtimedwait(&term, nullptr, &zero), SIGTERM);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_EQ(state.userCount, 0);
+    EXPECT_TRUE(state.image.isEmpty());
+    EXPECT_TRUE(ui.shown.empty());
+
+    load(users); // nothing waits any more
+    EXPECT_EQ(state.userCount, 3000);
 }
 
 TEST_F(UserListTest, OddSizesLoadWholeRecordsOnlyAndKeepEveryByte) {

@@ -7,11 +7,17 @@
 #include "userfile/UserRecord.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSaveFile>
 
 #include <array>
 #include <vector>
+
+// The sample files live in this static library's resources, which need registering once.
+static void initSampleResources() {
+    Q_INIT_RESOURCE(samples);
+}
 
 namespace zarn {
 namespace {
@@ -39,91 +45,79 @@ private:
 
 // Names are code page 437 bytes: \x82 e-acute, \x81 u-umlaut, \x87 c-cedilla, \x94 o-umlaut,
 // \x8F A-ring, \x84 a-umlaut, \xA4 n-tilde.
-constexpr std::array<const char*, 32> kFirstNames = {"John",
-                                                     "Mary",
-                                                     "Peter",
-                                                     "Linda",
-                                                     "Jos\x82",
-                                                     "J\x81rgen",
-                                                     "Fran\x87ois",
-                                                     "Bj\x94rn",
-                                                     "\x8F"
-                                                     "sa",
-                                                     "Ren\x82",
-                                                     "Carlos",
-                                                     "Susan",
-                                                     "Mike",
-                                                     "Karen",
-                                                     "David",
-                                                     "Nancy",
-                                                     "Steve",
-                                                     "Lisa",
-                                                     "Paul",
-                                                     "Donna",
-                                                     "Mark",
-                                                     "Sandra",
-                                                     "Kevin",
-                                                     "Ruth",
-                                                     "Gary",
-                                                     "Sharon",
-                                                     "Frank",
-                                                     "Laura",
-                                                     "Scott",
-                                                     "Helen",
-                                                     "Eric",
-                                                     "Ann"};
-constexpr std::array<const char*, 24> kLastNames = {"Smith",
-                                                    "Johnson",
-                                                    "Williams",
-                                                    "Brown",
-                                                    "Jones",
-                                                    "M\x81ller",
-                                                    "Garc\xA1"
-                                                    "a",
-                                                    "Mart\xA1nez",
-                                                    "Nu\xA4"
-                                                    "ez",
-                                                    "Dubois",
-                                                    "Lef\x8A"
-                                                    "vre",
-                                                    "Schr\x94"
-                                                    "der",
-                                                    "Bj\x94rklund",
-                                                    "Wilson",
-                                                    "Moore",
-                                                    "Taylor",
-                                                    "Anderson",
-                                                    "Thomas",
-                                                    "Jackson",
-                                                    "White",
-                                                    "Harris",
-                                                    "Martin",
-                                                    "Thompson",
-                                                    "Clark"};
-constexpr std::array<const char*, 16> kAliases = {
-    "Wizard",   "Modem Mike", "Night Owl", "SysGod",      "Zmodem",  "Lurker",
-    "Fidonaut", "Byte",       "Echo",      "Ansi Artist", "Doorman", "Cracker Jack",
-    "Packet",   "Baud Rate",  "Netmail",   "Tosser"};
-constexpr std::array<const char*, 17> kCities = {"Toronto, ON",
-                                                 "Austin, TX",
-                                                 "M\x81nchen",
-                                                 "Montr\x82"
-                                                 "al, QC",
-                                                 "Seattle, WA",
-                                                 "Oslo",
-                                                 "Z\x81rich",
-                                                 "Boston, MA",
-                                                 "Denver, CO",
-                                                 "Malm\x94",
-                                                 "Lyon",
-                                                 "Portland, OR",
-                                                 "Chicago, IL",
-                                                 "K\x94ln",
-                                                 "Vancouver, BC",
-                                                 "Atlanta, GA"};
-constexpr std::array<const char*, 12> kAreaNames = {"MUFFIN",   "GENERAL", "OS2",   "ANSI",
-                                                    "FIDONEWS", "SYSOP",   "DOORS", "FILES",
-                                                    "TECH",     "BUYSELL", "CHAT",  "GAMES"};
+constexpr auto kFirstNames = std::to_array<const char*>({"John",
+                                                         "Mary",
+                                                         "Peter",
+                                                         "Linda",
+                                                         "Jos\x82",
+                                                         "J\x81rgen",
+                                                         "Fran\x87ois",
+                                                         "Bj\x94rn",
+                                                         "\x8F"
+                                                         "sa",
+                                                         "Ren\x82",
+                                                         "Carlos",
+                                                         "Susan",
+                                                         "Mike",
+                                                         "Karen",
+                                                         "David",
+                                                         "Nancy",
+                                                         "Steve",
+                                                         "Lisa",
+                                                         "Paul",
+                                                         "Donna",
+                                                         "Mark",
+                                                         "Sandra",
+                                                         "Kevin",
+                                                         "Ruth",
+                                                         "Gary",
+                                                         "Sharon",
+                                                         "Frank",
+                                                         "Laura",
+                                                         "Scott",
+                                                         "Helen",
+                                                         "Eric",
+                                                         "Ann"});
+constexpr auto kLastNames = std::to_array<const char*>({"Smith",
+                                                        "Johnson",
+                                                        "Williams",
+                                                        "Brown",
+                                                        "Jones",
+                                                        "M\x81ller",
+                                                        "Garc\xA1"
+                                                        "a",
+                                                        "Mart\xA1nez",
+                                                        "Nu\xA4"
+                                                        "ez",
+                                                        "Dubois",
+                                                        "Lef\x8A"
+                                                        "vre",
+                                                        "Schr\x94"
+                                                        "der",
+                                                        "Bj\x94rklund",
+                                                        "Wilson",
+                                                        "Moore",
+                                                        "Taylor",
+                                                        "Anderson",
+                                                        "Thomas",
+                                                        "Jackson",
+                                                        "White",
+                                                        "Harris",
+                                                        "Martin",
+                                                        "Thompson",
+                                                        "Clark"});
+constexpr auto kAliases = std::to_array<const char*>(
+    {"Wizard", "Modem Mike", "Night Owl", "SysGod", "Zmodem", "Lurker", "Fidonaut", "Byte", "Echo",
+     "Ansi Artist", "Doorman", "Cracker Jack", "Packet", "Baud Rate", "Netmail", "Tosser"});
+constexpr auto kCities = std::to_array<const char*>(
+    {"Toronto, ON", "Austin, TX", "M\x81nchen",
+     "Montr\x82"
+     "al, QC",
+     "Seattle, WA", "Oslo", "Z\x81rich", "Boston, MA", "Denver, CO", "Malm\x94", "Lyon",
+     "Portland, OR", "Chicago, IL", "K\x94ln", "Vancouver, BC", "Atlanta, GA", "Helsinki"});
+constexpr auto kAreaNames =
+    std::to_array<const char*>({"MUFFIN", "GENERAL", "OS2", "ANSI", "FIDONEWS", "SYSOP", "DOORS",
+                                "FILES", "TECH", "BUYSELL", "CHAT", "GAMES"});
 constexpr std::array<std::int16_t, 8> kPrivileges = {2, 2, 2, 3, 1, 4, 5, -2};
 constexpr std::array<std::uint8_t, 5> kHelpLevels = {6, 4, 2, 32, 4};
 
@@ -301,60 +295,17 @@ bool writeSampleBoard(const QString& dir, const SampleBoardOptions& options, QSt
     if (!writeWhole(root.filePath("USER.BBS"), makeUserFile(options, areas, rnd), error))
         return false;
 
-    const QByteArray templates =
-        "; User templates: pick one with Users > Apply Template.\r\n"
-        "[New Users]\r\n"
-        "PrivLevel=NORMAL\r\nCredit=100\r\nExpiryType=DAYS\r\nExpiryTime=30\r\n"
-        "ExpiryAction=DEMOTE\r\nExpiryPriv=LIMITED\r\nKeys=1A\r\n"
-        "\r\n[Subscriber]\r\n"
-        "PrivLevel=FAVORED\r\nCredit=500\r\nExpiryType=DAYS\r\nExpiryTime=365\r\n"
-        "ExpiryAction=DEMOTE\r\nExpiryPriv=NORMAL\r\nKeys=12ABC\r\n"
-        "\r\n[Trial Hour]\r\n"
-        "PrivLevel=LIMITED\r\nExpiryType=MINUTES\r\nExpiryTime=60\r\nExpiryAction=AXE\r\n";
-    if (!writeWhole(root.filePath("ZARNPM.TPL"), templates, error))
-        return false;
-
-    const QByteArray countMacro =
-        "/* Counts the users, the ones flagged for deletion and the sysops. */\n"
-        "n = ZRN_QueryUserCount()\n"
-        "deleted = 0; sysops = 0\n"
-        "do i = 0 to n - 1\n"
-        "  if pos('DEL', ZRN_QueryFlags(i)) > 0 then deleted = deleted + 1\n"
-        "  if ZRN_QueryPriviledge(i) = 'SYSOP' then sysops = sysops + 1\n"
-        "end\n"
-        "say n 'users,' deleted 'flagged for deletion,' sysops 'sysops.'\n"
-        "exit 0\n";
-    const QByteArray creditMacro = "/* Gives every NORMAL user 100 more credit and saves. */\n"
-                                   "n = ZRN_QueryUserCount()\n"
-                                   "changed = 0\n"
-                                   "do i = 0 to n - 1\n"
-                                   "  if ZRN_QueryPriviledge(i) = 'NORMAL' then do\n"
-                                   "    call ZRN_SetCredit i, ZRN_QueryCredit(i) + 100\n"
-                                   "    changed = changed + 1\n"
-                                   "  end\n"
-                                   "end\n"
-                                   "say 'Raised the credit of' changed 'users:' ZRN_SaveUsers()\n"
-                                   "exit 0\n";
-    const QByteArray findMacro =
-        "/* Asks for the start of a name and shows that user. */\n"
-        "say 'Name to look for?'\n"
-        "parse pull who\n"
-        "i = ZRN_QueryIndex(who)\n"
-        "if i = 'ERROR' then say 'Nobody is called' who\n"
-        "else say ZRN_QueryName(i) '('ZRN_QueryLocation(i)'), last call' ZRN_QueryLastCallDate(i)\n"
-        "exit 0\n";
-    const QString macros = root.filePath("macros");
-    if (!writeWhole(macros + "/count.cmd", countMacro, error) ||
-        !writeWhole(macros + "/credit.cmd", creditMacro, error) ||
-        !writeWhole(macros + "/finduser.cmd", findMacro, error))
-        return false;
-    // Relative paths: the list is read in the board's directory, and a path cannot hold blanks.
-    const QByteArray macroList = "; Macros of the tool bar slots: path [*bitmap] [title]\n"
-                                 "macros/count.cmd Count users\n"
-                                 "macros/credit.cmd Raise NORMAL credit\n"
-                                 "macros/finduser.cmd Look up a user\n";
-    if (!writeWhole(root.filePath("ZARNPM.RXD"), macroList, error))
-        return false;
+    // The templates, the sample macros and the list of them, as they are installed.
+    initSampleResources();
+    QDirIterator samples(QStringLiteral(":/samples"), QDir::Files, QDirIterator::Subdirectories);
+    while (samples.hasNext()) {
+        const QString from = samples.next();
+        QFile file(from);
+        if (!file.open(QIODevice::ReadOnly) ||
+            !writeWhole(root.filePath(from.mid(QStringLiteral(":/samples/").size())),
+                        file.readAll(), error))
+            return false;
+    }
 
     const QString profilePath = root.filePath(QStringLiteral("ZARNPM.INI"));
     QFile::remove(profilePath);

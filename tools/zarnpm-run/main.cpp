@@ -3,17 +3,23 @@
 #include "StderrOperator.h"
 
 #include "config/Profile.h"
+#include "config/ProgramFiles.h"
 #include "config/Settings.h"
+#include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "rexx/MacroCommands.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
-#include "userfile/EditorState.h"
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
 #include "userfile/UserList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +27,7 @@
 #include <optional>
 
 #include <pthread.h>
+#include <unistd.h>
 
 namespace zarn {
 namespace {
@@ -46,16 +53,21 @@ const char kHelp[] =
     "    Loads the user file and the area lists named by the settings, then runs the REXX\n"
     "    macro MACRO with the 68 ZRN_ functions, exactly as the editor runs it. ARGS, joined by\n"
     "    blanks, are the macro's argument string (ARG). SAY writes to standard output, PULL\n"
-    "    reads standard input, and error messages go to standard error. ZARNPM.TPL is read\n"
-    "    from the current directory. There is no list view and no output window, so\n"
-    "    ZRN_QuerySelectedUser and ZRN_ClearWindow answer ERROR.\n"
+    "    reads standard input, and error messages go to standard error. There is no list\n"
+    "    view and no output window, so ZRN_QuerySelectedUser and ZRN_ClearWindow answer\n"
+    "    ERROR.\n"
+    "\n"
+    "    The profile ZARNPM.INI and the templates ZARNPM.TPL are read from the current\n"
+    "    directory; in the home directory without a ZARNPM.INI, from\n"
+    "    $XDG_CONFIG_HOME/zarnpm (~/.config/zarnpm), where the editor keeps them when it is\n"
+    "    started from the desktop.\n"
     "\n"
     "    Changes the macro makes are kept in memory. Unless the macro saves them itself\n"
     "    (ZRN_SaveUsers, ZRN_PackUsers), they are discarded at the end with a warning.\n"
     "\n"
     "OPTIONS\n"
-    "    --profile FILE    read the settings from FILE (default ZARNPM.INI in the current\n"
-    "                      directory; without it the built-in defaults are used)\n"
+    "    --profile FILE    read the settings from FILE (default ZARNPM.INI as above;\n"
+    "                      without it the built-in defaults are used)\n"
     "    --user-file FILE  the user file (setting UserBBS)\n"
     "    --areas FILE      the area data file, for file and message areas (FileAreas, MsgAreas)\n"
     "    --max-dir DIR     the Maximus directory, where the node activity flags are (MaxDir)\n"
@@ -147,16 +159,21 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
 
 // The settings of the profile, or of the defaults without one; nullopt when a profile exists
 // (or was named) but cannot be read.
-std::optional<Settings> readSettings(const Options& options) {
+std::optional<Settings> readSettings(const Options& options, const QString& filesDirectory) {
     Settings settings = Settings::defaults();
-    const QString path = options.profile.value_or(QLatin1String(kProfileFileName));
+    const QString path = options.profile.value_or(
+        QDir(filesDirectory).filePath(QLatin1String(kProfileFileName)));
     if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            warn(QStringLiteral("cannot read the profile %1: %2").arg(path, file.errorString()));
+        // A FIFO in the profile's place would block the settings reader for good.
+        const int fd = openRegularFileForReading(nativePath(path));
+        if (fd < 0) {
+            const int error = errno;
+            warn(QStringLiteral("cannot read the profile %1: %2")
+                     .arg(path, QFileInfo(path).isFile() ? QString::fromLocal8Bit(strerror(error))
+                                                         : QStringLiteral("not a regular file")));
             return std::nullopt;
         }
-        file.close();
+        ::close(fd);
         if (QSettings(path, QSettings::IniFormat).status() != QSettings::NoError) {
             warn(QStringLiteral("the profile %1 is not a readable settings file").arg(path));
             return std::nullopt;
@@ -191,14 +208,9 @@ int exitValue(const std::optional<QByteArray>& result) {
     return int(value);
 }
 
-bool haltSignalPending() {
-    sigset_t pending;
-    sigpending(&pending);
-    return sigismember(&pending, SIGINT) || sigismember(&pending, SIGTERM);
-}
-
 int run(int argc, char** argv) {
-    // Outside the macro a halt signal waits, so a load or save is never cut short.
+    // Outside the macro a halt signal waits, so that a save is never cut short; a load looks for
+    // one between its steps and gives up.
     sigset_t haltSet;
     sigemptyset(&haltSet);
     sigaddset(&haltSet, SIGINT);
@@ -209,7 +221,8 @@ int run(int argc, char** argv) {
     if (const std::optional<int> status = parse(argc, argv, options))
         return *status;
 
-    const std::optional<Settings> settings = readSettings(options);
+    const QString filesDirectory = programFilesDirectory(QDir::currentPath());
+    const std::optional<Settings> settings = readSettings(options, filesDirectory);
     if (!settings)
         return kCannotUse;
 
@@ -226,7 +239,10 @@ int run(int argc, char** argv) {
     state.settings = *settings;
     state.containerTitle = QStringLiteral("Using: ") + state.settings.userBbs;
     state.ui = &op;
+    state.filesDirectory = filesDirectory;
     loadUserFile(state);
+    if (haltSignalPending())
+        return kHalted;
     if (op.errorsShown() > 0)
         return kCannotUse;
     loadAreasForMacroRun(state);

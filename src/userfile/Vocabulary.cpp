@@ -1,6 +1,6 @@
-#include "edit/Vocabulary.h"
+#include "userfile/Vocabulary.h"
 
-#include "userfile/EditorState.h"
+#include "userfile/UserFile.h"
 
 #include <cstring>
 #include <iterator>
@@ -110,7 +110,7 @@ KeySet keysFromText(QByteArrayView text) {
     return keys;
 }
 
-void mergeKeysFromText(EditorState& state, std::size_t index, QByteArrayView text) {
+void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) {
     UserEntry& entry = state.entries[index];
     entry.keys |= keysFromText(text);
     state.record(index).set(field::keys, entry.keys);
@@ -126,7 +126,8 @@ const OptionWord* optionWord(QByteArrayView word) {
 
 std::size_t writePrivKeysLabel(char* out, std::int16_t priv, KeySet keys) {
     const QByteArrayView name = privilegeName(priv);
-    std::memcpy(out, name.data(), std::size_t(name.size()));
+    if (!name.isEmpty())
+        std::memcpy(out, name.data(), std::size_t(name.size()));
     std::size_t n = std::size_t(name.size());
     out[n++] = '/';
     for (int i = 0; i < 32; ++i) {

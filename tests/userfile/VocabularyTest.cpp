@@ -1,6 +1,6 @@
-#include "edit/Vocabulary.h"
+#include "userfile/Vocabulary.h"
 #include "UserFileBuilder.h"
-#include "userfile/EditorState.h"
+#include "edit/EditorState.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>

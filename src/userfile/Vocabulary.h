@@ -11,7 +11,7 @@
 // (list view, dialogs, templates, macros) goes through here.
 namespace zarn {
 
-struct EditorState;
+struct UserFile;
 
 template <typename T> struct NamedValue {
     const char* name;
@@ -108,7 +108,7 @@ QByteArray formatKeys(KeySet keys);
 KeySet keysFromText(QByteArrayView text);
 // Adds the keys named in `text` to user i's working set and writes the result to both the
 // working set and the record. Rebuilds no label and sets no modified flag.
-void mergeKeysFromText(EditorState& state, std::size_t index, QByteArrayView text);
+void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text);
 
 const OptionWord* optionWord(QByteArrayView word);
 

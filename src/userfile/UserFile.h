@@ -1,14 +1,12 @@
 #pragma once
 
-#include "config/Settings.h"
-#include "edit/Vocabulary.h"
 #include "userfile/UserRecord.h"
+#include "userfile/Vocabulary.h"
 
 #include <QByteArray>
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace zarn {
@@ -19,18 +17,18 @@ class Operator;
 inline constexpr char DEL_MARK[] = "\x2D\xFB\x2D";
 
 // What the list shows of one user beside the record's own fields, and Save's bookkeeping.
-// The record itself is EditorState::record(i): entries never copy it.
+// The record itself is UserFile::record(i): entries never copy it.
 //
 // The Priv label is kept as the privilege and key set it was last built from, not as text: a
 // load builds one for every user, and the text is only needed when a row is shown. The Del
-// mark is set through EditorState::setDelMark, which keeps the count of marked users.
+// mark is set through UserFile::setDelMark, which keeps the count of marked users.
 struct UserEntry {
     std::int32_t changed = 0;
     KeySet keys = 0; // working copy of the record's key set
     KeySet labelKeys = 0;
     std::int16_t labelPriv = 0;
     bool markedDeleted = false;
-    bool rowStale = false; // the list view's row may show older texts (EditorState::staleRows)
+    bool rowStale = false; // the list view's row may show older texts (UserFile::staleRows)
 
     // Rebuilds the label from `priv` and the working key set.
     void describe(std::int16_t priv) {
@@ -46,36 +44,28 @@ struct UserEntry {
     }
 };
 
-// The one state record every command works on. Only the worker thread writes it; the GUI
-// thread may read `modified` and `anyDeleted`.
-struct EditorState {
-    EditorState() = default;
-    EditorState(const EditorState&) = delete;
-    EditorState& operator=(const EditorState&) = delete;
+// The user file as loaded: every byte of it, one entry per user, and whether anything changed
+// since the last save. Only the worker thread writes it; the GUI thread may read `modified` and
+// `anyDeleted`.
+struct UserFile {
+    UserFile() = default;
+    UserFile(const UserFile&) = delete;
+    UserFile& operator=(const UserFile&) = delete;
 
     Operator* ui = nullptr; // message boxes and the list view
-    Settings settings;
 
-    QString containerTitle; // "Using: " + the user file path
     std::atomic<int> modified{0};
     std::atomic<int> anyDeleted{0}; // deletedCount > 0
     std::uint32_t deletedCount = 0;  // entries with the Del mark
-    std::uint32_t busy = 0;
 
     std::vector<UserEntry> entries;
     QByteArray image; // every byte of the user file, trailing bytes too
     std::uint16_t recordLength = 0;
     std::uint16_t userCount = 0;
 
-    std::vector<QByteArray> fileAreas;
-    std::vector<QByteArray> msgAreas;
-
     // Users whose list row may show older texts than their entry and record: changes made
     // without a redraw (macro functions, templates) until the next redraw of changed rows.
     std::vector<std::uint32_t> staleRows;
-
-    std::optional<std::uint32_t> editRecord; // user whose Edit User dialog is open
-    QByteArray templateName;                 // section line chosen in Select User Template
 
     UserRecord record(std::size_t i) {
         return UserRecord(reinterpret_cast<std::uint8_t*>(image.data()) + i * recordLength,

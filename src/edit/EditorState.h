@@ -1,0 +1,37 @@
+#pragma once
+
+#include "config/Settings.h"
+#include "userfile/UserFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zarn {
+
+// The one state record every command works on: the user file and what the editor keeps beside
+// it. Only the worker thread writes it.
+struct EditorState : UserFile {
+    Settings settings;
+
+    QString containerTitle; // "Using: " + the user file path
+    std::uint32_t busy = 0;
+
+    std::vector<QByteArray> fileAreas;
+    std::vector<QByteArray> msgAreas;
+
+    // Where the files named without a path are (ZARNPM.TPL, ZARNPM.RXD, REXX.ERR); empty for
+    // the current directory.
+    QString filesDirectory;
+    QString programFile(QLatin1StringView name) const {
+        return filesDirectory.isEmpty() ? QString(name) : filesDirectory + u'/' + name;
+    }
+
+    std::optional<std::uint32_t> editRecord; // user whose Edit User dialog is open
+    QByteArray templateName;                 // section line chosen in Select User Template
+};
+
+} // namespace zarn

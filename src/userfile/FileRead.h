@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace zarn {
+
+// Reading files that come from outside: the user file, the area data, the editor's own text
+// files.
+
+// Opens an existing file for reading, refusing anything that is not a regular file: a FIFO
+// named as the user file would otherwise block the open (and then every read) until some
+// writer comes along, and a directory or device holds no records. The open itself does not
+// wait; the descriptor returned is in blocking mode again. -1 when the file cannot be opened
+// or is refused.
+int openRegularFileForReading(const QByteArray& path);
+
+// Reads up to n bytes from the current position, retrying interrupted reads: the count read
+// (less than n only at the end of the file), or -1.
+std::int64_t readFully(int fd, char* data, std::int64_t n);
+
+// True while a SIGINT or SIGTERM waits for this process. The headless runner holds both
+// blocked outside the macro itself, so that no save is ever cut short; long reads and waits
+// look here between their steps and give up early when one is waiting, and the runner then
+// ends with status 130.
+bool haltSignalPending();
+
+} // namespace zarn

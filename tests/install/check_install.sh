@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# check_install.sh BUILD_DIR STAGE DATA_FROM_BIN: installs BUILD_DIR into the prefix STAGE and
+# checks the installed tree: its file list, the programs run from there, the help library where
+# the editor looks for it, the man pages, the desktop entry and the icons.
+set -euo pipefail
+build=$1 stage=$2 data_from_bin=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$stage"
+cmake --install "$build" --prefix "$stage" >/dev/null
+
+expected=$(cat <<'LIST'
+bin/zarnpm
+bin/zarnpm-mkboard
+bin/zarnpm-run
+share/applications/zarnpm.desktop
+share/doc/zarnpm/README.md
+share/doc/zarnpm/copyright
+share/icons/hicolor/128x128/apps/zarnpm.png
+share/icons/hicolor/16x16/apps/zarnpm.png
+share/icons/hicolor/22x22/apps/zarnpm.png
+share/icons/hicolor/24x24/apps/zarnpm.png
+share/icons/hicolor/256x256/apps/zarnpm.png
+share/icons/hicolor/32x32/apps/zarnpm.png
+share/icons/hicolor/48x48/apps/zarnpm.png
+share/icons/hicolor/64x64/apps/zarnpm.png
+share/man/man1/zarnpm-mkboard.1.gz
+share/man/man1/zarnpm-run.1.gz
+share/man/man1/zarnpm.1.gz
+share/zarnpm/ZARNPM.HLP
+share/zarnpm/ZARNPM.TPL
+share/zarnpm/macros/count.cmd
+share/zarnpm/macros/credit.cmd
+share/zarnpm/macros/expired.cmd
+share/zarnpm/macros/export.cmd
+share/zarnpm/macros/finduser.cmd
+share/zarnpm/macros/flagold.cmd
+share/zarnpm/macros/nightly.cmd
+share/zarnpm/macros/resetdl.cmd
+LIST
+)
+actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] ||
+    fail "installed files differ:"$'\n'"$(diff <(echo "$expected" | LC_ALL=C sort) <(echo "$actual"))"
+
+# The editor looks for its help library at this place relative to itself.
+[ -f "$stage/bin/$data_from_bin/ZARNPM.HLP" ] || fail "no help library at bin/$data_from_bin"
+
+# The programs run from the staging prefix.
+"$stage/bin/zarnpm-run" --version | grep -q '^zarnpm-run (Zarn/PM Professional) ' ||
+    fail "zarnpm-run --version"
+"$stage/bin/zarnpm" --version | grep -q '^Zarn/PM Professional' || fail "zarnpm --version"
+"$stage/bin/zarnpm-mkboard" --help | grep -q '^Usage: zarnpm-mkboard' || fail "zarnpm-mkboard --help"
+
+# The installed programs work together: a board made by zarnpm-mkboard, a shipped macro run
+# on it by zarnpm-run.
+board=$(mktemp -d)
+trap 'rm -rf "$board"' EXIT
+"$stage/bin/zarnpm-mkboard" "$board" --users 25 >/dev/null || fail "zarnpm-mkboard"
+count=$(cd "$board" && "$stage/bin/zarnpm-run" "$stage/share/zarnpm/macros/count.cmd") ||
+    fail "zarnpm-run count.cmd"
+[[ $count == "25 users,"* ]] || fail "count.cmd said: $count"
+
+# Man pages: render without warnings, and zarnpm-run's names every option and exit status
+# that its --help names.
+for page in zarnpm zarnpm-run zarnpm-mkboard; do
+    warnings=$(gzip -dc "$stage/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "$page.1: $warnings"
+done
+run_page=$(gzip -dc "$stage/share/man/man1/zarnpm-run.1.gz" | groff -man -Tutf8 -P-cbou 2>/dev/null)
+for option in $("$stage/bin/zarnpm-run" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option" <<<"$run_page" || fail "zarnpm-run.1 lacks $option"
+done
+for status in $("$stage/bin/zarnpm-run" --help | sed -n '/^EXIT STATUS/,/^[A-Z]/p' |
+                awk '/^    [0-9]/ {print $1}'); do
+    grep -qE "^ +$status( |$)" <<<"$run_page" || fail "zarnpm-run.1 lacks exit status $status"
+done
+grep -q 'crontab' <<<"$run_page" || fail "zarnpm-run.1 lacks the cron example"
+! grep -q '@[A-Z_]*@' <<<"$run_page" || fail "zarnpm-run.1 has an unfilled placeholder"
+
+# The desktop entry starts the installed editor with its own icon.
+desktop=$stage/share/applications/zarnpm.desktop
+if command -v desktop-file-validate >/dev/null; then
+    out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop entry: $out"
+fi
+grep -qx 'Exec=zarnpm' "$desktop" || fail "desktop entry Exec"
+grep -qx 'Icon=zarnpm' "$desktop" || fail "desktop entry Icon"
+grep -qE '^Categories=(.*;)?(System|Utility);' "$desktop" || fail "desktop entry Categories"
+
+# Each icon is a PNG of the size its directory says.
+for png in "$stage"/share/icons/hicolor/*/apps/zarnpm.png; do
+    size=$(basename "$(dirname "$(dirname "$png")")")
+    read -r w h < <(od -An -tu1 -j16 -N8 "$png" |
+                    awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+    [ "${w}x${h}" = "$size" ] || fail "$png is ${w}x${h}"
+done
+echo "install tree OK"
