@@ -23,6 +23,10 @@ enum WorkerCommand : int {
     CMD_SORT = 112,
     CMD_RUN_MACRO = 113,
     CMD_HALT_MACRO = 115,
+    CMD_MARK_INACTIVE = 116,
+    CMD_UNDO = 117,
+    CMD_REDO = 118,
+    CMD_EXPORT_LIST = 119,
 };
 
 // Codes the main window accepts.

@@ -30,4 +30,13 @@ std::optional<QString> GuiEditingDialogs::askFindText() {
     return runOnGuiThread(m_window, [&] { return m_dialogs.askFindText(); });
 }
 
+bool GuiEditingDialogs::markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
+                                     InactiveRule& rule) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.markInactive(users, today, rule); });
+}
+
+std::optional<QString> GuiEditingDialogs::chooseExportFile() {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.chooseExportFile(); });
+}
+
 } // namespace zarn

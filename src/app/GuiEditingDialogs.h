@@ -19,6 +19,9 @@ public:
     std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override;
     bool selectSortKeys(SortSpec& sortSpec) override;
     std::optional<QString> askFindText() override;
+    bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
+                      InactiveRule& rule) override;
+    std::optional<QString> chooseExportFile() override;
 
 private:
     QWidget* m_window;

@@ -87,6 +87,10 @@ bool GuiOperator::revealAndSelectUser(std::uint32_t index) {
     return callOnGuiThread(&m_list, [this, index] { return m_list.revealAndSelectUser(index); });
 }
 
+std::vector<QStringList> GuiOperator::shownTable() {
+    return callOnGuiThread(&m_list, [this] { return m_list.shownTable(); });
+}
+
 std::optional<std::uint32_t> GuiOperator::searchString(const QString& prefix) {
     return callOnGuiThread(&m_list, [this, prefix] { return m_list.searchString(prefix); });
 }
@@ -95,6 +99,10 @@ void GuiOperator::commandStateChanged(bool modified, bool anyDeleted) {
     callOnGuiThread(&m_window, [this, modified, anyDeleted] {
         m_window.applyCommandState(modified, anyDeleted);
     });
+}
+
+void GuiOperator::statusChanged(const EditorStatus& status) {
+    callOnGuiThread(&m_window, [this, status] { m_window.applyStatus(status); });
 }
 
 void GuiOperator::setUpUserView(const QString& title, int splitBar) {

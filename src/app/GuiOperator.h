@@ -28,7 +28,9 @@ public:
     std::optional<std::uint32_t> firstSelectedRow() override;
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
+    std::vector<QStringList> shownTable() override;
     void commandStateChanged(bool modified, bool anyDeleted) override;
+    void statusChanged(const EditorStatus& status) override;
 
     void setUpUserView(const QString& title, int splitBar) override;
     void lockCommands() override;

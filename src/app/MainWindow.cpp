@@ -160,8 +160,19 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     addMenuItem(file, 203, QStringLiteral("&Pack && Save\tCtrl+P"), {ctrl('P'), ctrlShift('P')});
     file->addSeparator();
+    addMenuItem(file, 207, QStringLiteral("&Export List..."));
+    file->addSeparator();
     addMenuItem(file, 204, QStringLiteral("E&xit\tAlt+F4"), {QKeySequence(Qt::Key_F3)});
     connect(file, &QMenu::aboutToShow, this, &MainWindow::refreshFileMenu);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->menuAction()->setProperty("menuId", 250);
+    addMenuItem(edit, 251, QStringLiteral("&Undo\tCtrl+Z"), {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    addMenuItem(
+        edit, 252, QStringLiteral("&Redo\tCtrl+Y"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    m_actions[251]->setEnabled(false);
+    m_actions[252]->setEnabled(false);
 
     QMenu* users = menuBar()->addMenu(QStringLiteral("&Users"));
     users->menuAction()->setProperty("menuId", 300);
@@ -174,6 +185,7 @@ void MainWindow::buildMenus() {
     users->addSeparator();
     addMenuItem(users, 302, QStringLiteral("Toggle &DEL Flag\tCtrl+D"),
                 {ctrl('D'), ctrlShift('D')});
+    addMenuItem(users, 306, QStringLiteral("Mark &Inactive Users..."));
 
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->menuAction()->setProperty("menuId", 400);
@@ -183,7 +195,7 @@ void MainWindow::buildMenus() {
     helpMenu->addSeparator();
     addMenuItem(helpMenu, 401, QStringLiteral("&Product Information"));
 
-    m_menus = {file, users, helpMenu};
+    m_menus = {file, edit, users, helpMenu};
     // F1 on a highlighted menu item shows that item's panel.
     for (QMenu* menu : m_menus)
         menu->installEventFilter(this);
@@ -292,6 +304,18 @@ void MainWindow::runMenuCommand(int id) {
     case 305:
     case 609:
         postCommand(CMD_APPEND);
+        break;
+    case 207:
+        postCommand(CMD_EXPORT_LIST);
+        break;
+    case 251:
+        postCommand(CMD_UNDO);
+        break;
+    case 252:
+        postCommand(CMD_REDO);
+        break;
+    case 306:
+        postCommand(CMD_MARK_INACTIVE);
         break;
     case 401:
         showProductInfo();
@@ -409,6 +433,35 @@ void MainWindow::applyCommandState(bool modified, bool anyDeleted) {
     m_actions[201]->setEnabled(modified);
     m_actions[202]->setEnabled(modified);
     m_actions[203]->setEnabled(anyDeleted);
+}
+
+void MainWindow::applyStatus(const EditorStatus& status) {
+    m_status = status;
+    if (!m_locked) {
+        m_actions[251]->setEnabled(!status.undoLabel.isEmpty());
+        m_actions[252]->setEnabled(!status.redoLabel.isEmpty());
+    }
+    m_actions[251]->setText(status.undoLabel.isEmpty()
+                                ? QStringLiteral("&Undo\tCtrl+Z")
+                                : QStringLiteral("&Undo %1\tCtrl+Z").arg(status.undoLabel));
+    m_actions[252]->setText(status.redoLabel.isEmpty()
+                                ? QStringLiteral("&Redo\tCtrl+Y")
+                                : QStringLiteral("&Redo %1\tCtrl+Y").arg(status.redoLabel));
+    // The commands after which nothing can be undone say so while there is something to lose.
+    for (const int id : {201, 202, 203, 205, 206}) {
+        QAction* action = m_actions[id];
+        QString text = action->property("plainText").toString();
+        if (text.isEmpty()) {
+            text = action->text();
+            action->setProperty("plainText", text);
+        }
+        if (status.hasHistory()) {
+            const qsizetype tab = text.indexOf(u'\t');
+            text.insert(tab < 0 ? text.size() : tab, QStringLiteral(" (clears Undo)"));
+        }
+        action->setText(text);
+    }
+    Q_EMIT statusChanged();
 }
 
 void MainWindow::refreshFileMenu() {

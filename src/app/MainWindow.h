@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ShellView.h"
 #include "app/WorkerOperations.h"
+#include "userfile/Operator.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -54,6 +55,8 @@ public:
 
     // Called on this thread by the worker's operator.
     void applyCommandState(bool modified, bool anyDeleted);
+    void applyStatus(const EditorStatus& status);
+    const EditorStatus& status() const { return m_status; }
     void setCommandsLocked(bool locked);
     bool commandsLocked() const { return m_locked; }
     // How often the worker has set the command state (the first time ends the start-up).
@@ -75,6 +78,8 @@ public:
 Q_SIGNALS:
     // The worker has ended: the program may end now.
     void ended();
+    // The worker has reported new counts or a new undo history.
+    void statusChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -112,6 +117,7 @@ private:
     bool m_locked = false;
     bool m_tearingDown = false;
     int m_stateUpdates = 0;
+    EditorStatus m_status;
 };
 
 } // namespace zarn

@@ -46,11 +46,10 @@ UserListView::UserListView(QWidget* parent)
     }
     applyNaturalColumnWidths();
     for (QTableView* pane : {m_left, m_right})
-        connect(pane->horizontalHeader(), &QHeaderView::sectionResized, this,
-                [this](int column) {
-                    if (!m_applyingWidths && column >= 0 && column < UserTableModel::ColumnCount)
-                        m_sizedBySysop[std::size_t(column)] = true;
-                });
+        connect(pane->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+            if (!m_applyingWidths && column >= 0 && column < UserTableModel::ColumnCount)
+                m_sizedBySysop[std::size_t(column)] = true;
+        });
     m_left->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_splitter->addWidget(m_left);
     m_splitter->addWidget(m_right);
@@ -203,8 +202,7 @@ void UserListView::selectFirstRow() {
     if (m_model->rowCount() == 0 || m_selection->hasSelection())
         return;
     m_selection->setCurrentIndex(m_model->index(0, UserTableModel::Number),
-                                 QItemSelectionModel::ClearAndSelect |
-                                     QItemSelectionModel::Rows);
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void UserListView::removeAllRows() {
@@ -242,6 +240,23 @@ std::optional<std::uint32_t> UserListView::searchString(const QString& prefix) c
     if (!row)
         return std::nullopt;
     return m_model->userAt(*row);
+}
+
+std::vector<QStringList> UserListView::shownTable() const {
+    const QAbstractItemModel* model = m_left->model();
+    std::vector<QStringList> table;
+    table.reserve(std::size_t(model->rowCount()) + 1);
+    QStringList headings;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headings << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    table.push_back(headings);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        table.push_back(std::move(cells));
+    }
+    return table;
 }
 
 } // namespace zarn

@@ -46,6 +46,8 @@ public:
     std::optional<std::uint32_t> firstSelectedRow() const;
     bool revealAndSelectUser(std::uint32_t index);
     std::optional<std::uint32_t> searchString(const QString& prefix) const;
+    // The headings and every row shown, in display order, as the cells show them.
+    std::vector<QStringList> shownTable() const;
 
 Q_SIGNALS:
     // Enter or a double click on a row.

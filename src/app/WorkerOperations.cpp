@@ -5,16 +5,20 @@
 #include "edit/EditUser.h"
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
+#include "edit/ExportList.h"
 #include "edit/Find.h"
+#include "edit/MarkInactive.h"
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "rexx/EditorMacroRun.h"
+#include "rexx/MacroList.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
 #include "userfile/AppendUser.h"
 #include "userfile/Operator.h"
 #include "userfile/PackUsers.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/UndoHistory.h"
 #include "userfile/UserList.h"
 
 #include <QDir>
@@ -36,7 +40,7 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
 
     WorkerOperations ops;
     ops.loadMacroList = [](EditorState& s) {
-        return zarn::loadMacroList(QStringLiteral("ZARNPM.RXD"), s.ui);
+        return zarn::loadMacroList(s.programFile(QLatin1String(kMacroListFileName)), s.ui);
     };
     ops.loadFileAreas = [](EditorState& s) { zarn::loadFileAreas(s); };
     ops.loadMsgAreas = [](EditorState& s) { zarn::loadMsgAreas(s); };
@@ -53,12 +57,17 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
         zarn::appendUserRecord(s, [d](EditorState& st) { zarn::editUser(st, *d); });
     };
     ops.sortUsers = [d, profilePath](EditorState& s) { zarn::sortUsers(s, *d, profilePath); };
+    ops.markInactiveUsers = [d](EditorState& s) { zarn::markInactiveCommand(s, *d); };
+    ops.undoChange = [](EditorState& s) { zarn::undoChange(s); };
+    ops.exportUserList = [d](EditorState& s) { zarn::exportUserList(s, *d); };
+    ops.redoChange = [](EditorState& s) { zarn::redoChange(s); };
     ops.runMacro = [view, macroRun](EditorState& s, const QString& path) {
         const std::optional<QString> file = path.isEmpty() ? view->chooseMacroFile() : path;
         if (!file)
             return;
         WholeRunContext context(s);
         runEditorMacro(s, *macroRun, context, *file);
+        s.history.clear(); // the macro's changes are not in it
     };
     ops.haltMacro = [macroRun] { macroRun->haltMacro(); };
     return ops;

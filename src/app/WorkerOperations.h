@@ -29,6 +29,10 @@ struct WorkerOperations {
     std::function<void(EditorState&)> applyTemplate;
     std::function<void(EditorState&)> appendUserRecord;
     std::function<void(EditorState&)> sortUsers;
+    std::function<void(EditorState&)> markInactiveUsers;
+    std::function<void(EditorState&)> undoChange;
+    std::function<void(EditorState&)> redoChange;
+    std::function<void(EditorState&)> exportUserList;
     // Empty path: the runner asks for a file. Returns when the macro has ended.
     std::function<void(EditorState&, const QString& path)> runMacro;
     // Asks a running macro to stop. Called on any thread; must not wait for the worker.

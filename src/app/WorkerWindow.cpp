@@ -90,6 +90,18 @@ void WorkerWindow::dispatch(int code, const QVariant& argument) {
     case CMD_SORT:
         runBusy(m_ops.sortUsers, true);
         break;
+    case CMD_MARK_INACTIVE:
+        runBusy(m_ops.markInactiveUsers, true);
+        break;
+    case CMD_UNDO:
+        runBusy(m_ops.undoChange, true);
+        break;
+    case CMD_REDO:
+        runBusy(m_ops.redoChange, true);
+        break;
+    case CMD_EXPORT_LIST:
+        runBusy(m_ops.exportUserList, false);
+        break;
     case CMD_RUN_MACRO:
         runMacro(argument.toString());
         break;
@@ -201,7 +213,8 @@ void WorkerWindow::runBusy(const std::function<void(EditorState&)>& operation, b
         return;
     }
     m_state.busy = 1;
-    operation(m_state);
+    if (operation)
+        operation(m_state);
     m_state.busy = 0;
     if (refresh)
         refreshCommandState();
@@ -209,6 +222,7 @@ void WorkerWindow::runBusy(const std::function<void(EditorState&)>& operation, b
 
 void WorkerWindow::refreshCommandState() {
     m_ui.commandStateChanged(m_state.modified != 0, m_state.anyDeleted != 0);
+    m_ui.statusChanged(editorStatus(m_state));
 }
 
 void WorkerWindow::refused() {

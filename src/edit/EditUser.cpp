@@ -27,16 +27,19 @@ void editUser(EditorState& state, EditingDialogs& dialogs) {
             entry.keys = state.record(index).get(field::keys);
             return;
         }
-        if (dialogToRecord(form, state.record(index), entry.keys, lists))
+        ChangeRecorder recorder(state, QStringLiteral("Edit User"));
+        recorder.touch(index);
+        if (dialogToRecord(form, state.record(index), entry.keys, lists)) {
+            state.modified = 1;
+            entry.changed = 1;
+            recorder.commit();
             break;
+        }
         // The dialog checks the date itself; one that did not is shown the message and
         // opened again on what was typed.
         state.ui->showMessage(MessageIcon::Error, QString::fromLatin1(kDateFormatErrorTitle),
                               QString::fromLatin1(kDateFormatErrorText));
     }
-    state.modified = 1;
-    entry.changed = 1;
-
     const UserRecord rec = state.record(index);
     entry.describe(rec.get(field::priv));
     state.setDelMark(index, rec.isDeleted());

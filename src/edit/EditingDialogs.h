@@ -4,15 +4,19 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "userfile/Dates.h"
 #include "userfile/Vocabulary.h"
 
 namespace zarn {
 
 struct EditUserForm;
 struct EditUserLists;
+struct InactiveCandidate;
+struct InactiveRule;
 struct SortSpec;
 
 // The dialogs of the editing commands, as the commands see them: plain values in, plain
@@ -33,6 +37,14 @@ public:
     virtual bool selectSortKeys(SortSpec& sortSpec) = 0;
     // "Find who?": the text typed (at most 79 characters), or nothing after "Cancel".
     virtual std::optional<QString> askFindText() = 0;
+    // Mark Inactive Users on `rule`, counting over `users` the callers each choice would flag:
+    // true after "OK" with the choice in `rule`.
+    virtual bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
+                              InactiveRule& rule) {
+        return false;
+    }
+    // The file for "Export List...", or nothing after "Cancel".
+    virtual std::optional<QString> chooseExportFile() { return std::nullopt; }
 };
 
 } // namespace zarn

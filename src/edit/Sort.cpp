@@ -155,6 +155,7 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+    state.history.clear(); // the steps name users by their old places
     fillUserView(state);
     state.modified = 1;
     return true;

@@ -129,40 +129,43 @@ std::int64_t templateQueryNumber(const QString& templatePath, QByteArrayView tem
     return text ? decimalNumber(*text) : 0;
 }
 
-void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templateName,
-                   const QString& templatePath) {
+TemplateValues TemplateValues::of(const TemplateFile& file, QByteArrayView templateName) {
+    TemplateValues v;
+    v.privLevel = file.value(templateName, "PrivLevel");
+    const auto credit = file.value(templateName, "Credit");
+    v.expiryType = file.value(templateName, "ExpiryType");
+    const auto expiryTime = file.value(templateName, "ExpiryTime");
+    v.expiryAction = file.value(templateName, "ExpiryAction");
+    v.expiryPriv = file.value(templateName, "ExpiryPriv");
+    v.keys = file.value(templateName, "Keys");
+    v.credit = credit ? decimalNumber(*credit) : 0;
+    v.expiryTime = expiryTime ? decimalNumber(*expiryTime) : 0;
+    return v;
+}
+
+void applyTemplateValues(EditorState& state, std::size_t index, const TemplateValues& values) {
     if (!state.hasUser(index))
         return;
-    // One reading of the file serves all seven values.
-    const TemplateFile file = TemplateFile::read(templatePath).value_or(TemplateFile{});
-    const auto privLevel = file.value(templateName, "PrivLevel");
-    const auto credit = file.value(templateName, "Credit");
-    const auto expiryType = file.value(templateName, "ExpiryType");
-    const auto expiryTime = file.value(templateName, "ExpiryTime");
-    const auto expiryAction = file.value(templateName, "ExpiryAction");
-    const auto expiryPriv = file.value(templateName, "ExpiryPriv");
-    const auto keys = file.value(templateName, "Keys");
-    const std::int64_t creditNumber = credit ? decimalNumber(*credit) : 0;
-    const std::int64_t timeNumber = expiryTime ? decimalNumber(*expiryTime) : 0;
-
     const UserRecord rec = state.record(index);
-    if (privLevel) {
-        if (const auto value = privilegeFromName(*privLevel))
+    if (values.privLevel) {
+        if (const auto value = privilegeFromName(*values.privLevel))
             rec.set(field::priv, *value);
     }
-    if (creditNumber != 0)
-        rec.set(field::credit, std::uint16_t(creditNumber));
+    if (values.credit != 0)
+        rec.set(field::credit, std::uint16_t(values.credit));
 
+    const auto& expiryType = values.expiryType;
     const bool minutes = expiryType && equalsIgnoringCase(*expiryType, "MINUTES");
     const bool days = expiryType && equalsIgnoringCase(*expiryType, "DAYS");
     if (minutes || days) {
         if (minutes) {
             rec.set(field::expiryFlags, bit::expireMinutes);
-            rec.set(field::expiryMinutes, std::uint32_t(timeNumber));
+            rec.set(field::expiryMinutes, std::uint32_t(values.expiryTime));
         } else {
             rec.set(field::expiryFlags, bit::expireDays);
             // The count is bounded first, so that adding it to today cannot overflow.
-            const std::int64_t days = std::clamp<std::int64_t>(timeNumber, -kLastDay, kLastDay);
+            const std::int64_t days =
+                std::clamp<std::int64_t>(values.expiryTime, -kLastDay, kLastDay);
             const std::int64_t day =
                 std::clamp<std::int64_t>(dayNumber(today()) + days, 1, kLastDay);
             const CalendarDate date = fromDayNumber(DayNumber(day));
@@ -170,20 +173,28 @@ void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templat
             setStampDate(stamp.date, date.day, date.month, date.year);
             rec.setStamp(field::expiryDate, stamp);
         }
-        if (expiryAction) {
-            if (equalsIgnoringCase(*expiryAction, "AXE")) {
+        if (const auto& action = values.expiryAction) {
+            if (equalsIgnoringCase(*action, "AXE")) {
                 rec.setBits(field::expiryFlags, bit::expireAxe, true);
-            } else if (equalsIgnoringCase(*expiryAction, "DEMOTE")) {
+            } else if (equalsIgnoringCase(*action, "DEMOTE")) {
                 rec.setBits(field::expiryFlags, bit::expireDemote, true);
-                if (expiryPriv) {
-                    if (const auto value = privilegeFromName(*expiryPriv))
+                if (values.expiryPriv) {
+                    if (const auto value = privilegeFromName(*values.expiryPriv))
                         rec.set(field::expiryPriv, *value);
                 }
             }
         }
     }
-    if (keys)
-        mergeKeysFromText(state, index, *keys);
+    if (values.keys)
+        mergeKeysFromText(state, index, *values.keys);
+}
+
+void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templateName,
+                   const QString& templatePath) {
+    if (!state.hasUser(index))
+        return;
+    const TemplateFile file = TemplateFile::read(templatePath).value_or(TemplateFile{});
+    applyTemplateValues(state, index, TemplateValues::of(file, templateName));
     refreshEntry(state, index);
 }
 
@@ -191,18 +202,27 @@ void applyTemplateCommand(EditorState& state, EditingDialogs& dialogs,
                           const QString& templatePath) {
     if (!state.ui)
         return;
-    const auto row = state.ui->firstSelectedRow();
-    if (!row || !state.hasUser(*row))
+    std::vector<std::uint32_t> users = state.ui->selectedRows();
+    std::erase_if(users, [&](std::uint32_t i) { return !state.hasUser(i); });
+    if (users.empty())
         return;
-    const std::vector<QByteArray> names =
-        TemplateFile::read(templatePath).value_or(TemplateFile{}).sectionNames();
+    const TemplateFile file = TemplateFile::read(templatePath).value_or(TemplateFile{});
+    const std::vector<QByteArray> names = file.sectionNames();
     const auto choice = dialogs.selectTemplate(names);
     if (!choice || *choice >= names.size())
         return;
     state.templateName = names[*choice].left(kTemplateLinePiece);
-    state.entries[*row].changed = 1;
-    applyTemplate(state, *row, state.templateName, templatePath);
-    redrawUserRow(state, *row);
+    // The file as it is now, in case it was edited while the dialog was open.
+    const TemplateFile current = TemplateFile::read(templatePath).value_or(TemplateFile{});
+    const TemplateValues values = TemplateValues::of(current, state.templateName);
+    ChangeRecorder recorder(state, QStringLiteral("Apply Template"));
+    for (const std::uint32_t user : users) {
+        recorder.touch(user);
+        applyTemplateValues(state, user, values);
+    }
+    refreshEntries(state, users);
+    redrawUserRows(state, users);
+    recorder.commit();
 }
 
 } // namespace zarn

@@ -49,14 +49,27 @@ std::optional<QByteArray> templateQueryText(const QString& templatePath,
 std::int64_t templateQueryNumber(const QString& templatePath, QByteArrayView templateName,
                                  QByteArrayView keyWord);
 
+// The seven values of one template, read once for any number of users.
+struct TemplateValues {
+    std::optional<QByteArray> privLevel, expiryType, expiryAction, expiryPriv, keys;
+    std::int64_t credit = 0;
+    std::int64_t expiryTime = 0;
+
+    static TemplateValues of(const TemplateFile& file, QByteArrayView templateName);
+};
+
+// Privilege, credit, expiry and keys of user `index` from the values. Marks nothing changed
+// and rebuilds no entry.
+void applyTemplateValues(EditorState& state, std::size_t index, const TemplateValues& values);
+
 // Applies the template named by its header line to user `index` (privilege, credit, expiry,
 // keys), then refreshEntry: the user is marked changed and the list modified even when the
 // template changed nothing. No dialog and no redraw.
 void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templateName,
                    const QString& templatePath);
 
-// The Apply Template command: the selected user, the template chosen from the file's
-// sections, applyTemplate, the row redrawn.
+// The Apply Template command: the selected users, one template chosen from the file's
+// sections and applied to each of them, their rows redrawn; the change can be undone.
 void applyTemplateCommand(EditorState& state, EditingDialogs& dialogs, const QString& templatePath);
 
 } // namespace zarn

@@ -3,8 +3,11 @@
 #include "edit/EditUserDialog.h"
 #include "edit/FindDialog.h"
 #include "edit/KeysDialog.h"
+#include "edit/MarkInactiveDialog.h"
 #include "edit/SelectTemplateDialog.h"
 #include "edit/SortKeysDialog.h"
+
+#include <QFileDialog>
 
 namespace zarn {
 
@@ -48,6 +51,27 @@ std::optional<QString> WidgetEditingDialogs::askFindText() {
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.text();
+}
+
+bool WidgetEditingDialogs::markInactive(const std::vector<InactiveCandidate>& users,
+                                        DayNumber today, InactiveRule& rule) {
+    MarkInactiveDialog dialog(users, today, rule, m_parent, m_help);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    rule = dialog.rule();
+    return true;
+}
+
+std::optional<QString> WidgetEditingDialogs::chooseExportFile() {
+    QFileDialog dialog(m_parent, QStringLiteral("Zarn/PM - Export List"));
+    dialog.setObjectName(QStringLiteral("exportFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
 }
 
 } // namespace zarn

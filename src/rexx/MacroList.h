@@ -24,6 +24,7 @@ struct MacroSlot {
 using MacroSlots = std::array<MacroSlot, kMacroSlotCount>;
 
 inline constexpr char kDefaultMacroTitle[] = "User Defined REXX Macro";
+inline constexpr char kMacroListFileName[] = "ZARNPM.RXD";
 
 // The slots a ZARNPM.RXD text describes, one per line: the path, an optional "*" and picture
 // file, an optional title. Comment lines (";") and empty lines take no slot, lines are read 511

@@ -3,12 +3,23 @@
 #include "userfile/UserRows.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace zarn {
+
+// What the status bar and the Edit menu show of the list after a command.
+struct EditorStatus {
+    std::uint32_t users = 0;
+    std::uint32_t flagged = 0; // users with the DEL flag
+    bool modified = false;
+    QString undoLabel; // the command Undo would take back; empty when there is none
+    QString redoLabel;
+    bool hasHistory() const { return !undoLabel.isEmpty() || !redoLabel.isEmpty(); }
+};
 
 enum class MessageIcon { Error, Question, Information };
 enum class Answer { Yes, No, Cancel };
@@ -41,13 +52,24 @@ public:
     virtual void redrawRows(UserRows changed) = 0;
     // `UserRow.index` of the first selected row.
     virtual std::optional<std::uint32_t> firstSelectedRow() = 0;
+    // `UserRow.index` of every selected row, in display order. A view that keeps one selected
+    // row answers that one.
+    virtual std::vector<std::uint32_t> selectedRows() {
+        const std::optional<std::uint32_t> first = firstSelectedRow();
+        return first ? std::vector<std::uint32_t>{*first} : std::vector<std::uint32_t>{};
+    }
     // Scrolls the row to the top and makes it the only selected, cursored row.
     virtual bool revealAndSelectUser(std::uint32_t index) = 0;
+    // The column headings, then every row the view shows, in display order, each cell as it is
+    // shown. Empty for a view that shows nothing.
+    virtual std::vector<QStringList> shownTable() { return {}; }
     // The first row, in display order, that a shown text starts with `prefix` (case ignored).
     virtual std::optional<std::uint32_t> searchString(const QString& prefix) = 0;
 
     // Tool bar and menu state after a command (Save/Revert, Pack, macro slots).
     virtual void commandStateChanged(bool modified, bool anyDeleted) = 0;
+    // The counts and the undo history after a command.
+    virtual void statusChanged(const EditorStatus& status) {}
 };
 
 } // namespace zarn

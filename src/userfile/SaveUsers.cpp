@@ -5,6 +5,7 @@
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarn {
@@ -15,6 +16,8 @@ QString backupPath(const QString& path) {
 }
 
 bool saveUserFile(UserFile& state, const QString& path) {
+    // Whatever reaches the file, the changes before it can no longer be taken back one by one.
+    state.history.clear();
     // A failed backup does not stop the save.
     copyFile(nativePath(path), nativePath(backupPath(path)));
     writeChangedRecords(state, path);
@@ -70,18 +73,29 @@ void revertUserFile(UserFile& state, const QString& path) {
 void toggleDelFlag(UserFile& state) {
     if (!state.ui)
         return;
-    const std::optional<std::uint32_t> row = state.ui->firstSelectedRow();
-    if (!row || !state.hasUser(*row) || *row >= state.entries.size())
+    std::vector<std::uint32_t> users = state.ui->selectedRows();
+    std::erase_if(users,
+                  [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
+    if (users.empty())
         return;
-    const std::size_t i = *row;
-    UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
-    const bool deleted = rec.isDeleted();
-    rec.setBits(field::flags, bit::del, !deleted);
-    state.setDelMark(i, !deleted);
-    entry.changed = 1;
-    redrawUserRow(state, i);
+    // Several users all get the same flag: set, unless every one of them has it already.
+    const bool flag = std::any_of(users.begin(), users.end(),
+                                  [&](std::uint32_t i) { return !state.record(i).isDeleted(); });
+    ChangeRecorder recorder(state, QStringLiteral("Toggle DEL Flag"));
+    std::vector<std::uint32_t> changed;
+    for (const std::uint32_t i : users) {
+        const UserRecord rec = state.record(i);
+        if (rec.isDeleted() == flag)
+            continue;
+        recorder.touch(i);
+        rec.setBits(field::flags, bit::del, flag);
+        state.setDelMark(i, flag);
+        state.entries[i].changed = 1;
+        changed.push_back(i);
+    }
+    redrawUserRows(state, changed);
     state.modified = 1;
+    recorder.commit();
 }
 
 } // namespace zarn

@@ -26,8 +26,9 @@ void saveUserFileCommand(UserFile& state, const QString& path);
 // Revert: the file as it is on disk, every change since the last save dropped.
 void revertUserFile(UserFile& state, const QString& path);
 
-// Toggle DEL Flag: flips the DEL bit of the first selected user and redraws its row. Does
-// nothing when no row is selected.
+// Toggle DEL Flag on the selected users: one user's DEL bit is flipped; several users all get
+// the bit set, or all cleared when every one of them has it. Their rows are redrawn and the
+// change can be undone. Does nothing when no row is selected.
 void toggleDelFlag(UserFile& state);
 
 } // namespace zarn

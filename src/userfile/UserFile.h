@@ -1,5 +1,6 @@
 #pragma once
 
+#include "userfile/UndoHistory.h"
 #include "userfile/UserRecord.h"
 #include "userfile/Vocabulary.h"
 
@@ -66,6 +67,7 @@ struct UserFile {
     // Users whose list row may show older texts than their entry and record: changes made
     // without a redraw (macro functions, templates) until the next redraw of changed rows.
     std::vector<std::uint32_t> staleRows;
+    UndoHistory history; // the changes since the last load, save, sort or macro run
 
     UserRecord record(std::size_t i) {
         return UserRecord(reinterpret_cast<std::uint8_t*>(image.data()) + i * recordLength,

@@ -49,6 +49,7 @@ void describe(UserEntry& entry, const UserRecord& rec) {
 } // namespace
 
 void loadUserFile(UserFile& state, const QString& path) {
+    state.history.clear();
     state.modified = 0;
     state.setDeletedCount(0);
     state.staleRows.clear();
@@ -138,13 +139,31 @@ void buildEntry(UserFile& state, std::size_t i) {
 }
 
 void refreshEntry(UserFile& state, std::size_t i) {
-    UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
-    entry.changed = 1;
-    entry.describe(rec.get(field::priv));
-    state.setDelMark(i, rec.isDeleted());
-    state.markRowStale(i);
+    refreshEntries(state, {std::uint32_t(i)});
+}
+
+void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users) {
+    for (const std::uint32_t i : users) {
+        if (!state.hasUser(i))
+            continue;
+        UserEntry& entry = state.entries[i];
+        const UserRecord rec = state.record(i);
+        entry.changed = 1;
+        entry.describe(rec.get(field::priv));
+        state.setDelMark(i, rec.isDeleted());
+        state.markRowStale(i);
+    }
     state.modified = 1;
+}
+
+EditorStatus editorStatus(UserFile& state) {
+    EditorStatus status;
+    status.users = state.userCount;
+    status.flagged = state.deletedCount;
+    status.modified = state.modified != 0;
+    status.undoLabel = state.history.undoLabel();
+    status.redoLabel = state.history.redoLabel();
+    return status;
 }
 
 void reloadUserFile(UserFile& state, const QString& path) {
@@ -209,6 +228,17 @@ void redrawChangedUserRows(UserFile& state) {
     UserRows rows;
     rows.reserve(stale.size(), stale.size() * 40);
     for (std::uint32_t i : stale)
+        if (state.hasUser(i))
+            appendUserRow(rows, state, i);
+    state.ui->redrawRows(std::move(rows));
+}
+
+void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users) {
+    if (!state.ui || !state.ui->hasListView() || users.empty())
+        return;
+    UserRows rows;
+    rows.reserve(users.size(), users.size() * 40);
+    for (const std::uint32_t i : users)
         if (state.hasUser(i))
             appendUserRow(rows, state, i);
     state.ui->redrawRows(std::move(rows));

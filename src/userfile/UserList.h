@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace zarn {
 
@@ -22,6 +24,10 @@ void buildEntry(UserFile& state, std::size_t i);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark (and
 // with them anyDeleted), notes its row as stale and sets modified. Does not redraw.
 void refreshEntry(UserFile& state, std::size_t i);
+// refreshEntry for several users.
+void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users);
+// The counts and the undo history as the status bar shows them.
+EditorStatus editorStatus(UserFile& state);
 // Empties the view, releases the list and loads the file again.
 void reloadUserFile(UserFile& state, const QString& path);
 
@@ -32,5 +38,7 @@ void fillUserView(UserFile& state);
 void redrawUserRow(UserFile& state, std::size_t i);
 // Sends the view the rows of the users changed since their rows were last sent.
 void redrawChangedUserRows(UserFile& state);
+// The rows of these users, in one call.
+void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users);
 
 } // namespace zarn

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void macroChangesUsers();
     void slotButtonsFollowTheMacroList();
     void cancelledFileDialogRunsNothing();
+    void macroListIsReadBesideTheProfile();
     void haltStopsAMacroThatNeverCallsTheLibrary();
 };
 
@@ -87,6 +88,18 @@ void MacroRunTest::slotButtonsFollowTheMacroList() {
     QTRY_VERIFY(rename->isEnabled());
     QVERIFY(!w.toolButton(613)->isEnabled());
     QVERIFY(!w.toolButton(620)->isEnabled());
+}
+
+void MacroRunTest::macroListIsReadBesideTheProfile() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    QVERIFY(test::writeFile(s.path("ZARNPM.RXD"), s.path("rename.cmd").toUtf8() + " Rename\n"));
+    QTemporaryDir home;
+    s.startIn(home.path());
+    MainWindow& w = s.openStandard();
+    QVERIFY(w.toolButton(612)->isEnabled());
+    QCOMPARE(w.toolButton(612)->toolTip(), "Rename");
 }
 
 void MacroRunTest::haltStopsAMacroThatNeverCallsTheLibrary() {

@@ -93,7 +93,8 @@ MainWindow& Shell::start(const QStringList& arguments, WorkerOperations ops) {
 }
 
 MainWindow& Shell::startWith(const QStringList& arguments, std::optional<WorkerOperations> ops) {
-    StartOptions options = parseCommandLine(arguments, m_dir.path());
+    StartOptions options = parseCommandLine(
+        arguments, m_startDirectory.isEmpty() ? m_dir.path() : m_startDirectory, m_dir.path());
     m_window = std::make_unique<MainWindow>(options, std::move(ops));
     m_window->restoreWindowPos();
     return *m_window;

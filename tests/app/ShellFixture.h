@@ -57,6 +57,9 @@ public:
     // Opens the main window with the program's own operations and waits for the load.
     MainWindow& openStandard();
     MainWindow& startWith(const QStringList& arguments, std::optional<WorkerOperations> ops);
+    // Starts the program in `directory` with its files (profile, ZARNPM.RXD, ...) in the
+    // board's directory, as a start from the desktop in the home directory does.
+    void startIn(const QString& directory) { m_startDirectory = directory; }
     MainWindow& window() { return *m_window; }
     void close() { m_window.reset(); }
 
@@ -64,6 +67,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_startDirectory;
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -2,12 +2,16 @@
 #include "edit/EditUserDialog.h"
 #include "edit/FindDialog.h"
 #include "edit/KeysDialog.h"
+#include "edit/MarkInactiveDialog.h"
 #include "edit/SelectTemplateDialog.h"
 #include "edit/SortKeysDialog.h"
 #include "edit/WidgetEditingDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -388,6 +392,39 @@ private Q_SLOTS:
         edit->setFocus();
         typeText(edit, QString(90, u'a'));
         QCOMPARE(dialog.text().size(), 79);
+    }
+
+    void markInactiveCountsAsTheChoicesChange() {
+        const DayNumber today = dayNumber(2026, 12, 22);
+        // Last calls 10, 100 and 1000 days ago; a SYSOP, a Perm user, one who never called.
+        const std::vector<InactiveCandidate> users = {
+            {today - 10, 2, false},  {today - 100, 2, false}, {today - 1000, 2, false},
+            {today - 1000, 10, false}, {today - 1000, 2, true}, {0, 2, false}};
+        InactiveRule rule;
+        rule.days = 365;
+        MarkInactiveDialog dialog(users, today, rule);
+        auto* count = child<QLabel>(&dialog, "countLabel");
+        auto* ok = child<QPushButton>(&dialog, "okButton");
+        QCOMPARE(count->text(), QStringLiteral("2 users will be flagged for deletion."));
+
+        child<QCheckBox>(&dialog, "keepPrivilegeCheck")->setChecked(true);
+        auto* privilege = child<QComboBox>(&dialog, "privilegeCombo");
+        QVERIFY(privilege->isEnabled());
+        privilege->setCurrentText(QStringLiteral("SYSOP"));
+        QCOMPARE(count->text(), QStringLiteral("1 user will be flagged for deletion."));
+        QCOMPARE(dialog.rule().keepFromPriv, std::optional<std::int16_t>(10));
+
+        child<QSpinBox>(&dialog, "daysSpin")->setValue(5);
+        QCOMPARE(count->text(), QStringLiteral("3 users will be flagged for deletion."));
+
+        child<QRadioButton>(&dialog, "dateRadio")->setChecked(true);
+        QVERIFY(!child<QSpinBox>(&dialog, "daysSpin")->isEnabled());
+        child<QDateEdit>(&dialog, "beforeDateEdit")->setDate(QDate(2020, 1, 1));
+        QCOMPARE(count->text(), QStringLiteral("0 users will be flagged for deletion."));
+        QVERIFY(!ok->isEnabled());
+        const InactiveRule chosen = dialog.rule();
+        QVERIFY(chosen.cutoff == InactiveRule::Cutoff::BeforeDate);
+        QCOMPARE(chosen.before, (CalendarDate{2020, 1, 1}));
     }
 
     void widgetDialogsRunModally() {

@@ -2,6 +2,7 @@
 
 #include "edit/EditUserForm.h"
 #include "edit/EditingDialogs.h"
+#include "edit/MarkInactive.h"
 #include "edit/Sort.h"
 
 #include <deque>
@@ -26,6 +27,11 @@ public:
     std::optional<QString> findText;
     int findAsked = 0;
 
+    std::optional<QString> exportPath; // nothing answers Cancel
+    std::optional<InactiveRule> inactiveChoice; // nothing answers Cancel
+    std::vector<InactiveCandidate> inactiveShown;
+    DayNumber inactiveToday = 0;
+
     bool editUser(EditUserForm& form, const EditUserLists&) override {
         formsShown.push_back(form);
         if (editSteps.empty())
@@ -49,6 +55,16 @@ public:
     std::optional<QString> askFindText() override {
         ++findAsked;
         return findText;
+    }
+    std::optional<QString> chooseExportFile() override { return exportPath; }
+    bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
+                      InactiveRule& rule) override {
+        inactiveShown = users;
+        inactiveToday = today;
+        if (!inactiveChoice)
+            return false;
+        rule = *inactiveChoice;
+        return true;
     }
 };
 

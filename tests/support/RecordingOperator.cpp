@@ -35,6 +35,7 @@ void RecordingOperator::removeAllRows() {
     ++removals;
     rows = UserRows();
     selected.reset();
+    selection.clear();
 }
 
 void RecordingOperator::redrawRows(UserRows changed) {
@@ -47,6 +48,7 @@ bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
     if (index >= rows.size())
         return false;
     selected = index;
+    selection.clear();
     return true;
 }
 

@@ -29,6 +29,7 @@ public:
     int redrawnRows = 0;   // rows they carried
     bool failFill = false;
     std::optional<std::uint32_t> selected;
+    std::vector<std::uint32_t> selection; // several selected rows; empty: `selected` alone
     bool commandStateModified = false;
     bool commandStateAnyDeleted = false;
 
@@ -39,9 +40,16 @@ public:
     bool fillRows(UserRows newRows) override;
     void removeAllRows() override;
     void redrawRows(UserRows changed) override;
-    std::optional<std::uint32_t> firstSelectedRow() override { return selected; }
+    std::optional<std::uint32_t> firstSelectedRow() override {
+        return selection.empty() ? selected : std::optional(selection.front());
+    }
+    std::vector<std::uint32_t> selectedRows() override {
+        return selection.empty() ? Operator::selectedRows() : selection;
+    }
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
+    std::vector<QStringList> table; // what shownTable answers
+    std::vector<QStringList> shownTable() override { return table; }
     void commandStateChanged(bool modified, bool anyDeleted) override;
 
     // Texts of the boxes shown, in order ("title|text").
