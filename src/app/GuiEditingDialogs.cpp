@@ -10,8 +10,9 @@ namespace zarn {
 GuiEditingDialogs::GuiEditingDialogs(QWidget* window)
     : m_window(window), m_dialogs(window, [](int panel) { showHelpPanel(panel); }) {}
 
-bool GuiEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists) {
-    return runOnGuiThread(m_window, [&] { return m_dialogs.editUser(form, lists); });
+EditUserEnd GuiEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists,
+                                        EditUserNeighbours neighbours) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.editUser(form, lists, neighbours); });
 }
 
 bool GuiEditingDialogs::selectKeys(KeySet& keys) {

@@ -14,7 +14,8 @@ class GuiEditingDialogs : public EditingDialogs {
 public:
     explicit GuiEditingDialogs(QWidget* window);
 
-    bool editUser(EditUserForm& form, const EditUserLists& lists) override;
+    EditUserEnd editUser(EditUserForm& form, const EditUserLists& lists,
+                         EditUserNeighbours neighbours) override;
     bool selectKeys(KeySet& keys) override;
     std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override;
     bool selectSortKeys(SortSpec& sortSpec) override;

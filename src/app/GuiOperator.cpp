@@ -91,6 +91,11 @@ std::vector<QStringList> GuiOperator::shownTable() {
     return callOnGuiThread(&m_list, [this] { return m_list.shownTable(); });
 }
 
+std::optional<std::uint32_t> GuiOperator::neighbourRow(std::uint32_t index, int step) {
+    return callOnGuiThread(&m_list,
+                           [this, index, step] { return m_list.neighbourRow(index, step); });
+}
+
 std::optional<std::uint32_t> GuiOperator::searchString(const QString& prefix) {
     return callOnGuiThread(&m_list, [this, prefix] { return m_list.searchString(prefix); });
 }

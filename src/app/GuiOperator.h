@@ -27,6 +27,7 @@ public:
     void redrawRows(UserRows changed) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
     bool revealAndSelectUser(std::uint32_t index) override;
+    std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
     std::vector<QStringList> shownTable() override;
     void commandStateChanged(bool modified, bool anyDeleted) override;

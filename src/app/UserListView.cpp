@@ -242,6 +242,16 @@ std::optional<std::uint32_t> UserListView::searchString(const QString& prefix) c
     return m_model->userAt(*row);
 }
 
+std::optional<std::uint32_t> UserListView::neighbourRow(std::uint32_t index, int step) const {
+    const int row = m_model->rowOfUser(index);
+    if (row < 0)
+        return std::nullopt;
+    const int to = row + step;
+    if (to < 0 || to >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->userAt(to);
+}
+
 std::vector<QStringList> UserListView::shownTable() const {
     const QAbstractItemModel* model = m_left->model();
     std::vector<QStringList> table;

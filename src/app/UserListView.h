@@ -45,6 +45,7 @@ public:
     void redrawRows(UserRows changed);
     std::optional<std::uint32_t> firstSelectedRow() const;
     bool revealAndSelectUser(std::uint32_t index);
+    std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) const;
     std::optional<std::uint32_t> searchString(const QString& prefix) const;
     // The headings and every row shown, in display order, as the cells show them.
     std::vector<QStringList> shownTable() const;

@@ -9,23 +9,27 @@
 
 namespace zarn {
 
-void editUser(EditorState& state, EditingDialogs& dialogs) {
-    if (!state.ui)
-        return;
-    const auto row = state.ui->firstSelectedRow();
-    if (!row || !state.hasUser(*row))
-        return;
-    const std::size_t index = *row;
-    state.editRecord = *row;
+namespace {
 
+EditUserNeighbours neighboursOf(EditorState& state, std::uint32_t index) {
+    return {state.ui->neighbourRow(index, -1).has_value(),
+            state.ui->neighbourRow(index, +1).has_value()};
+}
+
+// Runs the dialog on one user until it is cancelled or its values are stored; answers how it
+// ended.
+EditUserEnd editOneUser(EditorState& state, EditingDialogs& dialogs, std::size_t index) {
+    state.editRecord = std::uint32_t(index);
     const EditUserLists lists{state.msgAreas, state.fileAreas};
     UserEntry& entry = state.entries[index];
     EditUserForm form = recordToDialog(state.record(index), entry.keys, lists);
+    const EditUserNeighbours neighbours = neighboursOf(state, std::uint32_t(index));
     for (;;) {
-        if (!dialogs.editUser(form, lists)) {
+        const EditUserEnd end = dialogs.editUser(form, lists, neighbours);
+        if (end == EditUserEnd::Cancel) {
             // Keys picked in the Keys dialog go with the cancelled edit.
             entry.keys = state.record(index).get(field::keys);
-            return;
+            return end;
         }
         ChangeRecorder recorder(state, QStringLiteral("Edit User"));
         recorder.touch(index);
@@ -33,17 +37,38 @@ void editUser(EditorState& state, EditingDialogs& dialogs) {
             state.modified = 1;
             entry.changed = 1;
             recorder.commit();
-            break;
+            const UserRecord rec = state.record(index);
+            entry.describe(rec.get(field::priv));
+            state.setDelMark(index, rec.isDeleted());
+            redrawUserRow(state, index);
+            return end;
         }
         // The dialog checks the date itself; one that did not is shown the message and
-        // opened again on what was typed.
+        // opened again on what was typed, on the same user.
         state.ui->showMessage(MessageIcon::Error, QString::fromLatin1(kDateFormatErrorTitle),
                               QString::fromLatin1(kDateFormatErrorText));
     }
-    const UserRecord rec = state.record(index);
-    entry.describe(rec.get(field::priv));
-    state.setDelMark(index, rec.isDeleted());
-    redrawUserRow(state, index);
+}
+
+} // namespace
+
+void editUser(EditorState& state, EditingDialogs& dialogs) {
+    if (!state.ui)
+        return;
+    const auto row = state.ui->firstSelectedRow();
+    if (!row || !state.hasUser(*row))
+        return;
+    std::uint32_t index = *row;
+    for (;;) {
+        const EditUserEnd end = editOneUser(state, dialogs, index);
+        if (end != EditUserEnd::Previous && end != EditUserEnd::Next)
+            return;
+        const auto neighbour = state.ui->neighbourRow(index, end == EditUserEnd::Next ? 1 : -1);
+        if (!neighbour || !state.hasUser(*neighbour))
+            return;
+        index = *neighbour;
+        state.ui->revealAndSelectUser(index);
+    }
 }
 
 } // namespace zarn

@@ -7,6 +7,7 @@
 #include "ui_EditUserDialog.h"
 
 #include <QMessageBox>
+#include <QShortcut>
 
 namespace zarn {
 namespace {
@@ -89,6 +90,21 @@ EditUserDialog::EditUserDialog(const EditUserForm& form, const EditUserLists& li
 
     connect(m_ui->keysButton, &QPushButton::clicked, this, &EditUserDialog::openKeys);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &EditUserDialog::accept);
+    connect(m_ui->previousButton, &QPushButton::clicked, this,
+            [this] { finish(EditUserEnd::Previous); });
+    connect(m_ui->nextButton, &QPushButton::clicked, this, [this] { finish(EditUserEnd::Next); });
+    // Page Up and Page Down step through the users from any control. They belong to the
+    // dialog, not to the buttons, so that at the first or last user they do nothing rather
+    // than reach the control with the focus (a spin box would step its value by a page).
+    for (const auto& [key, button] : {std::pair{Qt::Key_PageUp, m_ui->previousButton},
+                                      std::pair{Qt::Key_PageDown, m_ui->nextButton}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    }
+    setNeighbours({});
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     m_ui->helpButton->setFocusPolicy(Qt::NoFocus); // help is for the control that has the focus
     connect(m_ui->helpButton, &QPushButton::clicked, this, [this] {
@@ -208,13 +224,23 @@ EditUserForm EditUserDialog::form() const {
 }
 
 void EditUserDialog::accept() {
+    finish(EditUserEnd::Save);
+}
+
+void EditUserDialog::finish(EditUserEnd end) {
     if (m_ui->kindDateRadio->isChecked() && !parseExpiryDate(stored(m_ui->expiryEdit->text()))) {
         QMessageBox::critical(this, QString::fromLatin1(kDateFormatErrorTitle),
                               QString::fromLatin1(kDateFormatErrorText));
         m_ui->expiryEdit->setFocus();
         return;
     }
+    m_end = end;
     QDialog::accept();
+}
+
+void EditUserDialog::setNeighbours(EditUserNeighbours neighbours) {
+    m_ui->previousButton->setEnabled(neighbours.previous);
+    m_ui->nextButton->setEnabled(neighbours.next);
 }
 
 void EditUserDialog::openKeys() {

@@ -2,6 +2,7 @@
 
 #include "edit/DialogHelp.h"
 #include "edit/EditUserForm.h"
+#include "edit/EditingDialogs.h"
 
 #include <QDialog>
 
@@ -25,6 +26,11 @@ public:
     // What the controls show now.
     EditUserForm form() const;
 
+    // Which of "Previous" and "Next" can be pressed.
+    void setNeighbours(EditUserNeighbours neighbours);
+    // How the dialog was ended: Save, Previous or Next after an accepted end, else Cancel.
+    EditUserEnd end() const { return m_end; }
+
     // The help panel of a control: 2300 + id for ids 100 to 117, 2298 + id for 120 to 142,
     // 3100 for anything else.
     static int helpPanelFor(const QWidget* focus);
@@ -35,11 +41,14 @@ public Q_SLOTS:
 private:
     void load(const EditUserForm& form);
     void openKeys();
+    // Checks the date as "Save" does and ends the dialog with `end`.
+    void finish(EditUserEnd end);
 
     std::unique_ptr<Ui::EditUserDialog> m_ui;
     EditUserForm m_loaded; // fields the dialog has no control for come back unchanged
     KeySet m_keys = 0;
     HelpHandler m_help;
+    EditUserEnd m_end = EditUserEnd::Cancel;
 };
 
 } // namespace zarn

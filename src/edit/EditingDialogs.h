@@ -19,16 +19,27 @@ struct InactiveCandidate;
 struct InactiveRule;
 struct SortSpec;
 
+// How the Edit User dialog ended: "Previous" and "Next" store the user as "Save" does and ask
+// for the neighbouring user in the list's order.
+enum class EditUserEnd { Cancel, Save, Previous, Next };
+// Which neighbours the user being edited has in the list's order.
+struct EditUserNeighbours {
+    bool previous = false;
+    bool next = false;
+};
+
 // The dialogs of the editing commands, as the commands see them: plain values in, plain
 // values out. The editor implements them with real dialogs; tests script them.
 class EditingDialogs {
 public:
     virtual ~EditingDialogs() = default;
 
-    // Edit User on `form`. True after "Save", with the operator's values (and the key set the
-    // dialog's "Keys..." left) in `form`; false after "Cancel", `form` then being unspecified.
-    // A dialog that checks the expiry date itself keeps itself open on a bad date.
-    virtual bool editUser(EditUserForm& form, const EditUserLists& lists) = 0;
+    // Edit User on `form`. After "Save", "Previous" or "Next", the operator's values (and the
+    // key set the dialog's "Keys..." left) are in `form`; after "Cancel", `form` is
+    // unspecified. "Previous" and "Next" are offered as `neighbours` says. A dialog that checks
+    // the expiry date itself keeps itself open on a bad date.
+    virtual EditUserEnd editUser(EditUserForm& form, const EditUserLists& lists,
+                                 EditUserNeighbours neighbours) = 0;
     // The Keys dialog on `keys`: true after "OK" with the new set in `keys`.
     virtual bool selectKeys(KeySet& keys) = 0;
     // Select User Template over the section header lines: the position of the chosen one.

@@ -143,6 +143,7 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         std::vector<std::uint32_t> order = sortedUserOrder(base, count, length, sortSpec);
         if (state.ui)
             state.ui->removeAllRows();
+        state.base.reorder(order); // before the permutation uses up the order
         // Each entry is rebuilt as soon as its record is in place; the marks move with the
         // records, so the count of marked users comes out as before.
         permuteRecords(base, length, order, buffer.data(), [&](std::size_t i) {

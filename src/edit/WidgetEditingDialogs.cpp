@@ -14,12 +14,22 @@ namespace zarn {
 WidgetEditingDialogs::WidgetEditingDialogs(QWidget* parent, HelpHandler help)
     : m_parent(parent), m_help(std::move(help)) {}
 
-bool WidgetEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists) {
+EditUserEnd WidgetEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists,
+                                           EditUserNeighbours neighbours) {
     EditUserDialog dialog(form, lists, m_parent, m_help);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
+    dialog.setNeighbours(neighbours);
+    // Stepping from user to user keeps the dialog where the sysop left it.
+    if (m_editUserPlace)
+        dialog.move(*m_editUserPlace);
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    if (dialog.end() == EditUserEnd::Previous || dialog.end() == EditUserEnd::Next)
+        m_editUserPlace = dialog.pos();
+    else
+        m_editUserPlace.reset();
+    if (!saved)
+        return EditUserEnd::Cancel;
     form = dialog.form();
-    return true;
+    return dialog.end();
 }
 
 bool WidgetEditingDialogs::selectKeys(KeySet& keys) {

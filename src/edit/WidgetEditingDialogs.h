@@ -3,6 +3,7 @@
 #include "edit/DialogHelp.h"
 #include "edit/EditingDialogs.h"
 
+#include <QPoint>
 #include <QPointer>
 
 class QWidget;
@@ -17,7 +18,8 @@ public:
 
     void setHelpHandler(HelpHandler help) { m_help = std::move(help); }
 
-    bool editUser(EditUserForm& form, const EditUserLists& lists) override;
+    EditUserEnd editUser(EditUserForm& form, const EditUserLists& lists,
+                         EditUserNeighbours neighbours) override;
     bool selectKeys(KeySet& keys) override;
     std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override;
     bool selectSortKeys(SortSpec& sortSpec) override;
@@ -29,6 +31,7 @@ public:
 private:
     QPointer<QWidget> m_parent;
     HelpHandler m_help;
+    std::optional<QPoint> m_editUserPlace; // where the last Edit User was left by Previous/Next
 };
 
 } // namespace zarn

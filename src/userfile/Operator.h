@@ -58,6 +58,11 @@ public:
         const std::optional<std::uint32_t> first = firstSelectedRow();
         return first ? std::vector<std::uint32_t>{*first} : std::vector<std::uint32_t>{};
     }
+    // The user `step` rows after (a negative step: before) the row of user `index`, in the
+    // order the view shows them; nothing at either end or without a view.
+    virtual std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) {
+        return std::nullopt;
+    }
     // Scrolls the row to the top and makes it the only selected, cursored row.
     virtual bool revealAndSelectUser(std::uint32_t index) = 0;
     // The column headings, then every row the view shows, in display order, each cell as it is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "userfile/BaseCopy.h"
 #include "userfile/UndoHistory.h"
 #include "userfile/UserRecord.h"
 #include "userfile/Vocabulary.h"
@@ -63,6 +64,7 @@ struct UserFile {
     QByteArray image; // every byte of the user file, trailing bytes too
     std::uint16_t recordLength = 0;
     std::uint16_t userCount = 0;
+    BaseCopy base; // the file as last read or written
 
     // Users whose list row may show older texts than their entry and record: changes made
     // without a redraw (macro functions, templates) until the next redraw of changed rows.

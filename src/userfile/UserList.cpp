@@ -25,6 +25,7 @@ void loadError(UserFile& state, const QString& text) {
     state.image.squeeze();
     state.recordLength = 0;
     state.userCount = 0;
+    state.base.forget();
     state.modified = 0;
     state.setDeletedCount(0);
     state.staleRows.clear();
@@ -57,6 +58,7 @@ void loadUserFile(UserFile& state, const QString& path) {
     state.image.clear();
     state.recordLength = 0;
     state.userCount = 0;
+    state.base.forget();
 
     const FdCloser file{openRegularFileForReading(nativePath(path))};
     struct stat st {};
@@ -129,6 +131,7 @@ void loadUserFile(UserFile& state, const QString& path) {
     state.recordLength = recordLength;
     state.userCount = std::uint16_t(state.entries.size());
     state.setDeletedCount(deleted);
+    state.base.reset(state.image);
     fillUserView(state);
 }
 

@@ -9,15 +9,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QSpinBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolTip>
 #include <QtTest>
@@ -241,9 +241,9 @@ private Q_SLOTS:
 
         location->insert(QString::fromUtf8("\u00F8\u20ACbenhavn\u20AC")); // a paste
         QCOMPARE(location->text(), QStringLiteral("K"));
-        QCOMPARE(QToolTip::text(),
-                 QString::fromUtf8(
-                     "These characters cannot be stored in the user file: \u00F8\u20AC"));
+        QCOMPARE(
+            QToolTip::text(),
+            QString::fromUtf8("These characters cannot be stored in the user file: \u00F8\u20AC"));
         typeText(location, QStringLiteral("benhavn"));
         QCOMPARE(location->text(), QStringLiteral("Kbenhavn"));
 
@@ -394,11 +394,51 @@ private Q_SLOTS:
         QCOMPARE(dialog.text().size(), 79);
     }
 
+    void previousAndNextEndTheDialogAfterTheDateCheck() {
+        EditUserForm form = sampleForm();
+        EditUserDialog dialog(form, kLists);
+        auto* previous = child<QPushButton>(&dialog, "previousButton");
+        auto* next = child<QPushButton>(&dialog, "nextButton");
+        QVERIFY(!previous->isEnabled() && !next->isEnabled());
+        dialog.setNeighbours({false, true});
+        QVERIFY(!previous->isEnabled() && next->isEnabled());
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        // Page Up with no user above does nothing, not even to the spin box that has the
+        // focus; Page Down goes on.
+        auto* credit = child<QWidget>(&dialog, "creditSpin");
+        credit->setFocus();
+        QTest::keyClick(credit, Qt::Key_PageUp);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(credit, Qt::Key_PageDown);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.end() == EditUserEnd::Next);
+        QCOMPARE(dialog.form().credit, form.credit);
+
+        // A refused date keeps the dialog open on the user.
+        EditUserDialog dated(form, kLists);
+        dated.setNeighbours({true, true});
+        child<QRadioButton>(&dated, "kindDateRadio")->click();
+        child<QLineEdit>(&dated, "expiryEdit")->setText("1/2/2001");
+        dated.show();
+        onNextModal([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); }, &dated);
+        child<QPushButton>(&dated, "previousButton")->click();
+        QVERIFY(dated.isVisible());
+        QVERIFY(dated.end() == EditUserEnd::Cancel);
+        child<QLineEdit>(&dated, "expiryEdit")->setText("01/02/2001");
+        child<QPushButton>(&dated, "previousButton")->click();
+        QVERIFY(!dated.isVisible());
+        QVERIFY(dated.end() == EditUserEnd::Previous);
+    }
+
     void markInactiveCountsAsTheChoicesChange() {
         const DayNumber today = dayNumber(2026, 12, 22);
         // Last calls 10, 100 and 1000 days ago; a SYSOP, a Perm user, one who never called.
         const std::vector<InactiveCandidate> users = {
-            {today - 10, 2, false},  {today - 100, 2, false}, {today - 1000, 2, false},
+            {today - 10, 2, false},    {today - 100, 2, false}, {today - 1000, 2, false},
             {today - 1000, 10, false}, {today - 1000, 2, true}, {0, 2, false}};
         InactiveRule rule;
         rule.days = 365;
@@ -436,11 +476,11 @@ private Q_SLOTS:
             child<QPushButton>(w, "saveButton")->click();
         });
         EditUserForm form = sampleForm();
-        QVERIFY(dialogs.editUser(form, kLists));
+        QVERIFY(dialogs.editUser(form, kLists, {}) == EditUserEnd::Save);
         QCOMPARE(form.name, QByteArray("Changed"));
 
         onNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-        QVERIFY(!dialogs.editUser(form, kLists));
+        QVERIFY(dialogs.editUser(form, kLists, {}) == EditUserEnd::Cancel);
 
         onNextModal([](QWidget* w) {
             child<QLineEdit>(w, "findEdit")->setText("john");

@@ -3,6 +3,7 @@
 #include "edit/EditUser.h"
 #include "edit/EditorState.h"
 #include "edit/Find.h"
+#include "userfile/UndoHistory.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,64 @@ TEST_F(EditCommandsTest, FindByPrefixFromTheTop) {
         EXPECT_EQ(ui.selected, c.selectedAfter);
     }
     EXPECT_EQ(state.modified, 0);
+}
+
+TEST_F(EditCommandsTest, PreviousAndNextStepThroughTheShownRowsAndStoreEachUser) {
+    ui.shownOrder = {3, 1, 0}; // a filtered, sorted view
+    ui.selected = 1;
+    const auto rename = [](QByteArray name, EditUserEnd end) {
+        return [name, end](EditUserForm& f) -> ScriptedDialogs::StepEnd {
+            f.name = name;
+            return end;
+        };
+    };
+    dialogs.editSteps = {rename("B1", EditUserEnd::Next), rename("A1", EditUserEnd::Previous),
+                         rename("B2", EditUserEnd::Previous), rename("D1", EditUserEnd::Save)};
+    editUser(state, dialogs);
+
+    ASSERT_EQ(dialogs.formsShown.size(), 4u);
+    const std::vector<QByteArray> opened = {"Mary Jones", "JOHN SMITH", "B1", "Old Joe"};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(dialogs.formsShown[k].name, opened[k]) << k;
+    // 1 is in the middle, 0 the last shown row, 3 the first.
+    const bool previous[] = {true, true, true, false}, next[] = {true, false, true, true};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(dialogs.neighboursShown[k].previous, previous[k]) << k;
+        EXPECT_EQ(dialogs.neighboursShown[k].next, next[k]) << k;
+    }
+    EXPECT_EQ(state.record(0).text(field::name), "A1");
+    EXPECT_EQ(state.record(1).text(field::name), "B2");
+    EXPECT_EQ(state.record(3).text(field::name), "D1");
+    EXPECT_EQ(state.record(2).text(field::name), "John Smithers");
+    EXPECT_EQ(ui.selected, 3u); // the list follows the dialog
+    EXPECT_EQ(ui.rows.shown(0, UserRows::Shown::Name), "A1");
+    int steps = 0;
+    while (undoChange(state))
+        ++steps;
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(state.record(1).text(field::name), "Mary Jones");
+}
+
+TEST_F(EditCommandsTest, ARefusedDateKeepsTheDialogOnTheUser) {
+    ui.selected = 0;
+    dialogs.editSteps.push_back([](EditUserForm& f) -> ScriptedDialogs::StepEnd {
+        f.name = "Typed";
+        f.expiryKind = ExpiryKind::Date;
+        f.expiryText = "1/2/2001";
+        return EditUserEnd::Next;
+    });
+    dialogs.editSteps.push_back([](EditUserForm& f) -> ScriptedDialogs::StepEnd {
+        f.expiryText = "01/02/2001";
+        return EditUserEnd::Next;
+    });
+    editUser(state, dialogs);
+    ASSERT_EQ(dialogs.formsShown.size(), 3u);
+    EXPECT_EQ(dialogs.formsShown[1].name, "Typed"); // the same user, as typed
+    EXPECT_EQ(dialogs.formsShown[2].name, "Mary Jones");
+    EXPECT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(state.record(0).text(field::name), "Typed");
+    EXPECT_EQ(state.modified, 1);
+    EXPECT_EQ(ui.selected, 1u);
 }
 
 } // namespace

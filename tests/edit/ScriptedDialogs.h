@@ -13,10 +13,17 @@ namespace zarn::test {
 // Editing dialogs that answer from a script and remember what they were shown.
 class ScriptedDialogs : public EditingDialogs {
 public:
-    // Edit User: each call takes the next step; a step changes the form and answers Save
-    // (true) or Cancel (false). No step left answers Cancel.
-    std::deque<std::function<bool(EditUserForm&)>> editSteps;
+    // How an Edit User step ends: true for "Save", false for "Cancel", or any EditUserEnd.
+    struct StepEnd {
+        EditUserEnd end;
+        StepEnd(bool saved) : end(saved ? EditUserEnd::Save : EditUserEnd::Cancel) {}
+        StepEnd(EditUserEnd e) : end(e) {}
+    };
+    // Edit User: each call takes the next step; a step changes the form and answers how the
+    // dialog ends. No step left answers Cancel.
+    std::deque<std::function<StepEnd(EditUserForm&)>> editSteps;
     std::vector<EditUserForm> formsShown;
+    std::vector<EditUserNeighbours> neighboursShown;
 
     std::optional<std::size_t> templateChoice;
     std::vector<QByteArray> templatesShown;
@@ -32,13 +39,15 @@ public:
     std::vector<InactiveCandidate> inactiveShown;
     DayNumber inactiveToday = 0;
 
-    bool editUser(EditUserForm& form, const EditUserLists&) override {
+    EditUserEnd editUser(EditUserForm& form, const EditUserLists&,
+                         EditUserNeighbours neighbours) override {
         formsShown.push_back(form);
+        neighboursShown.push_back(neighbours);
         if (editSteps.empty())
-            return false;
+            return EditUserEnd::Cancel;
         auto step = std::move(editSteps.front());
         editSteps.pop_front();
-        return step(form);
+        return step(form).end;
     }
     bool selectKeys(KeySet&) override { return false; }
     std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override {

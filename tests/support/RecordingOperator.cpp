@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace zarn::test {
 
 void RecordingOperator::showMessage(MessageIcon icon, const QString& title, const QString& text) {
@@ -58,6 +60,21 @@ std::optional<std::uint32_t> RecordingOperator::searchString(const QString& pref
             return rows.row(r).index;
     }
     return std::nullopt;
+}
+
+std::optional<std::uint32_t> RecordingOperator::neighbourRow(std::uint32_t index, int step) {
+    std::vector<std::uint32_t> order = shownOrder;
+    if (order.empty()) {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            order.push_back(rows.row(r).index);
+    }
+    const auto at = std::find(order.begin(), order.end(), index);
+    if (at == order.end())
+        return std::nullopt;
+    const std::ptrdiff_t to = (at - order.begin()) + step;
+    if (to < 0 || to >= std::ptrdiff_t(order.size()))
+        return std::nullopt;
+    return order[std::size_t(to)];
 }
 
 void RecordingOperator::commandStateChanged(bool modified, bool anyDeleted) {

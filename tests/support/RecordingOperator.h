@@ -48,6 +48,8 @@ public:
     }
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
+    std::vector<std::uint32_t> shownOrder; // the users the view shows; empty: every row
+    std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
     std::vector<QStringList> table; // what shownTable answers
     std::vector<QStringList> shownTable() override { return table; }
     void commandStateChanged(bool modified, bool anyDeleted) override;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace zarn {
+
+struct UserFile;
+
+// What merging the file as it is now into the list found.
+struct DiskMerge {
+    enum class Refusal {
+        None,
+        NotLoaded,     // no load succeeded: there is no base to merge against
+        Shorter,       // the file holds fewer records than when it was read
+        RecordLength,  // its first record gives another record length
+        TooManyUsers,  // more users than the editor can hold
+        OtherUser,     // a user the sysop changed has another name or lastread slot now
+    };
+    struct Conflict {
+        std::uint32_t user = 0;
+        QByteArray name;             // the user's name as the list holds it
+        QStringList fields;         // the parts where the sysop's value was kept
+    };
+
+    Refusal refusal = Refusal::None;
+    std::uint32_t otherUser = 0; // the user of Refusal::OtherUser
+    std::vector<Conflict> conflicts;
+    std::vector<std::uint32_t> updated; // users whose record another program changed
+    std::uint32_t appended = 0;         // users another program added at the end
+
+    bool merged() const { return refusal == Refusal::None; }
+};
+
+// Merges `disk`, the whole user file as it is now, into the list. A user the sysop changed is
+// merged field by field (RecordMerge.h), an unchanged one takes the disk's record, the users
+// added at the end of the file join the list unchanged, and the file's trailing bytes are
+// taken. The base then becomes `disk`, so that the working copy differs from it by exactly the
+// sysop's changes. Entries of changed records are rebuilt; the list view is not touched.
+// A file that was reorganised (see Refusal) changes nothing.
+DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk);
+
+// The message of a refused merge: which check failed, that `outcome` ("Nothing was saved.")
+// and that Revert loads the file as it is now.
+QString reorganisedText(const DiskMerge& merge, const QString& userFile, const QString& outcome);
+// The users and fields where the sysop's value was kept over another program's.
+QString conflictText(const DiskMerge& merge);
+// "3 users updated by the board", with the users added; empty when nothing changed.
+QString boardChangesText(const DiskMerge& merge);
+
+} // namespace zarn
