@@ -41,6 +41,9 @@ public:
                        bool withCancel) = 0;
     virtual void beep(int hertz, int milliseconds) = 0;
     void refusedBeep() { beep(250, 150); }
+    // A remark for a log, from the operations that show nothing (the macro commands): printed
+    // by an operator that has a log, such as the headless runner's standard error.
+    virtual void warn(const QString& text) { (void)text; }
 
     // --- the user list view ---
     // False for an operator without a list view: no rows are made for it.

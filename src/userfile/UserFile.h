@@ -1,6 +1,8 @@
 #pragma once
 
 #include "userfile/BaseCopy.h"
+#include "userfile/LoadedFile.h"
+#include "userfile/StoreReport.h"
 #include "userfile/UndoHistory.h"
 #include "userfile/UserRecord.h"
 #include "userfile/Vocabulary.h"
@@ -64,7 +66,9 @@ struct UserFile {
     QByteArray image; // every byte of the user file, trailing bytes too
     std::uint16_t recordLength = 0;
     std::uint16_t userCount = 0;
-    BaseCopy base; // the file as last read or written
+    BaseCopy base;         // the file as last read or written
+    LoadedFile loaded;     // which file the list was loaded from
+    StoreReport lastStore; // how the last save, pack or append went
 
     // Users whose list row may show older texts than their entry and record: changes made
     // without a redraw (macro functions, templates) until the next redraw of changed rows.

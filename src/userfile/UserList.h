@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zarn {
@@ -24,6 +25,11 @@ void buildEntry(UserFile& state, std::size_t i);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark (and
 // with them anyDeleted), notes its row as stale and sets modified. Does not redraw.
 void refreshEntry(UserFile& state, std::size_t i);
+// The user of the list view's first selected row; nothing without a view, a selection or a
+// user of that index. Commands on the selected user do nothing then.
+std::optional<std::size_t> selectedUser(UserFile& state);
+// The users of every selected row, in the view's order; rows that name no user are left out.
+std::vector<std::uint32_t> selectedUsers(UserFile& state);
 // refreshEntry for several users.
 void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users);
 // The counts and the undo history as the status bar shows them.

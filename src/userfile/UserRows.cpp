@@ -2,6 +2,7 @@
 
 #include "userfile/Cp437.h"
 #include "userfile/UserFile.h"
+#include "userfile/Vocabulary.h"
 
 #include <algorithm>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "userfile/Vocabulary.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -16,7 +14,7 @@ namespace zarn {
 // again; the Del mark and the Priv label's privilege and keys follow the user.
 struct UserRow {
     std::uint32_t index = 0; // the user's position in EditorState::entries
-    KeySet keys = 0;
+    std::uint32_t keys = 0; // the key set (KeySet)
     std::int16_t priv = 0;
     std::uint16_t calls = 0;
     std::uint16_t lastCallDate = 0; // packed date word

@@ -161,8 +161,8 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
 // (or was named) but cannot be read.
 std::optional<Settings> readSettings(const Options& options, const QString& filesDirectory) {
     Settings settings = Settings::defaults();
-    const QString path = options.profile.value_or(
-        QDir(filesDirectory).filePath(QLatin1String(kProfileFileName)));
+    const QString path =
+        options.profile.value_or(QDir(filesDirectory).filePath(QLatin1String(kProfileFileName)));
     if (QFileInfo::exists(path)) {
         // A FIFO in the profile's place would block the settings reader for good.
         const int fd = openRegularFileForReading(nativePath(path));
@@ -209,6 +209,7 @@ int exitValue(const std::optional<QByteArray>& result) {
 }
 
 int run(int argc, char** argv) {
+    ignoreFileSizeSignal();
     // Outside the macro a halt signal waits, so that a save is never cut short; a load looks for
     // one between its steps and gives up.
     sigset_t haltSet;
@@ -263,7 +264,7 @@ int run(int argc, char** argv) {
 
     if (state.modified) {
         if (options.save && outcome.normal()) {
-            if (!saveUsersForMacro(state)) {
+            if (!saveUsersForMacro(state)) { // the reason was printed
                 warn(QStringLiteral("could not save the user file %1").arg(state.settings.userBbs));
                 status = kSaveFailed;
             }
