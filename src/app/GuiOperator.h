@@ -37,6 +37,9 @@ public:
     void lockCommands() override;
     void unlockCommands() override;
     std::optional<QString> chooseMacroFile() override;
+    bool openOutput(PendingOutput& output, int inputFd) override;
+    bool clearOutput() override;
+    void closeOutput(const QString& outcome) override;
     std::optional<Settings> editSettings(const Settings& current) override;
 
     int beeps() const { return m_beeps.load(); }

@@ -21,6 +21,7 @@ namespace zarn {
 struct EditorState;
 class GuiEditingDialogs;
 class GuiOperator;
+class MacroOutputDesk;
 class UserListView;
 class WorkerThread;
 class WorkerWindow;
@@ -72,6 +73,8 @@ public:
 
     // Asks a running macro to stop without waiting for the worker.
     void haltMacro();
+    // The running macro's output window and the last run's output.
+    MacroOutputDesk& macroOutput() { return *m_macroOutput; }
 
     static QString normalTitle();
 
@@ -103,6 +106,7 @@ private:
     UserListView* m_list = nullptr;
     std::unique_ptr<GuiOperator> m_operator;
     std::unique_ptr<GuiEditingDialogs> m_editingDialogs;
+    std::unique_ptr<MacroOutputDesk> m_macroOutput;
     std::unique_ptr<WorkerWindow> m_worker;
     std::unique_ptr<WorkerThread> m_thread;
     std::map<int, QToolButton*> m_buttons;

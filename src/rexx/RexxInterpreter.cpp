@@ -105,7 +105,12 @@ StartResult startMacroSource(const char* name, const QByteArray& source) {
     RXSTRING instore[2];
     MAKERXSTRING(instore[0], const_cast<char*>(source.constData()), ULONG(source.size()));
     MAKERXSTRING(instore[1], nullptr, 0);
-    return start(name, nullptr, instore);
+    StartResult out = start(name, nullptr, instore);
+    // The interpreter hands back the tokenised image of the source in the second string; it is
+    // ours to free.
+    if (instore[1].strptr)
+        RexxFreeMemory(instore[1].strptr);
+    return out;
 }
 
 void haltCallingThread() {

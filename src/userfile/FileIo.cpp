@@ -1,5 +1,7 @@
 #include "userfile/FileIo.h"
 
+#include "userfile/FileRead.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -305,20 +307,7 @@ std::int64_t LockedFile::size() const {
 }
 
 std::int64_t LockedFile::readAt(std::int64_t offset, char* data, std::int64_t n) const {
-    if (m_fd < 0)
-        return -1;
-    std::int64_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(m_fd, data + done, std::size_t(n - done), off_t(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        done += r;
-    }
-    return done;
+    return m_fd < 0 ? -1 : readFully(m_fd, data, n, offset);
 }
 
 bool LockedFile::writeAt(std::int64_t offset, const char* data, std::int64_t n) {

@@ -22,10 +22,12 @@ int openRegularFileForReading(const QByteArray& path) {
     return fd;
 }
 
-std::int64_t readFully(int fd, char* data, std::int64_t n) {
+std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) {
     std::int64_t done = 0;
     while (done < n) {
-        const ssize_t r = ::read(fd, data + done, std::size_t(n - done));
+        const ssize_t r =
+            offset < 0 ? ::read(fd, data + done, std::size_t(n - done))
+                       : ::pread(fd, data + done, std::size_t(n - done), off_t(offset + done));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)

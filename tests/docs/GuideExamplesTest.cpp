@@ -1,13 +1,13 @@
 // Every example of the user's guide, run on a fresh sample board: the one-line REXX examples of
 // the function reference (with the output their comment promises), whole macros, the shell
 // sessions and the crontab line. And every ZRN_ function has its entry with an example.
+#include "ProgramRun.h"
 #include "SampleBoard.h"
 #include "UserFileBuilder.h"
 #include "rexx/MacroFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -16,6 +16,7 @@
 #include <map>
 
 using namespace zarn;
+using zarn::test::RunResult;
 
 namespace {
 
@@ -106,24 +107,6 @@ void PrintTo(const Example& e, std::ostream* os) {
     *os << "guide line " << e.line;
 }
 
-struct RunResult {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-RunResult runIn(const QString& dir, const QString& program, const QStringList& args,
-                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-
 class GuideExample : public ::testing::TestWithParam<Example> {
 protected:
     QTemporaryDir dir;
@@ -142,7 +125,8 @@ TEST_P(GuideExample, RunsAsTheGuideSays) {
     const Example& e = GetParam();
     if (e.kind != Example::Kind::Shell) {
         ASSERT_TRUE(test::writeFile(QDir(board).filePath("example.cmd"), e.source));
-        const RunResult r = runIn(board, QStringLiteral(ZARNPM_RUN_PATH), {"example.cmd"});
+        const RunResult r =
+            test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), {"example.cmd"}, board);
         const QByteArray where = "guide line " + QByteArray::number(e.line) + ": " + e.source;
         static const QRegularExpression rexxError(QStringLiteral("^REXX error (\\d+)$"));
         const QRegularExpressionMatch m =
@@ -172,7 +156,8 @@ TEST_P(GuideExample, RunsAsTheGuideSays) {
         QString command = step.command;
         command.replace(QStringLiteral("/usr/share/zarnpm"), QStringLiteral(ZARN_SAMPLES));
         command.replace(QStringLiteral("/bbs/max"), board);
-        const RunResult r = runIn(board, QStringLiteral("/bin/bash"), {"-c", command}, env);
+        const RunResult r =
+            test::runProgram(QStringLiteral("/bin/bash"), {"-c", command}, board, {}, env);
         const QByteArray where =
             "guide line " + QByteArray::number(e.line) + ": " + step.command.toUtf8();
         EXPECT_EQ(r.status, 0) << where.constData() << "\n" << r.err.constData();

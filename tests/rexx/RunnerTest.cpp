@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "SampleBoard.h"
 #include "UserFileBuilder.h"
 
@@ -17,15 +18,10 @@
 
 using namespace zarn;
 using namespace std::chrono_literals;
+using zarn::test::RunResult;
 using zarn::test::UserFileBuilder;
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 // The runner in a directory of its own, holding USER.BBS with three users.
 class Runner : public ::testing::Test {
@@ -49,15 +45,7 @@ protected:
     }
 
     RunResult run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(ZARNPM_RUN_PATH), args);
-        EXPECT_TRUE(p.waitForStarted());
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                p.readAllStandardOutput(), p.readAllStandardError()};
+        return test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), args, dir.path(), input);
     }
 };
 

@@ -62,6 +62,36 @@ TEST_F(PackTest, DropsFlaggedUsersAndClearsTheirSlots) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no stray new file
 }
 
+TEST_F(PackTest, ManyAreasAreAllClearedWhenTheFilesAreSharedOut) {
+    // Enough lastread files for the clearing to be shared among helper threads.
+    UserFileBuilder b;
+    b.add("Kept").set(field::lastReadPtr, 1);
+    UserRecord gone = b.add("Gone");
+    gone.set(field::lastReadPtr, 3);
+    gone.set(field::flags, bit::del);
+    load(b);
+    std::vector<AreaRecord> areas;
+    for (int k = 0; k < 64; ++k) {
+        const QString name = QStringLiteral("area%1").arg(k);
+        areas.push_back(k % 2 ? baseFileArea(name, counting(24))
+                              : directoryArea(name, counting(24)));
+    }
+    writeAreas(areas);
+
+    packUsers(state);
+
+    ASSERT_TRUE(ui.shown.empty());
+    for (int k = 0; k < 64; ++k) {
+        const QString name = QStringLiteral("area%1").arg(k);
+        QByteArray expected = counting(24);
+        if (k % 2)
+            expected.replace(12, 4, QByteArray(4, '\0'));
+        else
+            expected.replace(6, 2, QByteArray(2, '\0'));
+        EXPECT_EQ(readFile(path(k % 2 ? name + ".sql" : name + "/LASTREAD.BBS")), expected) << k;
+    }
+}
+
 TEST_F(PackTest, FindsLastreadFilesWhateverTheirCaseAndJoinsPathsOnce) {
     UserFileBuilder b;
     b.add("Kept");
