@@ -110,6 +110,21 @@ void GuiOperator::commandStateChanged(bool modified, bool anyDeleted) {
     });
 }
 
+void GuiOperator::updateRows(UserRows rows) {
+    callOnGuiThread(&m_list,
+                    [this, r = std::move(rows)]() mutable { m_list.updateRows(std::move(r)); });
+}
+
+bool GuiOperator::appendRows(UserRows rows) {
+    callOnGuiThread(&m_list,
+                    [this, r = std::move(rows)]() mutable { m_list.appendRows(std::move(r)); });
+    return true;
+}
+
+void GuiOperator::showStatusMessage(const QString& text) {
+    callOnGuiThread(&m_window, [this, text] { m_window.showStatusMessage(text); });
+}
+
 void GuiOperator::statusChanged(const EditorStatus& status) {
     callOnGuiThread(&m_window, [this, status] { m_window.applyStatus(status); });
 }

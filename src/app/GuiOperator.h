@@ -25,6 +25,9 @@ public:
     bool fillRows(UserRows rows) override;
     void removeAllRows() override;
     void redrawRows(UserRows changed) override;
+    void updateRows(UserRows rows) override;
+    bool appendRows(UserRows rows) override;
+    void showStatusMessage(const QString& text) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;

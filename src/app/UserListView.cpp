@@ -213,6 +213,14 @@ void UserListView::redrawRows(UserRows changed) {
     m_model->updateRows(changed);
 }
 
+void UserListView::updateRows(UserRows rows) {
+    m_model->replaceRows(rows);
+}
+
+void UserListView::appendRows(UserRows rows) {
+    m_model->appendRows(rows);
+}
+
 std::optional<std::uint32_t> UserListView::firstSelectedRow() const {
     int first = -1;
     for (const QModelIndex& i : m_selection->selectedIndexes())

@@ -43,6 +43,8 @@ public:
     bool fillRows(UserRows rows);
     void removeAllRows();
     void redrawRows(UserRows changed);
+    void updateRows(UserRows rows);
+    void appendRows(UserRows rows);
     std::optional<std::uint32_t> firstSelectedRow() const;
     bool revealAndSelectUser(std::uint32_t index);
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) const;

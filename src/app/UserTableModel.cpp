@@ -131,6 +131,21 @@ void UserTableModel::updateRows(const UserRows& changed) {
         Q_EMIT dataChanged(index(int(first), 0), index(int(last), ColumnCount - 1));
 }
 
+void UserTableModel::replaceRows(const UserRows& rows) {
+    const auto [first, last] = m_rows.update(rows, true);
+    if (first >= 0)
+        Q_EMIT dataChanged(index(int(first), 0), index(int(last), ColumnCount - 1));
+}
+
+void UserTableModel::appendRows(const UserRows& rows) {
+    if (rows.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.append(rows);
+    endInsertRows();
+}
+
 std::optional<int> UserTableModel::findPrefix(const QString& prefix) const {
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         if (m_rows.shownStartsWith(r, UserRows::Shown::Name, prefix) ||

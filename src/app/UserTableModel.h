@@ -44,6 +44,9 @@ public:
     void clear();
     // The rows of the users in `changed` take their texts, Del marks and Priv labels.
     void updateRows(const UserRows& changed);
+    // Whole rows of users whose record changed behind the list, and rows of users added.
+    void replaceRows(const UserRows& rows);
+    void appendRows(const UserRows& rows);
 
     const UserRows& rows() const { return m_rows; }
     // The text a cell shows (its DisplayRole).

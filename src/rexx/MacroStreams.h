@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 namespace zarn {
 
 // While it lives, the process's standard input and output are two pipes: what the macro writes
@@ -16,8 +18,14 @@ public:
     // False when the pipes could not be made; the handles are then left alone.
     bool isOpen() const { return m_outputRead >= 0; }
     int outputFd() const { return m_outputRead; }
-    // Never blocks: a line the macro does not take while the pipe is full is dropped.
+    // Never blocks: a write the macro does not take while the pipe is full fails.
     int inputFd() const { return m_inputWrite; }
+    // The handles 1 and 0 as they were before.
+    int originalOutputFd() const { return m_savedOut; }
+    int originalInputFd() const { return m_savedIn; }
+    // Hands the input end over to the caller, who closes it to let the macro read an end of
+    // file.
+    int releaseInput() { return std::exchange(m_inputWrite, -1); }
 
 private:
     int m_outputRead = -1;

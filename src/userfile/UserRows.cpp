@@ -108,7 +108,13 @@ std::ptrdiff_t UserRows::rowOfUser(std::uint32_t index) const {
     return -1;
 }
 
-std::pair<std::ptrdiff_t, std::ptrdiff_t> UserRows::update(const UserRows& changed) {
+void UserRows::append(const UserRows& more) {
+    reserve(size() + more.size(), std::size_t(m_texts.size() + more.m_texts.size()));
+    for (std::size_t k = 0; k < more.size(); ++k)
+        append(more.row(k), more.textsOf(k));
+}
+
+std::pair<std::ptrdiff_t, std::ptrdiff_t> UserRows::update(const UserRows& changed, bool whole) {
     std::ptrdiff_t first = -1, last = -1;
     for (std::size_t k = 0; k < changed.size(); ++k) {
         const UserRow& from = changed.row(k);
@@ -116,13 +122,14 @@ std::pair<std::ptrdiff_t, std::ptrdiff_t> UserRows::update(const UserRows& chang
         if (r < 0)
             continue;
         Stored& s = m_rows[std::size_t(r)];
-        s.fixed.deleted = from.deleted;
-        s.fixed.priv = from.priv;
-        s.fixed.keys = from.keys;
-        storeTexts(s,
-                   {changed.text(k, Name), changed.text(k, Alias), changed.text(k, Phone),
-                    changed.text(k, Location)},
-                   true);
+        if (whole) {
+            s.fixed = from;
+        } else {
+            s.fixed.deleted = from.deleted;
+            s.fixed.priv = from.priv;
+            s.fixed.keys = from.keys;
+        }
+        storeTexts(s, changed.textsOf(k), true);
         first = first < 0 ? r : std::min(first, r);
         last = std::max(last, r);
     }

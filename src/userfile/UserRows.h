@@ -51,8 +51,11 @@ public:
     // The row of user `index`, or -1.
     std::ptrdiff_t rowOfUser(std::uint32_t index) const;
     // Takes the texts, Del mark and Priv label of every user in `changed`; the copies taken at
-    // the fill stay. Answers the first and last row changed, or {-1, -1}.
-    std::pair<std::ptrdiff_t, std::ptrdiff_t> update(const UserRows& changed);
+    // the fill stay unless `whole` (the row is then as if filled anew). Answers the first and
+    // last row changed, or {-1, -1}.
+    std::pair<std::ptrdiff_t, std::ptrdiff_t> update(const UserRows& changed, bool whole = false);
+    // Appends every row of `more`.
+    void append(const UserRows& more);
 
 private:
     struct Stored {
@@ -62,6 +65,9 @@ private:
     };
     std::size_t textBytes(const Stored& s) const;
     void storeTexts(Stored& s, const Texts& texts, bool inPlace);
+    Texts textsOf(std::size_t r) const {
+        return {text(r, Name), text(r, Alias), text(r, Phone), text(r, Location)};
+    }
     void compact();
 
     std::vector<Stored> m_rows;

@@ -46,6 +46,20 @@ void RecordingOperator::redrawRows(UserRows changed) {
     rows.update(changed);
 }
 
+void RecordingOperator::updateRows(UserRows changed) {
+    ++updates;
+    rows.update(changed, true);
+}
+
+bool RecordingOperator::appendRows(UserRows added) {
+    rows.append(added);
+    return true;
+}
+
+void RecordingOperator::showStatusMessage(const QString& text) {
+    statusMessages.push_back(text);
+}
+
 bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
     if (index >= rows.size())
         return false;

@@ -27,6 +27,8 @@ public:
     int removals = 0;
     int redraws = 0;       // calls of redrawRows
     int redrawnRows = 0;   // rows they carried
+    int updates = 0;
+    QStringList statusMessages;
     bool failFill = false;
     std::optional<std::uint32_t> selected;
     std::vector<std::uint32_t> selection; // several selected rows; empty: `selected` alone
@@ -40,6 +42,9 @@ public:
     bool fillRows(UserRows newRows) override;
     void removeAllRows() override;
     void redrawRows(UserRows changed) override;
+    void updateRows(UserRows changed) override;
+    bool appendRows(UserRows added) override;
+    void showStatusMessage(const QString& text) override;
     std::optional<std::uint32_t> firstSelectedRow() override {
         return selection.empty() ? selected : std::optional(selection.front());
     }
