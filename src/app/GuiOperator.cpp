@@ -170,7 +170,7 @@ void GuiOperator::closeOutput(const QString& outcome) {
 std::optional<Settings> GuiOperator::editSettings(const Settings& current) {
     return runOnGuiThread(&m_window, [this, current]() -> std::optional<Settings> {
         SettingsDialog dialog(current, &m_window);
-        installDialogHelp(&dialog, help::kSettings);
+        installDialogHelp(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.values();
