@@ -47,16 +47,15 @@ void showMergedRows(UserFile& state, const DiskMerge& merge, std::size_t usersBe
     if (!ui)
         return;
     if (!merge.updated.empty() && ui->hasListView()) {
-        std::vector<UserRow> rows;
-        rows.reserve(merge.updated.size());
+        UserRows rows;
         for (std::uint32_t i : merge.updated)
-            rows.push_back(userRow(state, i));
+            appendUserRow(rows, state, i);
         ui->updateRows(std::move(rows));
     }
     if (merge.appended && ui->hasListView()) {
-        std::vector<UserRow> rows;
+        UserRows rows;
         for (std::size_t i = usersBefore; i < state.userCount; ++i)
-            rows.push_back(userRow(state, i));
+            appendUserRow(rows, state, i);
         if (!ui->appendRows(std::move(rows))) {
             ui->removeAllRows();
             fillUserView(state);
