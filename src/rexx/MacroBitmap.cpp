@@ -118,8 +118,8 @@ QImage loadSingleBitmap(QByteArrayView b) {
     if (l->colorsUsed > fullPalette)
         return {};
     const std::uint32_t colors = l->colorsUsed ? l->colorsUsed : fullPalette;
-    const std::int64_t paletteEnd = kFileHeader + std::int64_t(l->headerSize) +
-                                    std::int64_t(colors) * l->paletteEntry;
+    const std::int64_t paletteEnd =
+        kFileHeader + std::int64_t(l->headerSize) + std::int64_t(colors) * l->paletteEntry;
 
     const std::int64_t stride = (std::int64_t(l->width) * l->bitCount + 31) / 32 * 4;
     const std::int64_t bitsSize = stride * l->height;
