@@ -113,6 +113,21 @@ void GuiOperator::commandStateChanged(bool modified, bool anyDeleted) {
     });
 }
 
+void GuiOperator::updateRows(std::vector<UserRow> rows) {
+    callOnGuiThread(&m_list,
+                    [this, r = std::move(rows)]() mutable { m_list.updateRows(std::move(r)); });
+}
+
+bool GuiOperator::appendRows(std::vector<UserRow> rows) {
+    callOnGuiThread(&m_list,
+                    [this, r = std::move(rows)]() mutable { m_list.appendRows(std::move(r)); });
+    return true;
+}
+
+void GuiOperator::showStatusMessage(const QString& text) {
+    callOnGuiThread(&m_window, [this, text] { m_window.showStatusMessage(text); });
+}
+
 void GuiOperator::statusChanged(const EditorStatus& status) {
     callOnGuiThread(&m_window, [this, status] { m_window.applyStatus(status); });
 }
@@ -154,7 +169,7 @@ void GuiOperator::closeOutput(const QString& outcome) {
 std::optional<Settings> GuiOperator::editSettings(const Settings& current) {
     return runOnGuiThread(&m_window, [this, current]() -> std::optional<Settings> {
         SettingsDialog dialog(current, &m_window);
-        installDialogHelp(&dialog, help::kSettings);
+        installDialogHelp(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.values();

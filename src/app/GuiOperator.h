@@ -26,6 +26,9 @@ public:
     void removeAllRows() override;
     void redrawRow(std::uint32_t index, const RowTexts& texts) override;
     void redrawAllRows(std::vector<RowTexts> texts) override;
+    void updateRows(std::vector<UserRow> rows) override;
+    bool appendRows(std::vector<UserRow> rows) override;
+    void showStatusMessage(const QString& text) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;

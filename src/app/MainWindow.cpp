@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -475,6 +476,11 @@ void MainWindow::applyStatus(const EditorStatus& status) {
         action->setText(text);
     }
     Q_EMIT statusChanged();
+}
+
+void MainWindow::showStatusMessage(const QString& text) {
+    constexpr int kShownMs = 15000;
+    statusBar()->showMessage(text, kShownMs);
 }
 
 void MainWindow::refreshFileMenu() {

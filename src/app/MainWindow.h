@@ -57,6 +57,8 @@ public:
     // Called on this thread by the worker's operator.
     void applyCommandState(bool modified, bool anyDeleted);
     void applyStatus(const EditorStatus& status);
+    // A note in the status bar that passes after a while.
+    void showStatusMessage(const QString& text);
     const EditorStatus& status() const { return m_status; }
     void setCommandsLocked(bool locked);
     bool commandsLocked() const { return m_locked; }

@@ -217,6 +217,14 @@ void UserListView::redrawAllRows(std::vector<RowTexts> texts) {
     m_model->updateAllTexts(std::move(texts));
 }
 
+void UserListView::updateRows(std::vector<UserRow> rows) {
+    m_model->updateRows(std::move(rows));
+}
+
+void UserListView::appendRows(std::vector<UserRow> rows) {
+    m_model->appendRows(std::move(rows));
+}
+
 std::optional<std::uint32_t> UserListView::firstSelectedRow() const {
     int first = -1;
     for (const QModelIndex& i : m_selection->selectedIndexes())

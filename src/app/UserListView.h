@@ -44,6 +44,8 @@ public:
     void removeAllRows();
     void redrawRow(std::uint32_t index, const RowTexts& texts);
     void redrawAllRows(std::vector<RowTexts> texts);
+    void updateRows(std::vector<UserRow> rows);
+    void appendRows(std::vector<UserRow> rows);
     std::optional<std::uint32_t> firstSelectedRow() const;
     bool revealAndSelectUser(std::uint32_t index);
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) const;

@@ -39,6 +39,34 @@ std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) 
     return done;
 }
 
+std::optional<QByteArray> readWholeFile(const QByteArray& path) {
+    const int fd = openRegularFileForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        // One more byte than the size, to see a file that grew meanwhile to its end.
+        QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        std::int64_t got = readFully(fd, data.data(), data.size());
+        while (got == data.size()) { // it grew: read on
+            data.resize(data.size() * 2);
+            const std::int64_t more = readFully(fd, data.data() + got, data.size() - got);
+            if (more < 0) {
+                got = -1;
+                break;
+            }
+            got += more;
+        }
+        if (got >= 0) {
+            data.truncate(qsizetype(got));
+            bytes = std::move(data);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 bool haltSignalPending() {
     sigset_t pending;
     if (sigpending(&pending) != 0)
