@@ -1,6 +1,8 @@
 #include "rexx/MacroBitmap.h"
 
-#include <QFile>
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
+
 #include <QtEndian>
 
 #include <cstdint>
@@ -150,14 +152,13 @@ QImage loadMacroBitmap(QByteArrayView file) {
 }
 
 QImage loadMacroBitmap(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
     // Only pictures are read whole; a longer file is none.
     constexpr qint64 kLargestFile = 16 << 20;
-    if (file.size() > kLargestFile)
+    const std::optional<QByteArray> bytes =
+        path.isEmpty() ? std::nullopt : readWholeFile(nativePath(path), kLargestFile);
+    if (!bytes)
         return {};
-    return loadMacroBitmap(QByteArrayView(file.readAll()));
+    return loadMacroBitmap(QByteArrayView(*bytes));
 }
 
 } // namespace zarn

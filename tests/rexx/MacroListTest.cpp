@@ -1,12 +1,15 @@
 #include "rexx/MacroList.h"
 #include "RecordingOperator.h"
 #include "UserFileBuilder.h"
+#include "rexx/MacroBitmap.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zarn;
 
@@ -164,6 +167,18 @@ TEST(MacroListFile, AMissingListGivesNoMacros) {
     for (const MacroSlot& s : slots)
         EXPECT_TRUE(s.path.isEmpty());
     EXPECT_EQ(ui.beeps, 0);
+}
+
+TEST(MacroListFile, AFifoInThePlaceOfTheListOrAPictureIsNotWaitedOn) {
+    QTemporaryDir dir;
+    const QString list = dir.filePath("ZARNPM.RXD");
+    const QString picture = dir.filePath("slot.bmp");
+    ASSERT_EQ(::mkfifo(list.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(picture.toLocal8Bit().constData(), 0600), 0);
+    test::RecordingOperator ui;
+    for (const MacroSlot& s : loadMacroList(list, &ui))
+        EXPECT_TRUE(s.path.isEmpty());
+    EXPECT_TRUE(loadMacroBitmap(picture).isNull());
 }
 
 } // namespace
