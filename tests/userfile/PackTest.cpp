@@ -58,7 +58,7 @@ TEST_F(PackTest, DropsFlaggedUsersAndClearsTheirSlots) {
     EXPECT_EQ(state.anyDeleted, 0);
     EXPECT_EQ(state.image, packed);
     ASSERT_EQ(ui.rows.size(), 2u);
-    EXPECT_EQ(ui.rows[1].texts.name, "Third");
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Name), "Third");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no stray new file
 }
 

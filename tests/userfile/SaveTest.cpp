@@ -154,7 +154,7 @@ TEST_F(SaveTest, ToggleDelFlipsOnlyTheDelBitAndRedrawsTheRow) {
     EXPECT_EQ(state.anyDeleted, 1);
     EXPECT_EQ(state.modified, 1);
     EXPECT_EQ(ui.redraws, 1);
-    EXPECT_EQ(ui.rows[1].texts.del, QString::fromUtf8("-√-"));
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Del), QString::fromUtf8("-√-"));
 
     toggleDelFlag(state);
     EXPECT_EQ(state.record(1).get(field::flags), 0x8002);
@@ -162,7 +162,7 @@ TEST_F(SaveTest, ToggleDelFlipsOnlyTheDelBitAndRedrawsTheRow) {
     EXPECT_EQ(state.anyDeleted, 0);
     EXPECT_EQ(state.entries[1].changed, 1);
     EXPECT_EQ(state.modified, 1);
-    EXPECT_TRUE(ui.rows[1].texts.del.isEmpty());
+    EXPECT_TRUE(ui.rows.shown(1, UserRows::Shown::Del).isEmpty());
 }
 
 TEST_F(SaveTest, ToggleDelWithoutSelectionDoesNothing) {
