@@ -98,16 +98,16 @@ TEST_F(Runner, SayAndPullConvertBetweenTheCodePageAndTheLocale) {
     const QString echo = macro("say ZRN_QueryName(0)\nparse pull line\n"
                                "say c2x(line) ZRN_QueryIndex(word(line, 1))\n"
                                "say 'tab'd2c(9)'esc'd2c(27)'[1m box' d2c(201)d2c(205)d2c(187)");
-    const RunResult r = run({QStringLiteral("--user-file"), userFile, echo},
-                            "M\xC3\xBCller \xE2\x82\xAC\n");
+    const RunResult r =
+        run({QStringLiteral("--user-file"), userFile, echo}, "M\xC3\xBCller \xE2\x82\xAC\n");
     EXPECT_EQ(r.status, 0) << r.err.constData();
     // A character the code page lacks (the euro) reaches the macro as "?".
     EXPECT_EQ(QString::fromUtf8(r.out),
               QStringLiteral("M\u00FCller\n4D816C6C6572203F 0\ntab\tesc\x1B[1m box "
                              "\u2554\u2550\u2557\n"));
 
-    const RunResult raw = run({QStringLiteral("--raw"), QStringLiteral("--user-file"), userFile, echo},
-                              "M\x81ller\n");
+    const RunResult raw = run(
+        {QStringLiteral("--raw"), QStringLiteral("--user-file"), userFile, echo}, "M\x81ller\n");
     EXPECT_EQ(raw.status, 0) << raw.err.constData();
     EXPECT_EQ(raw.out, "M\x81ller\n4D816C6C6572 0\ntab\tesc\x1B[1m box \xC9\xCD\xBB\n");
 }

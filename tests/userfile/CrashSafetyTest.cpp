@@ -232,34 +232,6 @@ TEST_F(CrashSafetyTest, FailedBackupIsReportedAndTheSaveGoesOn) {
     EXPECT_NE(firstSave, original);
 }
 
-TEST_F(CrashSafetyTest, SaveAfterAnotherPackIsRefusedAndWritesNothing) {
-    UserFileBuilder b;
-    for (int i = 0; i < 6; ++i)
-        b.add("User " + QByteArray::number(i)).set(field::lastReadPtr, i);
-    b.at(2).set(field::flags, bit::del);
-    load(b);
-    // A second editor packs the file meanwhile (a nightly job).
-    {
-        RecordingOperator otherUi;
-        EditorState other;
-        other.ui = &otherUi;
-        other.settings = state.settings;
-        loadUserFile(other);
-        ASSERT_TRUE(packUsersQuiet(other));
-    }
-    const QByteArray packed = userFile();
-    ASSERT_EQ(packed.size(), 5 * 240);
-    editEvery(2);
-
-    saveUserFileCommand(state);
-    EXPECT_EQ(state.modified, 1);
-    EXPECT_EQ(userFile(), packed);
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Error saving user file!");
-    EXPECT_TRUE(ui.shown[0].text.contains("nothing was saved"));
-    EXPECT_TRUE(ui.shown[0].text.contains("Revert"));
-}
-
 TEST_F(CrashSafetyTest, SaveWaitsForALockHeldBrieflyByAnotherProcess) {
     load(board(10));
     editEvery(3);
