@@ -158,8 +158,15 @@ void packUsers(UserFile& state, const Settings& settings,
 
 bool packUsersQuiet(UserFile& state, const Settings& settings,
                     const std::vector<LastReadFile>& lastReads) {
-    if (boardActive(settings))
+    if (boardActive(settings)) {
+        state.lastStore.clear();
+        state.lastStore.error =
+            QStringLiteral("the board is active (a node flag ACTIVE??.BBS is in %1); the user "
+                           "file was not packed")
+                .arg(settings.maxDir);
+        warnStoreReport(state, true);
         return false;
+    }
     const PackResult result = writePackedFile(state, settings.userBbs, lastReads);
     warnStoreReport(state, result != PackResult::Packed);
     if (result != PackResult::Packed)

@@ -194,6 +194,28 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"user file is a FIFO", {"--user-file", "{FIFO}", "{MACRO}"}},
                       UnusableCase{"profile is a FIFO", {"--profile", "{FIFO}", "{MACRO}"}}));
 
+TEST_F(Runner, AFailedLoadSaysWhyInTheSystemsWords) {
+    const QString fifo = dir.filePath(QStringLiteral("FIFO"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString missing = dir.filePath(QStringLiteral("NOSUCH.BBS"));
+    const std::pair<QString, const char*> cases[] = {
+        {missing, "NOSUCH.BBS: No such file or directory"},
+        {fifo, "FIFO: not a regular file"},
+        {dir.path(), ": not a regular file"},
+    };
+    for (const auto& [users, reason] : cases) {
+        const RunResult r = run({QStringLiteral("--user-file"), users, macro("say 'ran'")});
+        EXPECT_EQ(r.status, 66) << reason;
+        EXPECT_TRUE(r.err.contains("cannot load the user file")) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(reason)) << r.err.constData();
+    }
+    const RunResult areas = run({QStringLiteral("--user-file"), userFile, QStringLiteral("--areas"),
+                                 missing, macro("say 'ran'")});
+    EXPECT_EQ(areas.status, 0);
+    EXPECT_TRUE(areas.err.contains("NOSUCH.BBS: No such file or directory"))
+        << areas.err.constData();
+}
+
 TEST_F(Runner, AreaDataInAFifoIsReportedAndTheMacroStillRuns) {
     const QString fifo = dir.filePath(QStringLiteral("AREA.DAT"));
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);

@@ -315,6 +315,8 @@ TEST_F(PackTest, ActiveBoardRefusesBothForms) {
 
     EXPECT_FALSE(packUsersQuiet(state));
     EXPECT_TRUE(ui.shown.empty());
+    ASSERT_EQ(ui.warnings.size(), 1); // the runner's standard error says why
+    EXPECT_TRUE(ui.warnings[0].contains("the board is active")) << qPrintable(ui.warnings[0]);
     packUsers(state);
     EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM Professional|Maximus activity detected, "
                                          "operation not completed.\n\n"});

@@ -256,11 +256,13 @@ int run(int argc, char** argv) {
     state.containerTitle = QStringLiteral("Using: ") + state.settings.userBbs;
     state.ui = &op;
     state.filesDirectory = filesDirectory;
-    loadUserFile(state);
+    const bool loaded = loadUserFile(state);
     if (haltSignalPending())
         return kHalted;
-    if (op.errorsShown() > 0)
+    if (!loaded) {
+        warn(QStringLiteral("cannot load the user file %1").arg(state.lastStore.error));
         return kCannotUse;
+    }
     loadAreasForMacroRun(state);
 
     if (haltSignalPending())
