@@ -27,6 +27,7 @@ public:
     void redrawRow(std::uint32_t index, const RowTexts& texts) override;
     void redrawAllRows(std::vector<RowTexts> texts) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
+    std::vector<std::uint32_t> selectedRows() override;
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;

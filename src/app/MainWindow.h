@@ -14,6 +14,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QToolButton;
 
 namespace zarn {
@@ -56,6 +57,8 @@ public:
     // Called on this thread by the worker's operator.
     void applyCommandState(bool modified, bool anyDeleted);
     void applyStatus(const EditorStatus& status);
+    // The status bar: users shown of all, selected, flagged for deletion, unsaved changes.
+    void showStatus();
     const EditorStatus& status() const { return m_status; }
     void setCommandsLocked(bool locked);
     bool commandsLocked() const { return m_locked; }
@@ -88,6 +91,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildStatusBar();
     void buildToolBar(QWidget* strip);
     void addMenuItem(QMenu* menu, int id, const QString& text, QList<QKeySequence> keys = {});
     void disableFileCommandsUntilLoaded();
@@ -118,6 +122,10 @@ private:
     bool m_tearingDown = false;
     int m_stateUpdates = 0;
     EditorStatus m_status;
+    QLabel* m_shownLabel = nullptr;
+    QLabel* m_selectedLabel = nullptr;
+    QLabel* m_flaggedLabel = nullptr;
+    QLabel* m_changesLabel = nullptr;
 };
 
 } // namespace zarn

@@ -1,5 +1,7 @@
 #include "app/UserTableModel.h"
 
+#include "app/UserListProxy.h"
+
 #include "userfile/Dates.h"
 
 #include <QDate>
@@ -46,6 +48,22 @@ QString shortTimeFormatWithSeconds() {
     return format;
 }
 
+// The order of the number, date and time columns; the text columns are ordered by their text.
+QVariant sortValue(const UserRow& row, int column) {
+    switch (column) {
+    case UserTableModel::Number:
+        return qulonglong(row.index);
+    case UserTableModel::Calls:
+        return qulonglong(row.calls);
+    case UserTableModel::LastCallDate:
+        return qulonglong(row.lastCallDate) << 16 | row.lastCallTime;
+    case UserTableModel::LastCallTime:
+        return qulonglong(row.lastCallTime);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 UserTableModel::UserTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -75,6 +93,8 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
+    if (role == kSortRole)
+        return sortValue(m_rows[std::size_t(index.row())], column);
     if (role != Qt::DisplayRole)
         return {};
     const UserRow& row = m_rows[std::size_t(index.row())];
