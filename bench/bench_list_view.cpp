@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
     theBoard = std::make_unique<Board>();
     zarn::bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("filter keystroke / contains pass", "BM_FilterKeystroke",
-                        "BM_ContainsPass", "at most 2x");
+    reporter.printRatio("filter keystroke / contains pass", "BM_FilterKeystroke", "BM_ContainsPass",
+                        "at most 2x");
     reporter.printRatio("heading sort / sorting the texts", "BM_HeadingSort", "BM_SortTexts",
                         "at most 3x");
     benchmark::Shutdown();

@@ -21,13 +21,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QLabel>
-#include <QLocale>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -474,9 +474,9 @@ void MainWindow::showStatus() {
     const int total = m_list->totalCount();
     const int shown = m_list->shownCount();
     const QString users = total == 1 ? QStringLiteral("user") : QStringLiteral("users");
-    m_shownLabel->setText(shown == total
-                              ? QStringLiteral("%1 %2").arg(number(total), users)
-                              : QStringLiteral("%1 of %2 %3").arg(number(shown), number(total), users));
+    m_shownLabel->setText(
+        shown == total ? QStringLiteral("%1 %2").arg(number(total), users)
+                       : QStringLiteral("%1 of %2 %3").arg(number(shown), number(total), users));
     m_selectedLabel->setText(QStringLiteral("%1 selected").arg(number(m_list->selectedCount())));
     m_flaggedLabel->setText(
         QStringLiteral("%1 flagged for deletion").arg(number(int(m_status.flagged))));

@@ -41,8 +41,7 @@ void UserListProxy::setSourceModel(QAbstractItemModel* source) {
         connect(source, &QAbstractItemModel::rowsInserted, this, after);
         connect(source, &QAbstractItemModel::rowsRemoved, this, after);
         connect(source, &QAbstractItemModel::rowsMoved, this, after);
-        connect(source, &QAbstractItemModel::dataChanged, this,
-                &UserListProxy::sourceDataChanged);
+        connect(source, &QAbstractItemModel::dataChanged, this, &UserListProxy::sourceDataChanged);
         connect(source, &QAbstractItemModel::headerDataChanged, this,
                 &QAbstractItemModel::headerDataChanged);
     }
@@ -181,8 +180,8 @@ void UserListProxy::buildStaleHaystacks() {
 }
 
 QByteArrayView UserListProxy::haystack(int sourceRow) const {
-    return QByteArrayView(m_haystacks).sliced(m_haystackAt[std::size_t(sourceRow)],
-                                              m_haystackLength[std::size_t(sourceRow)]);
+    return QByteArrayView(m_haystacks)
+        .sliced(m_haystackAt[std::size_t(sourceRow)], m_haystackLength[std::size_t(sourceRow)]);
 }
 
 std::vector<int> UserListProxy::filtered(const std::vector<int>& candidates) {
@@ -221,7 +220,8 @@ void UserListProxy::sort(int column, Qt::SortOrder order) {
         if (numbers) {
             std::vector<qulonglong> keys(static_cast<std::size_t>(rows));
             for (int r = 0; r < rows; ++r)
-                keys[std::size_t(r)] = sourceModel()->index(r, column).data(kSortRole).toULongLong();
+                keys[std::size_t(r)] =
+                    sourceModel()->index(r, column).data(kSortRole).toULongLong();
             std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
                 return down ? keys[std::size_t(b)] < keys[std::size_t(a)]
                             : keys[std::size_t(a)] < keys[std::size_t(b)];

@@ -22,10 +22,10 @@ static_assert(UserTableModel::ColumnCount == kListColumnCount);
 
 UserListView::UserListView(QWidget* parent)
     : QWidget(parent), m_model(new UserTableModel(this)),
-      m_proxy(new UserListProxy({UserTableModel::RealName, UserTableModel::Alias,
-                                 UserTableModel::Phone, UserTableModel::Location,
-                                 UserTableModel::Priv},
-                                this)),
+      m_proxy(
+          new UserListProxy({UserTableModel::RealName, UserTableModel::Alias, UserTableModel::Phone,
+                             UserTableModel::Location, UserTableModel::Priv},
+                            this)),
       m_selection(nullptr), m_filter(new QLineEdit(this)), m_title(new QLabel(this)),
       m_splitter(new QSplitter(Qt::Horizontal, this)) {
     m_proxy->setSourceModel(m_model);
@@ -352,8 +352,10 @@ std::optional<std::uint32_t> UserListView::searchString(const QString& prefix) c
     for (int r = 0; r < m_proxy->rowCount(); ++r) {
         const int source = m_proxy->sourceRowAt(r);
         for (const int column : {UserTableModel::RealName, UserTableModel::Alias}) {
-            if (m_model->index(source, column).data().toString().startsWith(prefix,
-                                                                             Qt::CaseInsensitive))
+            if (m_model->index(source, column)
+                    .data()
+                    .toString()
+                    .startsWith(prefix, Qt::CaseInsensitive))
                 return m_model->userAt(source);
         }
     }

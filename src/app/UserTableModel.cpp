@@ -105,10 +105,10 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
         return QString::number(row.calls);
     case LastCallDate:
         return isNeverCalled(row.lastCallDate, row.lastCallTime) ? QString()
-                                                                  : dateText(row.lastCallDate);
+                                                                 : dateText(row.lastCallDate);
     case LastCallTime:
         return isNeverCalled(row.lastCallDate, row.lastCallTime) ? QString()
-                                                                  : timeText(row.lastCallTime);
+                                                                 : timeText(row.lastCallTime);
     default:
         return textOf(row.texts, column);
     }

@@ -38,12 +38,12 @@ public:
 // Name, number, location, Priv.
 std::vector<QStringList> board() {
     return {
-        {"M\u00fcller", "10", "K\u00f6ln", "NORMAL/"},    // 0
-        {"M\u00dcLLER", "2", "Berlin", "NORMAL/A"},       // 1
-        {"Muller", "2", "Bern", "SYSOP/AB"},              // 2
-        {"\u00c4ngel", "33", "", "TWIT/"},                // 3
-        {"smith", "2", "Smithfield, 555", "NORMAL/"},     // 4
-        {"Smithers", "100", "555 Main St", "WORTHY/12"},  // 5
+        {"M\u00fcller", "10", "K\u00f6ln", "NORMAL/"},   // 0
+        {"M\u00dcLLER", "2", "Berlin", "NORMAL/A"},      // 1
+        {"Muller", "2", "Bern", "SYSOP/AB"},             // 2
+        {"\u00c4ngel", "33", "", "TWIT/"},               // 3
+        {"smith", "2", "Smithfield, 555", "NORMAL/"},    // 4
+        {"Smithers", "100", "555 Main St", "WORTHY/12"}, // 5
     };
 }
 
@@ -71,19 +71,14 @@ TEST_F(UserListProxyTest, FilterKeepsTheRowsHoldingEveryWord) {
         std::vector<int> rows;
     };
     const Case cases[] = {
-        {"", {0, 1, 2, 3, 4, 5}},
-        {"   ", {0, 1, 2, 3, 4, 5}},
-        {"m\u00fcller", {0, 1}},        // any letter case
-        {"M\u00dcLLER", {0, 1}},
-        {"muller", {2}},                // accents as typed
-        {"\u00e4ngel", {3}},
-        {"smith", {4, 5}},              // in the name or the location
-        {"smith 555", {4, 5}},          // every word, each anywhere in the row
-        {"smith   berlin", {}},
-        {"sysop/a", {2}},               // the Priv label
-        {"ber", {1, 2}},
-        {"nothing-like-it", {}},
-        {"smith555", {}},               // not across two texts
+        {"", {0, 1, 2, 3, 4, 5}},  {"   ", {0, 1, 2, 3, 4, 5}},
+        {"m\u00fcller", {0, 1}},                      // any letter case
+        {"M\u00dcLLER", {0, 1}},   {"muller", {2}},   // accents as typed
+        {"\u00e4ngel", {3}},       {"smith", {4, 5}}, // in the name or the location
+        {"smith 555", {4, 5}},                        // every word, each anywhere in the row
+        {"smith   berlin", {}},    {"sysop/a", {2}},  // the Priv label
+        {"ber", {1, 2}},           {"nothing-like-it", {}},
+        {"smith555", {}}, // not across two texts
         {"k\u00f6ln normal", {0}},
     };
     for (const Case& c : cases) {
@@ -94,8 +89,9 @@ TEST_F(UserListProxyTest, FilterKeepsTheRowsHoldingEveryWord) {
 }
 
 TEST_F(UserListProxyTest, TypingOnAndBackGivesWhatAFreshFilterGives) {
-    const char* keystrokes[] = {"s", "sm", "smi", "smit", "smith", "smith ", "smith 5",
-                                "smith 55", "smith 5", "smith", "smi", "m", "", "mu", "m"};
+    const char* keystrokes[] = {"s",      "sm",      "smi",      "smit",    "smith",
+                                "smith ", "smith 5", "smith 55", "smith 5", "smith",
+                                "smi",    "m",       "",         "mu",      "m"};
     for (const char* text : keystrokes) {
         proxy.setFilterText(QString::fromUtf8(text));
         UserListProxy fresh({0, 2, 3});
@@ -117,7 +113,7 @@ TEST_F(UserListProxyTest, SortOrdersTheShownRowsWithTiesInFileOrder) {
         {0, Qt::DescendingOrder, {5, 4, 0, 1, 2, 3}}, // Müller and MÜLLER are equal: file order
         {1, Qt::AscendingOrder, {1, 2, 4, 0, 3, 5}},  // numbers, not texts: 2 before 10
         {1, Qt::DescendingOrder, {5, 3, 0, 1, 2, 4}},
-        {2, Qt::AscendingOrder, {3, 5, 1, 2, 0, 4}},  // the empty location first
+        {2, Qt::AscendingOrder, {3, 5, 1, 2, 0, 4}}, // the empty location first
         {-1, Qt::AscendingOrder, {0, 1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases) {
