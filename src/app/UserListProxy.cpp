@@ -85,9 +85,16 @@ QModelIndex UserListProxy::mapFromSource(const QModelIndex& sourceIndex) const {
 }
 
 QVariant UserListProxy::headerData(int section, Qt::Orientation orientation, int role) const {
-    // The headings stay when no row is shown.
-    if (orientation == Qt::Horizontal && sourceModel())
-        return sourceModel()->headerData(section, orientation, role);
+    // The headings stay when no row is shown; the column the rows are ordered by shows an
+    // arrow, up for ascending.
+    if (orientation == Qt::Horizontal && sourceModel()) {
+        const QVariant heading = sourceModel()->headerData(section, orientation, role);
+        if (role == Qt::DisplayRole && section == m_sortColumn)
+            return heading.toString() + (m_sortOrder == Qt::AscendingOrder
+                                             ? QStringLiteral(" \u25B2")
+                                             : QStringLiteral(" \u25BC"));
+        return heading;
+    }
     return QAbstractProxyModel::headerData(section, orientation, role);
 }
 
@@ -242,6 +249,7 @@ void UserListProxy::sort(int column, Qt::SortOrder order) {
     } else {
         column = -1;
     }
+    const int before = m_sortColumn;
     m_sortColumn = column;
     m_sortOrder = order;
     m_order = std::move(sorted);
@@ -253,6 +261,10 @@ void UserListProxy::sort(int column, Qt::SortOrder order) {
             rowsShown.push_back(r);
     }
     show(std::move(rowsShown));
+    const int first = std::min(before < 0 ? column : before, column < 0 ? before : column);
+    const int last = std::max(before, column);
+    if (last >= 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, std::max(first, 0), last);
 }
 
 void UserListProxy::show(std::vector<int> rows) {

@@ -89,16 +89,14 @@ UserListView::UserListView(QWidget* parent)
         m_left->verticalScrollBar()->setValue(m_right->verticalScrollBar()->value());
     });
 
-    // A click on a heading orders the rows by that column; again, the other way round.
+    // A click on a heading orders the rows by that column; again, the other way round. The
+    // arrow is part of the heading's text (UserListProxy): the style's own arrow sits at a
+    // section's right end, which the left pane's narrow view of "Real Name" does not show.
     for (QTableView* pane : {m_left, m_right}) {
         QHeaderView* header = pane->horizontalHeader();
         header->setSectionsClickable(true);
-        header->setSortIndicatorShown(true);
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-        connect(header, &QHeaderView::sortIndicatorChanged, this, &UserListView::sortByHeading);
+        connect(header, &QHeaderView::sectionClicked, this, &UserListView::sortByHeading);
     }
-    // A list filled anew shows the file's order.
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, &UserListView::showSortIndicator);
     connect(m_proxy, &UserListProxy::shownRowsChanged, this, &UserListView::countsChanged);
     connect(m_selection, &QItemSelectionModel::selectionChanged, this,
             &UserListView::countsChanged);
@@ -266,17 +264,10 @@ void UserListView::redrawAllRows(std::vector<RowTexts> texts) {
     m_model->updateAllTexts(std::move(texts));
 }
 
-void UserListView::sortByHeading(int column, Qt::SortOrder order) {
-    m_proxy->sort(column, order);
-    showSortIndicator();
-}
-
-void UserListView::showSortIndicator() {
-    for (QTableView* pane : {m_left, m_right}) {
-        QHeaderView* header = pane->horizontalHeader();
-        const QSignalBlocker blocker(header);
-        header->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
-    }
+void UserListView::sortByHeading(int column) {
+    const bool again =
+        m_proxy->sortColumn() == column && m_proxy->sortOrder() == Qt::AscendingOrder;
+    m_proxy->sort(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 std::vector<int> UserListView::selectedShownRows() const {
@@ -378,7 +369,7 @@ std::vector<QStringList> UserListView::shownTable() const {
     table.reserve(std::size_t(model->rowCount()) + 1);
     QStringList headings;
     for (int c = 0; c < model->columnCount(); ++c)
-        headings << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        headings << m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     table.push_back(headings);
     for (int r = 0; r < model->rowCount(); ++r) {
         QStringList cells;

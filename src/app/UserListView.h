@@ -85,8 +85,7 @@ private:
     QTableView* paneOf(int column) const;
     void applyNaturalColumnWidths();
     void selectFirstRow();
-    void sortByHeading(int column, Qt::SortOrder order);
-    void showSortIndicator();
+    void sortByHeading(int column);
     // The selected rows of the panes, in display order.
     std::vector<int> selectedShownRows() const;
 

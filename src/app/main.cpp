@@ -38,9 +38,9 @@ int main(int argc, char* argv[]) {
 
     QGuiApplication::setDesktopFileName(QStringLiteral("zarnpm"));
 
-    std::unique_ptr<zarn::HelpDesk> help(zarn::HelpDesk::create(zarn::helpLibraryCandidates(
-        QCoreApplication::applicationDirPath(), QStringLiteral(ZARN_DATA_FROM_BIN),
-        startDirectory)));
+    std::unique_ptr<zarn::HelpDesk> help(zarn::HelpDesk::create(
+        zarn::helpLibraryCandidates(QCoreApplication::applicationDirPath(),
+                                    QStringLiteral(ZARN_DATA_FROM_BIN), startDirectory)));
 
     zarn::MainWindow window(options);
     QObject::connect(&window, &zarn::MainWindow::ended, &app, &QCoreApplication::quit,

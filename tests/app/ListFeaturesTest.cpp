@@ -77,12 +77,14 @@ void ListFeaturesTest::filterAndHeadingSortGiveTheCsvOfWhatIsShown() {
 
     clickHeading(view, UserTableModel::RealName);
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{2, 4, 3, 0}));
-    QCOMPARE(view.leftPane()->horizontalHeader()->sortIndicatorSection(),
-             int(UserTableModel::RealName));
-    QCOMPARE(view.leftPane()->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    const auto heading = [&](int column) {
+        return view.leftPane()->model()->headerData(column, Qt::Horizontal).toString();
+    };
+    QCOMPARE(heading(UserTableModel::RealName), QString::fromUtf8("Real Name \u25B2"));
     clickHeading(view, UserTableModel::RealName);
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{0, 3, 4, 2}));
-    QCOMPARE(view.leftPane()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(heading(UserTableModel::RealName), QString::fromUtf8("Real Name \u25BC"));
+    QCOMPARE(heading(UserTableModel::Alias), QStringLiteral("Alias"));
     // The file's rows are as they were.
     QCOMPARE(view.model()->userAt(0), 0u);
 
@@ -188,13 +190,13 @@ void ListFeaturesTest::refillShowsTheFileOrderAndKeepsTheFilter() {
     clickHeading(view, UserTableModel::Calls);
     QCOMPARE(view.proxy()->sortColumn(), int(UserTableModel::Calls));
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{4, 3, 2, 0}));
-    // Both panes show the one arrow.
-    QCOMPARE(view.leftPane()->horizontalHeader()->sortIndicatorSection(),
-             int(UserTableModel::Calls));
+    QCOMPARE(view.rightPane()->model()->headerData(UserTableModel::Calls, Qt::Horizontal),
+             QString::fromUtf8("# Calls \u25B2"));
     view.removeAllRows();
     view.fillRows(board());
     QCOMPARE(view.proxy()->sortColumn(), -1);
-    QCOMPARE(view.leftPane()->horizontalHeader()->sortIndicatorSection(), -1);
+    QCOMPARE(view.rightPane()->model()->headerData(UserTableModel::Calls, Qt::Horizontal),
+             QStringLiteral("# Calls"));
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{0, 2, 3, 4}));
 }
 
