@@ -5,10 +5,14 @@
 #include "app/MainWindow.h"
 #include "app/UserListView.h"
 #include "config/SettingsDialog.h"
+#include "rexx/MacroFileDialog.h"
+#include "rexx/MacroOutputDesk.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
+
+#include <future>
+#include <memory>
 
 namespace zarn {
 namespace {
@@ -113,6 +117,21 @@ void GuiOperator::commandStateChanged(bool modified, bool anyDeleted) {
     });
 }
 
+void GuiOperator::updateRows(std::vector<UserRow> rows) {
+    callOnGuiThread(&m_list,
+                    [this, r = std::move(rows)]() mutable { m_list.updateRows(std::move(r)); });
+}
+
+bool GuiOperator::appendRows(std::vector<UserRow> rows) {
+    callOnGuiThread(&m_list,
+                    [this, r = std::move(rows)]() mutable { m_list.appendRows(std::move(r)); });
+    return true;
+}
+
+void GuiOperator::showStatusMessage(const QString& text) {
+    callOnGuiThread(&m_window, [this, text] { m_window.showStatusMessage(text); });
+}
+
 void GuiOperator::statusChanged(const EditorStatus& status) {
     callOnGuiThread(&m_window, [this, status] { m_window.applyStatus(status); });
 }
@@ -130,16 +149,26 @@ void GuiOperator::unlockCommands() {
 }
 
 std::optional<QString> GuiOperator::chooseMacroFile() {
-    return runOnGuiThread(&m_window, [this]() -> std::optional<QString> {
-        QFileDialog dialog(&m_window, QStringLiteral("Zarn/PM - Run REXX Macro"));
-        dialog.setObjectName(QStringLiteral("macroFileDialog"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({QStringLiteral("REXX macros (*.cmd *.CMD *.rex *.REX *.rexx)"),
-                               QStringLiteral("All files (*)")});
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return dialog.selectedFiles().front();
+    return runOnGuiThread(&m_window, [this] { return zarn::chooseMacroFile(&m_window); });
+}
+
+bool GuiOperator::openOutput(PendingOutput& output, int inputFd) {
+    return callOnGuiThread(&m_window,
+                           [&] { return m_window.macroOutput().open(output, inputFd); });
+}
+
+bool GuiOperator::clearOutput() {
+    return callOnGuiThread(&m_window, [this] { return m_window.macroOutput().clear(); });
+}
+
+void GuiOperator::closeOutput(const QString& outcome) {
+    // The window shows the last of the output in steps; the GUI thread never waits for this one.
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> gone = closed->get_future();
+    callOnGuiThread(&m_window, [this, outcome, closed] {
+        m_window.macroOutput().close(outcome, [closed] { closed->set_value(); });
     });
+    gone.wait();
 }
 
 std::optional<Settings> GuiOperator::editSettings(const Settings& current) {

@@ -26,6 +26,9 @@ public:
     void removeAllRows() override;
     void redrawRow(std::uint32_t index, const RowTexts& texts) override;
     void redrawAllRows(std::vector<RowTexts> texts) override;
+    void updateRows(std::vector<UserRow> rows) override;
+    bool appendRows(std::vector<UserRow> rows) override;
+    void showStatusMessage(const QString& text) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
     std::vector<std::uint32_t> selectedRows() override;
     bool revealAndSelectUser(std::uint32_t index) override;
@@ -39,6 +42,9 @@ public:
     void lockCommands() override;
     void unlockCommands() override;
     std::optional<QString> chooseMacroFile() override;
+    bool openOutput(PendingOutput& output, int inputFd) override;
+    bool clearOutput() override;
+    void closeOutput(const QString& outcome) override;
     std::optional<Settings> editSettings(const Settings& current) override;
 
     int beeps() const { return m_beeps.load(); }

@@ -12,6 +12,7 @@
 #include "app/WorkerWindow.h"
 #include "config/Profile.h"
 #include "edit/EditorState.h"
+#include "rexx/MacroOutputDesk.h"
 #include "userfile/LongOperation.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ constexpr ToolButtonSpec kToolButtons[] = {
 };
 constexpr int kFirstMacroButton = 612;
 constexpr int kButtonSize = 20;
+// "Last REXX Output...", beside "REXX Macro...".
+constexpr int kLastOutputItem = 208;
 
 QIcon buttonIcon(int id) {
     return QIcon(QStringLiteral(":/icons/%1.png").arg(id));
@@ -102,6 +105,11 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     buildStatusBar();
     connect(m_list, &UserListView::countsChanged, this, &MainWindow::showStatus);
 
+    m_macroOutput = std::make_unique<MacroOutputDesk>(this, [this] {
+        QCoreApplication::postEvent(this, new CommandEvent(NOTE_HALT_MACRO));
+    });
+    connect(m_macroOutput.get(), &MacroOutputDesk::lastOutputKept, this,
+            [this] { m_actions[kLastOutputItem]->setEnabled(!m_locked); });
     m_operator = std::make_unique<GuiOperator>(*this, *m_list);
     m_editingDialogs = std::make_unique<GuiEditingDialogs>(this);
     m_operations = operations
@@ -135,6 +143,7 @@ MainWindow::~MainWindow() {
     }
     m_thread.reset();
     m_worker.reset();
+    m_macroOutput.reset();
 }
 
 QString MainWindow::normalTitle() {
@@ -159,6 +168,8 @@ void MainWindow::buildMenus() {
     addMenuItem(file, 205, QStringLiteral("S&ort...\tCtrl+O"), {ctrl('O'), ctrlShift('O')});
     file->addSeparator();
     addMenuItem(file, 206, QStringLiteral("REXX &Macro...\tCtrl+M"), {ctrl('M'), ctrlShift('M')});
+    addMenuItem(file, kLastOutputItem, QStringLiteral("Last REXX &Output..."));
+    m_actions[kLastOutputItem]->setEnabled(false); // until a macro has run
     file->addSeparator();
     addMenuItem(file, 201, QStringLiteral("&Save\tCtrl+S"), {ctrl('S'), ctrlShift('S')});
     addMenuItem(file, 202, QStringLiteral("&Revert\tCtrl+R"), {ctrl('R'), ctrlShift('R')});
@@ -294,6 +305,9 @@ void MainWindow::runMenuCommand(int id) {
     case 206:
     case 603:
         postCommand(CMD_RUN_MACRO, QString());
+        break;
+    case kLastOutputItem:
+        m_macroOutput->showLastOutput();
         break;
     case 301:
     case 608:
@@ -513,6 +527,11 @@ void MainWindow::applyStatus(const EditorStatus& status) {
     Q_EMIT statusChanged();
 }
 
+void MainWindow::showStatusMessage(const QString& text) {
+    constexpr int kShownMs = 15000;
+    statusBar()->showMessage(text, kShownMs);
+}
+
 void MainWindow::refreshFileMenu() {
     if (m_locked)
         return;
@@ -533,6 +552,7 @@ void MainWindow::setCommandsLocked(bool locked) {
         menu->menuAction()->setEnabled(!locked);
     for (auto& [id, action] : m_actions)
         action->setEnabled(!locked);
+    m_actions[kLastOutputItem]->setEnabled(!locked && m_macroOutput->hasLastOutput());
     m_haltAction->setEnabled(locked);
 }
 

@@ -22,6 +22,7 @@ namespace zarn {
 struct EditorState;
 class GuiEditingDialogs;
 class GuiOperator;
+class MacroOutputDesk;
 class UserListView;
 class WorkerThread;
 class WorkerWindow;
@@ -59,6 +60,8 @@ public:
     void applyStatus(const EditorStatus& status);
     // The status bar: users shown of all, selected, flagged for deletion, unsaved changes.
     void showStatus();
+    // A note in the status bar that passes after a while.
+    void showStatusMessage(const QString& text);
     const EditorStatus& status() const { return m_status; }
     void setCommandsLocked(bool locked);
     bool commandsLocked() const { return m_locked; }
@@ -75,6 +78,8 @@ public:
 
     // Asks a running macro to stop without waiting for the worker.
     void haltMacro();
+    // The running macro's output window and the last run's output.
+    MacroOutputDesk& macroOutput() { return *m_macroOutput; }
 
     static QString normalTitle();
 
@@ -107,6 +112,7 @@ private:
     UserListView* m_list = nullptr;
     std::unique_ptr<GuiOperator> m_operator;
     std::unique_ptr<GuiEditingDialogs> m_editingDialogs;
+    std::unique_ptr<MacroOutputDesk> m_macroOutput;
     std::unique_ptr<WorkerWindow> m_worker;
     std::unique_ptr<WorkerThread> m_thread;
     std::map<int, QToolButton*> m_buttons;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/SettingsPrompt.h"
+#include "rexx/EditorMacroRun.h"
 #include "rexx/MacroList.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 namespace zarn {
 
 // What the worker asks of the main window beside the operator's boxes and list rows.
-class ShellView : public SettingsPrompt {
+class ShellView : public SettingsPrompt, public MacroOutputView {
 public:
     // Title over the list ("Using: " + the user file) and the split bar position in pixels.
     virtual void setUpUserView(const QString& title, int splitBar) = 0;

@@ -33,12 +33,24 @@ void UserListProxy::setSourceModel(QAbstractItemModel* source) {
         const auto after = [this] { sourceChanged(); };
         connect(source, &QAbstractItemModel::modelAboutToBeReset, this, before);
         connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, before);
-        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, before);
+        // Rows added at the end (users the board appended) join the end of what is shown.
+        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this, before](const QModelIndex&, int first) {
+                    m_appending = first == int(m_rowOf.size());
+                    if (!m_appending)
+                        before();
+                });
         connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, before);
         connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, before);
         connect(source, &QAbstractItemModel::modelReset, this, after);
         connect(source, &QAbstractItemModel::layoutChanged, this, after);
-        connect(source, &QAbstractItemModel::rowsInserted, this, after);
+        connect(source, &QAbstractItemModel::rowsInserted, this,
+                [this, after](const QModelIndex&, int first, int last) {
+                    if (m_appending)
+                        sourceRowsAppended(first, last);
+                    else
+                        after();
+                });
         connect(source, &QAbstractItemModel::rowsRemoved, this, after);
         connect(source, &QAbstractItemModel::rowsMoved, this, after);
         connect(source, &QAbstractItemModel::dataChanged, this, &UserListProxy::sourceDataChanged);
@@ -130,6 +142,31 @@ void UserListProxy::sourceChanged() {
         m_rowOf[std::size_t(m_shown[r])] = int(r);
     m_resetting = false;
     endResetModel();
+    Q_EMIT shownRowsChanged();
+}
+
+void UserListProxy::sourceRowsAppended(int first, int last) {
+    m_appending = false;
+    for (int r = first; r <= last; ++r) {
+        m_order.push_back(r);
+        m_rowOf.push_back(-1);
+        m_haystackAt.push_back(0);
+        m_haystackLength.push_back(0);
+        m_stale.push_back(true);
+        m_staleRows.push_back(r);
+    }
+    std::vector<int> added(std::size_t(last - first + 1));
+    std::iota(added.begin(), added.end(), first);
+    added = filtered(added);
+    if (added.empty())
+        return;
+    const int at = rowCount();
+    beginInsertRows({}, at, at + int(added.size()) - 1);
+    for (const int r : added) {
+        m_rowOf[std::size_t(r)] = int(m_shown.size());
+        m_shown.push_back(r);
+    }
+    endInsertRows();
     Q_EMIT shownRowsChanged();
 }
 

@@ -62,6 +62,7 @@ private:
     void sourceAboutToChange();
     void sourceChanged();
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void sourceRowsAppended(int first, int last);
     // Shows `rows` (source rows, in display order), keeping selections and the current row on
     // the rows that stay.
     void show(std::vector<int> rows);
@@ -87,6 +88,7 @@ private:
     std::vector<int> m_staleRows;
     std::vector<bool> m_stale;
     bool m_resetting = false;
+    bool m_appending = false;
 };
 
 } // namespace zarn

@@ -283,6 +283,14 @@ std::vector<int> UserListView::selectedShownRows() const {
     return rows;
 }
 
+void UserListView::updateRows(std::vector<UserRow> rows) {
+    m_model->updateRows(std::move(rows));
+}
+
+void UserListView::appendRows(std::vector<UserRow> rows) {
+    m_model->appendRows(std::move(rows));
+}
+
 std::optional<std::uint32_t> UserListView::firstSelectedRow() const {
     int first = -1;
     for (const QItemSelectionRange& range : m_selection->selection())

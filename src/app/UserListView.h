@@ -51,6 +51,8 @@ public:
     void removeAllRows();
     void redrawRow(std::uint32_t index, const RowTexts& texts);
     void redrawAllRows(std::vector<RowTexts> texts);
+    void updateRows(std::vector<UserRow> rows);
+    void appendRows(std::vector<UserRow> rows);
     std::optional<std::uint32_t> firstSelectedRow() const;
     // Every selected user, in display order.
     std::vector<std::uint32_t> selectedRows() const;

@@ -165,6 +165,26 @@ void UserTableModel::updateAllTexts(std::vector<RowTexts> texts) {
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
 
+void UserTableModel::updateRows(std::vector<UserRow> rows) {
+    for (UserRow& changed : rows) {
+        const int row = rowOfUser(changed.index);
+        if (row < 0)
+            continue;
+        m_rows[std::size_t(row)] = std::move(changed);
+        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
+}
+
+void UserTableModel::appendRows(std::vector<UserRow> rows) {
+    if (rows.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    for (UserRow& row : rows)
+        m_rows.push_back(std::move(row));
+    endInsertRows();
+}
+
 std::optional<int> UserTableModel::findPrefix(const QString& prefix) const {
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         const RowTexts& t = m_rows[r].texts;

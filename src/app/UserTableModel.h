@@ -41,6 +41,9 @@ public:
     void clear();
     void updateTexts(std::uint32_t userIndex, const RowTexts& texts);
     void updateAllTexts(std::vector<RowTexts> texts);
+    // Whole rows of users whose record changed behind the list, and rows of users added.
+    void updateRows(std::vector<UserRow> rows);
+    void appendRows(std::vector<UserRow> rows);
 
     // The display row of a user, or -1.
     int rowOfUser(std::uint32_t userIndex) const;

@@ -11,7 +11,6 @@
 #include "edit/Sort.h"
 #include "edit/Templates.h"
 #include "rexx/EditorMacroRun.h"
-#include "rexx/MacroContext.h"
 #include "rexx/MacroList.h"
 #include "rexx/MacroRunner.h"
 #include "userfile/AppendUser.h"
@@ -65,8 +64,7 @@ WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& 
         const std::optional<QString> file = path.isEmpty() ? view->chooseMacroFile() : path;
         if (!file)
             return;
-        WholeRunContext context(s);
-        runEditorMacro(s, *macroRun, context, *file);
+        runEditorMacro(s, *macroRun, *view, *file);
         s.history.clear(); // the macro's changes are not in it
     };
     ops.haltMacro = [macroRun] { macroRun->haltMacro(); };

@@ -1,10 +1,12 @@
 #include "app/WorkerWindow.h"
 
 #include "app/Commands.h"
+#include "app/UserFileWatcher.h"
 #include "app/WindowPos.h"
 #include "config/Profile.h"
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
+#include "userfile/LiveRefresh.h"
 #include "userfile/Operator.h"
 #include "userfile/UserList.h"
 
@@ -28,6 +30,7 @@ void WorkerWindow::created() {
 }
 
 void WorkerWindow::destroyed() {
+    m_watcher.reset();
     m_ui.removeAllRows();
     QCoreApplication::postEvent(m_mainWindow, new CommandEvent(NOTE_WORKER_ENDED));
     m_state.entries.clear();
@@ -132,6 +135,9 @@ void WorkerWindow::init() {
 
     m_ops.loadFileAreas(m_state);
     m_ops.loadMsgAreas(m_state);
+    m_watcher = std::make_unique<UserFileWatcher>();
+    connect(m_watcher.get(), &UserFileWatcher::changed, this, &WorkerWindow::userFileChanged);
+    m_watcher->watch(m_state.settings.userBbs);
     refreshCommandState();
     if (m_options.macroMode)
         QCoreApplication::postEvent(this,
@@ -223,6 +229,18 @@ void WorkerWindow::runBusy(const std::function<void(EditorState&)>& operation, b
 void WorkerWindow::refreshCommandState() {
     m_ui.commandStateChanged(m_state.modified != 0, m_state.anyDeleted != 0);
     m_ui.statusChanged(editorStatus(m_state));
+}
+
+void WorkerWindow::userFileChanged() {
+    // The board's changes are taken in between commands, never under one (or its dialog).
+    if (m_state.busy || m_depth > 0) {
+        m_watcher->retryLater(UserFileWatcher::kSettleMs);
+        return;
+    }
+    m_state.busy = 1;
+    refreshFromDisk(m_state, m_state.settings.userBbs);
+    m_state.busy = 0;
+    refreshCommandState();
 }
 
 void WorkerWindow::refused() {

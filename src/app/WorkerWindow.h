@@ -6,10 +6,13 @@
 #include <QObject>
 #include <QThread>
 
+#include <memory>
+
 namespace zarn {
 
 struct EditorState;
 class Operator;
+class UserFileWatcher;
 
 // Runs every command on the user file, one at a time, on its own thread. Commands arrive as
 // CommandEvents; a command that reaches the worker while another one waits for a dialog is
@@ -50,6 +53,7 @@ private:
     void runBusy(const std::function<void(EditorState&)>& operation, bool refresh);
     void refused();
     void quit();
+    void userFileChanged();
 
     EditorState& m_state;
     Operator& m_ui;
@@ -60,6 +64,7 @@ private:
     MacroSlots m_macros;
     int m_depth = 0;
     bool m_quitRequested = false;
+    std::unique_ptr<UserFileWatcher> m_watcher; // lives on the worker's thread
 };
 
 // The worker's thread: creates the worker, runs its event loop, and ends it.

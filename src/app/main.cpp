@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/Resources.h"
 #include "config/ProgramFiles.h"
+#include "userfile/FileIo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    zarn::ignoreFileSizeSignal();
     // The profile lives in the directory current at start, whatever happens later.
     const QString startDirectory = QDir::currentPath();
     // Read before the application object exists, so that --help and --version answer without

@@ -53,12 +53,10 @@ EditUserEnd editOneUser(EditorState& state, EditingDialogs& dialogs, std::size_t
 } // namespace
 
 void editUser(EditorState& state, EditingDialogs& dialogs) {
-    if (!state.ui)
+    const std::optional<std::size_t> row = selectedUser(state);
+    if (!row)
         return;
-    const auto row = state.ui->firstSelectedRow();
-    if (!row || !state.hasUser(*row))
-        return;
-    std::uint32_t index = *row;
+    std::uint32_t index = std::uint32_t(*row);
     for (;;) {
         const EditUserEnd end = editOneUser(state, dialogs, index);
         if (end != EditUserEnd::Previous && end != EditUserEnd::Next)

@@ -2,6 +2,7 @@
 
 #include "edit/Templates.h"
 #include "userfile/Dates.h"
+#include "userfile/Expiry.h"
 #include "userfile/UserRecord.h"
 
 #include <cstdio>
@@ -119,37 +120,25 @@ bool dialogToRecord(const EditUserForm& form, const UserRecord& rec, KeySet& wor
     // The expiry comes first, so that a rejected date leaves everything as it was.
     switch (form.expiryKind) {
     case ExpiryKind::None:
-        rec.set(field::expiryFlags, 0);
-        rec.set(field::expiryMinutes, 0);
-        rec.setStamp(field::expiryDate, PackedStamp{});
-        rec.set(field::expiryPriv, 0);
+        clearExpiry(rec);
         break;
     case ExpiryKind::Date: {
         const auto date = parseExpiryDate(cut(form.expiryText, formlimit::expiryText));
         if (!date)
             return false;
-        PackedStamp stamp;
-        setStampDate(stamp.date, date->day, date->month, date->year);
-        rec.setStamp(field::expiryDate, stamp);
-        rec.set(field::expiryFlags, bit::expireDays);
+        setExpiryDate(rec, {date->year, date->month, date->day}, ExpiryTime::Cleared);
         break;
     }
     case ExpiryKind::Minutes:
-        rec.set(field::expiryMinutes,
-                std::uint32_t(decimalNumber(cut(form.expiryText, formlimit::expiryText))));
-        rec.set(field::expiryFlags, bit::expireMinutes);
+        setExpiryMinutes(rec,
+                         std::uint32_t(decimalNumber(cut(form.expiryText, formlimit::expiryText))));
         break;
     }
-    if (form.expiryKind != ExpiryKind::None) {
-        if (form.expiryAction == ExpiryAction::Demote) {
-            rec.setBits(field::expiryFlags, bit::expireDemote, true);
-            if (const auto value =
-                    privilegeFromName(cut(form.expiryPrivilege, formlimit::privilege)))
-                rec.set(field::expiryPriv, *value);
-        } else if (form.expiryAction == ExpiryAction::Axe) {
-            rec.setBits(field::expiryFlags, bit::expireAxe, true);
-        }
-    }
+    if (form.expiryKind != ExpiryKind::None)
+        addExpiryAction(rec, form.expiryAction,
+                        form.expiryAction == ExpiryAction::Demote
+                            ? privilegeFromName(cut(form.expiryPrivilege, formlimit::privilege))
+                            : std::nullopt);
 
     workingKeys = form.keys;
     rec.set(field::keys, workingKeys);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "userfile/Expiry.h"
 #include "userfile/Vocabulary.h"
 
 #include <QByteArray>
@@ -11,9 +12,6 @@
 namespace zarn {
 
 class UserRecord;
-
-enum class ExpiryKind { None, Date, Minutes };
-enum class ExpiryAction { None, Demote, Axe };
 
 // The most characters each Edit User field accepts (its record field less the NUL).
 namespace formlimit {

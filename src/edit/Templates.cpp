@@ -3,6 +3,7 @@
 #include "edit/EditingDialogs.h"
 #include "edit/EditorState.h"
 #include "userfile/Dates.h"
+#include "userfile/Expiry.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
 #include "userfile/UserList.h"
@@ -24,10 +25,6 @@ bool isHeader(QByteArrayView line) {
 bool startsWithKeyWord(QByteArrayView line, QByteArrayView keyWord) {
     return line.size() >= keyWord.size() && equalsIgnoringCase(line.first(keyWord.size()), keyWord);
 }
-
-// The latest day an expiry can be moved to; keeps the day arithmetic in range for any number
-// a template may hold. 31 December 9999.
-constexpr std::int64_t kLastDay = 3652059;
 
 } // namespace
 
@@ -99,22 +96,6 @@ std::optional<QByteArray> TemplateFile::value(QByteArrayView templateName,
     return std::nullopt;
 }
 
-std::int64_t decimalNumber(QByteArrayView text) {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = text[i] - '0';
-        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 std::optional<QByteArray> templateQueryText(const QString& templatePath,
                                             QByteArrayView templateName, QByteArrayView keyWord) {
     const auto file = TemplateFile::read(templatePath);
@@ -154,36 +135,17 @@ void applyTemplateValues(EditorState& state, std::size_t index, const TemplateVa
     if (values.credit != 0)
         rec.set(field::credit, std::uint16_t(values.credit));
 
-    const auto& expiryType = values.expiryType;
-    const bool minutes = expiryType && equalsIgnoringCase(*expiryType, "MINUTES");
-    const bool days = expiryType && equalsIgnoringCase(*expiryType, "DAYS");
-    if (minutes || days) {
-        if (minutes) {
-            rec.set(field::expiryFlags, bit::expireMinutes);
-            rec.set(field::expiryMinutes, std::uint32_t(values.expiryTime));
-        } else {
-            rec.set(field::expiryFlags, bit::expireDays);
-            // The count is bounded first, so that adding it to today cannot overflow.
-            const std::int64_t days =
-                std::clamp<std::int64_t>(values.expiryTime, -kLastDay, kLastDay);
-            const std::int64_t day =
-                std::clamp<std::int64_t>(dayNumber(today()) + days, 1, kLastDay);
-            const CalendarDate date = fromDayNumber(DayNumber(day));
-            PackedStamp stamp = rec.stamp(field::expiryDate);
-            setStampDate(stamp.date, date.day, date.month, date.year);
-            rec.setStamp(field::expiryDate, stamp);
-        }
-        if (const auto& action = values.expiryAction) {
-            if (equalsIgnoringCase(*action, "AXE")) {
-                rec.setBits(field::expiryFlags, bit::expireAxe, true);
-            } else if (equalsIgnoringCase(*action, "DEMOTE")) {
-                rec.setBits(field::expiryFlags, bit::expireDemote, true);
-                if (values.expiryPriv) {
-                    if (const auto value = privilegeFromName(*values.expiryPriv))
-                        rec.set(field::expiryPriv, *value);
-                }
-            }
-        }
+    // NONE or an unknown kind leaves the expiry, its action included, as it is.
+    const std::optional<ExpiryKind> kind =
+        values.expiryType ? expiryKindFromWord(*values.expiryType) : std::nullopt;
+    if (kind == ExpiryKind::Minutes || kind == ExpiryKind::Date) {
+        if (*kind == ExpiryKind::Minutes)
+            setExpiryMinutes(rec, std::uint32_t(values.expiryTime));
+        else
+            setExpiryDate(rec, dateInDays(values.expiryTime), ExpiryTime::Kept);
+        if (values.expiryAction)
+            addExpiryAction(rec, expiryActionFromWord(*values.expiryAction),
+                            values.expiryPriv ? privilegeFromName(*values.expiryPriv) : std::nullopt);
     }
     if (values.keys)
         mergeKeysFromText(state, index, *values.keys);
@@ -200,10 +162,7 @@ void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templat
 
 void applyTemplateCommand(EditorState& state, EditingDialogs& dialogs,
                           const QString& templatePath) {
-    if (!state.ui)
-        return;
-    std::vector<std::uint32_t> users = state.ui->selectedRows();
-    std::erase_if(users, [&](std::uint32_t i) { return !state.hasUser(i); });
+    const std::vector<std::uint32_t> users = selectedUsers(state);
     if (users.empty())
         return;
     const TemplateFile file = TemplateFile::read(templatePath).value_or(TemplateFile{});

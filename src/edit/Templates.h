@@ -38,11 +38,6 @@ private:
     std::vector<QByteArray> m_lines;
 };
 
-// Decimal conversion as the template file and the Edit User dialog read numbers: leading
-// blanks skipped, an optional sign, digits up to the first other character; no digits give 0.
-// Saturates at the limits of 64 bits; callers keep the low bits their field holds.
-std::int64_t decimalNumber(QByteArrayView text);
-
 // The two readers; each reads the file anew.
 std::optional<QByteArray> templateQueryText(const QString& templatePath,
                                             QByteArrayView templateName, QByteArrayView keyWord);

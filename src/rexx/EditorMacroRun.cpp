@@ -1,6 +1,10 @@
 #include "rexx/EditorMacroRun.h"
 
 #include "edit/EditorState.h"
+#include "rexx/MacroContext.h"
+#include "rexx/MacroStreams.h"
+#include "rexx/OutputPipeReader.h"
+#include "rexx/PendingOutput.h"
 #include "userfile/Operator.h"
 
 #include <QFileInfo>
@@ -37,9 +41,47 @@ private:
     int m_saved = -1;
 };
 
+// The macro with its standard handles on the output window's pipes.
+MacroOutcome runWithOutputWindow(EditorState& state, MacroRun& run, MacroOutputView& view,
+                                 const QString& path) {
+    const MacroStreams streams;
+    if (!streams.isOpen()) {
+        // No pipes, no window: the macro runs, and its functions find no editor.
+        OutputWindowContext context(state, {});
+        return runMacro(run, context, path);
+    }
+    PendingOutput pending;
+    OutputPipeReader reader(streams.outputFd(), [&](QByteArrayView b) { pending.append(b); });
+    OutputWindowContext context(state, [&] {
+        // What the macro wrote before the call goes with the rest.
+        std::fflush(stdout);
+        reader.drain();
+        return view.clearOutput();
+    });
+    const bool shown = view.openOutput(pending, streams.inputFd());
+    context.setWindowOpen(shown);
+    MacroOutcome outcome = runMacro(run, context, path);
+    context.setWindowOpen(false);
+    std::fflush(stdout);
+    reader.stop();
+    if (shown)
+        view.closeOutput(macroOutcomeLine(outcome));
+    return outcome;
+}
+
 } // namespace
 
-std::optional<MacroOutcome> runEditorMacro(EditorState& state, MacroRun& run, MacroContext& context,
+QString macroOutcomeLine(const MacroOutcome& outcome) {
+    if (outcome.normal())
+        return QStringLiteral("REXX Macro ended.");
+    if (outcome.halted())
+        return QStringLiteral("REXX Macro halted.");
+    return QStringLiteral("REXX Error! RexxStart return code = %1. The file REXX.ERR contains the "
+                          "error cause.")
+        .arg(outcome.code < 0 ? -outcome.code : outcome.code);
+}
+
+std::optional<MacroOutcome> runEditorMacro(EditorState& state, MacroRun& run, MacroOutputView& view,
                                            const QString& path) {
     const QString title = QString::fromLatin1(kMacroOutcomeTitle);
     if (!QFileInfo(path).isFile()) {
@@ -53,7 +95,7 @@ std::optional<MacroOutcome> runEditorMacro(EditorState& state, MacroRun& run, Ma
     MacroOutcome outcome;
     {
         const ErrorOutputTo redirect(errorFile.descriptor());
-        outcome = runMacro(run, context, path);
+        outcome = runWithOutputWindow(state, run, view, path);
     }
     if (const std::optional<QString> message = macroOutcomeMessage(outcome); message && state.ui)
         state.ui->showMessage(MessageIcon::Information, title, *message);

@@ -13,6 +13,7 @@ namespace zarn {
 
 bool saveUsersForMacro(EditorState& state) {
     saveUserFile(state);
+    warnStoreReport(state, state.modified != 0);
     return !state.modified;
 }
 

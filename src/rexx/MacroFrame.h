@@ -14,11 +14,6 @@ namespace zarn::macro {
 inline constexpr QByteArrayView kError = "ERROR";
 inline constexpr QByteArrayView kOk = "OK";
 
-// A macro's number: leading blanks skipped, an optional sign and the longest run of digits,
-// anything after them ignored; text without digits gives 0. Values beyond 64 bits stop at the
-// largest 64-bit value of their sign, so a stored field gets the low bits of a huge number.
-std::int64_t number(QByteArrayView text);
-
 // The valid user index the text names, or -1.
 std::int64_t userIndex(const EditorState& state, QByteArrayView text);
 

@@ -19,7 +19,7 @@ namespace zarn {
 namespace {
 
 // The signals the interpreter turns into a halt.
-constexpr std::array<int, 3> kHaltSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr auto kHaltSignals = rexx::kInterpreterSignals;
 
 std::mutex g_oneRunAtATime;
 
@@ -70,13 +70,10 @@ void clearLeftOverHalt() {
                            QByteArrayLiteral("signal on halt\nexit 0\nhalt: exit 0\n"));
 }
 
+// The thread's signal mask and the halt signals' dispositions as they were before the run; the
+// dispositions go back first, so that no halt unblocked by the mask reaches the run's handler.
 class SignalGuard {
 public:
-    SignalGuard() {
-        for (std::size_t k = 0; k < kHaltSignals.size(); ++k)
-            sigaction(kHaltSignals[k], nullptr, &m_saved[k]);
-        pthread_sigmask(SIG_SETMASK, nullptr, &m_savedMask);
-    }
     // After the interpreter has set up its own handlers for this thread.
     void install() {
         struct sigaction action {};
@@ -86,15 +83,16 @@ public:
         for (int s : kHaltSignals)
             sigaction(s, &action, nullptr);
     }
-    ~SignalGuard() {
-        for (std::size_t k = 0; k < kHaltSignals.size(); ++k)
-            sigaction(kHaltSignals[k], &m_saved[k], nullptr);
-        pthread_sigmask(SIG_SETMASK, &m_savedMask, nullptr);
-    }
 
 private:
-    std::array<struct sigaction, kHaltSignals.size()> m_saved{};
-    sigset_t m_savedMask{};
+    struct KeptMask {
+        KeptMask() { pthread_sigmask(SIG_SETMASK, nullptr, &saved); }
+        ~KeptMask() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+        sigset_t saved{};
+    };
+    // Destroyed in reverse order: the dispositions go back before the mask.
+    KeptMask m_mask;
+    rexx::KeptSignalDispositions m_dispositions;
 };
 
 } // namespace

@@ -17,24 +17,6 @@ namespace {
 
 constexpr std::size_t kInlineArgs = 8;
 
-// The interpreter installs its own SIGINT, SIGTERM and SIGHUP handlers on its first call on a
-// thread and leaves them; these calls put back what was there before.
-class DispositionsKept {
-public:
-    DispositionsKept() {
-        for (std::size_t k = 0; k < kSignals.size(); ++k)
-            sigaction(kSignals[k], nullptr, &m_saved[k]);
-    }
-    ~DispositionsKept() {
-        for (std::size_t k = 0; k < kSignals.size(); ++k)
-            sigaction(kSignals[k], &m_saved[k], nullptr);
-    }
-
-private:
-    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-    std::array<struct sigaction, 3> m_saved{};
-};
-
 StartResult start(const char* name, const QByteArray* argument, PRXSTRING instore) {
     RXSTRING arg;
     LONG argc = 0;
@@ -75,6 +57,16 @@ constexpr std::array<EntryPoint, 4> kExtraEntryPoints = {extraEntryPoint<0>, ext
 
 } // namespace
 
+KeptSignalDispositions::KeptSignalDispositions() {
+    for (std::size_t k = 0; k < kInterpreterSignals.size(); ++k)
+        sigaction(kInterpreterSignals[k], nullptr, &m_saved[k]);
+}
+
+KeptSignalDispositions::~KeptSignalDispositions() {
+    for (std::size_t k = 0; k < kInterpreterSignals.size(); ++k)
+        sigaction(kInterpreterSignals[k], &m_saved[k], nullptr);
+}
+
 APIRET callHandler(MacroHandler handler, ULONG argc, PRXSTRING argv, PRXSTRING result) {
     QByteArrayView inlineArgs[kInlineArgs];
     std::vector<QByteArrayView> manyArgs;
@@ -109,11 +101,16 @@ StartResult startMacroFile(const QByteArray& absolutePath, const QByteArray* arg
 }
 
 StartResult startMacroSource(const char* name, const QByteArray& source) {
-    const DispositionsKept kept;
+    const KeptSignalDispositions kept;
     RXSTRING instore[2];
     MAKERXSTRING(instore[0], const_cast<char*>(source.constData()), ULONG(source.size()));
     MAKERXSTRING(instore[1], nullptr, 0);
-    return start(name, nullptr, instore);
+    StartResult out = start(name, nullptr, instore);
+    // The interpreter hands back the tokenised image of the source in the second string; it is
+    // ours to free.
+    if (instore[1].strptr)
+        RexxFreeMemory(instore[1].strptr);
+    return out;
 }
 
 void haltCallingThread() {
@@ -121,7 +118,7 @@ void haltCallingThread() {
 }
 
 bool registerExtraFunction(const char* name, MacroHandler handler) {
-    const DispositionsKept kept;
+    const KeptSignalDispositions kept;
     const std::lock_guard lock(g_extraLock);
     for (std::size_t k = 0; k < g_extra.size(); ++k) {
         ExtraSlot& slot = g_extra[k];
@@ -139,7 +136,7 @@ bool registerExtraFunction(const char* name, MacroHandler handler) {
 
 void deregisterExtraFunction(const char* name) {
     {
-        const DispositionsKept kept;
+        const KeptSignalDispositions kept;
         RexxDeregisterFunction(name);
     }
     const std::lock_guard lock(g_extraLock);

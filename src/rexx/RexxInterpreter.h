@@ -4,11 +4,30 @@
 
 #include <QByteArray>
 
+#include <array>
+#include <csignal>
 #include <optional>
 
 // The calls into the REXX interpreter (Regina). Registration, runs and halts all act on the
 // calling thread: a function registered on one thread is unknown to a macro started on another.
 namespace zarn::rexx {
+
+// The signals the interpreter takes: it installs handlers of its own for them on its first call
+// on a thread, leaves them there, and turns them into a halt.
+inline constexpr std::array<int, 3> kInterpreterSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// Keeps the dispositions of the interpreter's signals as they are when it is made and puts
+// them back when it goes.
+class KeptSignalDispositions {
+public:
+    KeptSignalDispositions();
+    ~KeptSignalDispositions();
+    KeptSignalDispositions(const KeptSignalDispositions&) = delete;
+    KeptSignalDispositions& operator=(const KeptSignalDispositions&) = delete;
+
+private:
+    std::array<struct sigaction, kInterpreterSignals.size()> m_saved{};
+};
 
 // What RexxStart gave back: 0 after a normal end, -4 when halted, otherwise minus the REXX
 // error number. `result` is the macro's EXIT or RETURN value, when it gave one.

@@ -2,6 +2,7 @@
 #include "rexx/MacroFunctions.h"
 
 #include "userfile/Dates.h"
+#include "userfile/Expiry.h"
 #include "userfile/Vocabulary.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ int storeText(const MacroArgs& args, MacroResult& result, TextField f) {
 // The low bits of the number, as many as the field has.
 template <typename T> int storeNumber(const MacroArgs& args, MacroResult& result, IntField<T> f) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
-        state.record(i).set(f, static_cast<T>(number(args[1])));
+        state.record(i).set(f, static_cast<T>(decimalNumber(args[1])));
         return true;
     });
 }
@@ -162,8 +163,8 @@ int ZRN_SetFlags(const MacroArgs& args, MacroResult& result) {
 int ZRN_SetScreen(const MacroArgs& args, MacroResult& result) {
     return set<3>(args, result, [&](EditorState& state, std::size_t i) {
         const UserRecord rec = state.record(i);
-        rec.set(field::screenWidth, static_cast<std::uint8_t>(number(args[1])));
-        rec.set(field::screenLength, static_cast<std::uint8_t>(number(args[2])));
+        rec.set(field::screenWidth, static_cast<std::uint8_t>(decimalNumber(args[1])));
+        rec.set(field::screenLength, static_cast<std::uint8_t>(decimalNumber(args[2])));
         return true;
     });
 }
@@ -180,42 +181,21 @@ int ZRN_SetKeys(const MacroArgs& args, MacroResult& result) {
 int ZRN_SetExpiryInfo(const MacroArgs& args, MacroResult& result) {
     return set<5>(args, result, [&](EditorState& state, std::size_t i) {
         const UserRecord rec = state.record(i);
-        const QByteArrayView type = args[1];
-        if (equalsIgnoringCase(type, "NONE")) {
-            rec.set(field::expiryFlags, 0);
-            rec.set(field::expiryMinutes, 0);
-            rec.setStamp(field::expiryDate, {});
-            rec.set(field::expiryPriv, 0);
+        const std::optional<ExpiryKind> kind = expiryKindFromWord(args[1]);
+        if (!kind)
             return true;
-        }
-        if (equalsIgnoringCase(type, "DAYS")) {
-            // Kept inside the calendar's range; the year is cut to its 7 bits on storing. The
-            // count is bounded first, so that adding it to today cannot overflow.
-            const std::int64_t lastDay = dayNumber(9999, 12, 31);
-            const std::int64_t amount =
-                std::clamp<std::int64_t>(number(args[2]), -lastDay, lastDay);
-            const std::int64_t target =
-                std::clamp<std::int64_t>(std::int64_t(dayNumber(today())) + amount, 1, lastDay);
-            const CalendarDate date = fromDayNumber(DayNumber(target));
-            PackedStamp stamp;
-            setStampDate(stamp.date, date.day, date.month, date.year);
-            setStampTime(stamp.time, 0, 0, 0);
-            rec.setStamp(field::expiryDate, stamp);
-            rec.set(field::expiryFlags, bit::expireDays);
-        } else if (equalsIgnoringCase(type, "MINUTES")) {
-            rec.set(field::expiryMinutes, static_cast<std::uint32_t>(number(args[2])));
-            rec.set(field::expiryFlags, bit::expireMinutes);
-        } else {
+        switch (*kind) {
+        case ExpiryKind::None:
+            clearExpiry(rec);
             return true;
+        case ExpiryKind::Date:
+            setExpiryDate(rec, dateInDays(decimalNumber(args[2])), ExpiryTime::Cleared);
+            break;
+        case ExpiryKind::Minutes:
+            setExpiryMinutes(rec, static_cast<std::uint32_t>(decimalNumber(args[2])));
+            break;
         }
-        const QByteArrayView action = args[3];
-        if (equalsIgnoringCase(action, "DEMOTE")) {
-            rec.setBits(field::expiryFlags, bit::expireDemote, true);
-            if (const std::optional<std::int16_t> priv = privilegeFromName(args[4]))
-                rec.set(field::expiryPriv, *priv);
-        } else if (equalsIgnoringCase(action, "AXE")) {
-            rec.setBits(field::expiryFlags, bit::expireAxe, true);
-        }
+        addExpiryAction(rec, expiryActionFromWord(args[3]), privilegeFromName(args[4]));
         return true;
     });
 }
@@ -224,7 +204,7 @@ int ZRN_SetExpiryInfo(const MacroArgs& args, MacroResult& result) {
 int ZRN_SetLastCallDate(const MacroArgs& args, MacroResult& result) {
     return set<7>(args, result, [&](EditorState& state, std::size_t i) {
         // The low 16 bits decide every field, and keep the year arithmetic from overflowing.
-        auto part = [&](std::size_t k) { return int(number(args[k]) & 0xFFFF); };
+        auto part = [&](std::size_t k) { return int(decimalNumber(args[k]) & 0xFFFF); };
         PackedStamp stamp;
         setStampDate(stamp.date, part(3), part(2), part(1));
         setStampTime(stamp.time, part(4), part(5), part(6));

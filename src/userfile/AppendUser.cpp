@@ -4,6 +4,8 @@
 #include "userfile/BoardActivity.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
+#include "userfile/Journal.h"
+#include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/UserFile.h"
@@ -79,14 +81,9 @@ void appendUserRecord(UserFile& state, const Settings& settings,
                                         "Zarn/PM can edit. No record was appended."));
         return;
     }
-    if (*users != state.userCount &&
-        (!state.ui ||
-         state.ui->ask(MessageIcon::Question, kTitle,
-                       QStringLiteral("User file size has changed, append record anyway?"),
-                       false) != Answer::Yes))
-        return;
     if (state.modified && !saveUserFile(state, settings.userBbs)) {
-        showError(state, QStringLiteral("An error occurred while saving the user file."));
+        showStoreReport(state, kTitle,
+                        QStringLiteral("An error occurred while saving the user file."), true);
         return;
     }
     const std::uint16_t length =
@@ -99,21 +96,34 @@ void appendUserRecord(UserFile& state, const Settings& settings,
         return;
     }
 
+    const QByteArray path = nativePath(settings.userBbs);
     LockedFile file;
-    if (!file.open(nativePath(settings.userBbs)))
+    if (!file.open(path)) {
+        showError(state, openFailedText(settings.userBbs, file));
         return;
+    }
+    // Nothing of the list is written, but a file that is no longer the one loaded would get a
+    // blank user the list does not know of.
+    if (!recoverJournal(file, path) ||
+        (state.loaded.known && !stillLoadedFile(file, state, 0, state.userCount))) {
+        showError(state,
+                  fileChangedText(settings.userBbs, QStringLiteral("no record was appended")));
+        return;
+    }
     const std::int64_t size = file.size();
     const std::optional<std::uint16_t> largest = largestSlot(file, size, length);
     // A slot already in use would share that user's lastread pointers. 65535 has no slot above
     // it; the record then takes the largest slot itself.
     const std::uint16_t slot = !largest ? 0 : *largest == 0xFFFF ? 0xFFFF : *largest + 1;
     UserRecord(reinterpret_cast<std::uint8_t*>(blank.data()), length).set(field::lastReadPtr, slot);
-    const bool written = size >= 0 && file.writeAt(size, blank.constData(), length);
+    bool written = size >= 0 && file.writeAt(size, blank.constData(), length) && file.sync();
     if (!written && size >= 0)
         file.truncate(size); // take back the part of the record that did get out
-    file.close();
+    const QString why = file.errorString();
+    written = file.close() && written;
     if (!written) {
-        showError(state, QStringLiteral("Error writing to user file."));
+        showError(state, QStringLiteral("Error writing to user file.\n\n") +
+                             (why.isEmpty() ? file.errorString() : why));
         return;
     }
 

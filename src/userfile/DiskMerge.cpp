@@ -61,12 +61,14 @@ DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk) {
     const auto* now = reinterpret_cast<const std::uint8_t*>(disk.constData());
     auto* work = reinterpret_cast<std::uint8_t*>(state.image.data());
     std::vector<std::uint16_t> conflicting;
+    std::vector<std::uint8_t> before(length);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = state.base.recordOf(i) * length;
         if (std::memcmp(base + at, now + at, length) == 0)
             continue;
         std::uint8_t* mine = work + i * length;
         if (state.entries[i].changed) {
+            std::memcpy(before.data(), mine, length);
             conflicting.clear();
             mergeRecord(parts, base + at, mine, now + at, conflicting);
             if (!conflicting.empty()) {
@@ -76,7 +78,11 @@ DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk) {
                 for (std::uint16_t p : conflicting)
                     c.fields.push_back(partName(parts[p]));
             }
+            if (std::memcmp(before.data(), mine, length) == 0)
+                continue;
         } else {
+            if (std::memcmp(mine, now + at, length) == 0)
+                continue; // the list has it already (this program wrote it)
             std::memcpy(mine, now + at, length);
         }
         merge.updated.push_back(std::uint32_t(i));
@@ -111,6 +117,9 @@ QString reorganisedText(const DiskMerge& merge, const QString& userFile, const Q
         return {};
     case Refusal::NotLoaded:
         why = QStringLiteral("The user file %1 was not loaded.").arg(userFile);
+        break;
+    case Refusal::Unreadable:
+        why = QStringLiteral("The user file %1 cannot be read.").arg(userFile);
         break;
     case Refusal::Shorter:
         why = QStringLiteral("The user file %1 holds fewer users than when it was loaded: "

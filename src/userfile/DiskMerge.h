@@ -16,6 +16,7 @@ struct DiskMerge {
     enum class Refusal {
         None,
         NotLoaded,     // no load succeeded: there is no base to merge against
+        Unreadable,    // the file as it is now could not be read
         Shorter,       // the file holds fewer records than when it was read
         RecordLength,  // its first record gives another record length
         TooManyUsers,  // more users than the editor can hold
@@ -30,7 +31,7 @@ struct DiskMerge {
     Refusal refusal = Refusal::None;
     std::uint32_t otherUser = 0; // the user of Refusal::OtherUser
     std::vector<Conflict> conflicts;
-    std::vector<std::uint32_t> updated; // users whose record another program changed
+    std::vector<std::uint32_t> updated; // users whose record in the list the merge changed
     std::uint32_t appended = 0;         // users another program added at the end
 
     bool merged() const { return refusal == Refusal::None; }

@@ -1,11 +1,20 @@
 #include "userfile/FileIo.h"
 
+#include "userfile/FileRead.h"
+
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csetjmp>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zarn {
@@ -26,6 +35,8 @@ std::optional<FileFaults> faultsFor(const QByteArray& path) {
     return g_faults;
 }
 
+std::atomic<std::int64_t> g_lockWaitMs{kDefaultLockWait.count()};
+
 bool lockExclusive(int fd) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -33,6 +44,47 @@ bool lockExclusive(int fd) {
     lock.l_start = 0;
     lock.l_len = 0; // the whole file, however far it grows
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The lock, waiting up to lockWait() while another program holds one.
+bool lockExclusiveWaiting(int fd) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + lockWait();
+    while (!lockExclusive(fd)) {
+        if ((errno != EAGAIN && errno != EACCES) || steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+}
+
+// Copies into a shared mapping end with SIGBUS when another program shortens the file under
+// them; the copy then fails like a write instead of ending the process.
+thread_local sigjmp_buf* t_mappedCopy = nullptr;
+struct sigaction g_previousSigbus {};
+
+void onSigbus(int signal, siginfo_t* info, void* context) {
+    if (t_mappedCopy)
+        siglongjmp(*t_mappedCopy, 1);
+    // Not ours: as the program would have had it.
+    if (g_previousSigbus.sa_flags & SA_SIGINFO) {
+        g_previousSigbus.sa_sigaction(signal, info, context);
+    } else if (g_previousSigbus.sa_handler != SIG_IGN && g_previousSigbus.sa_handler != SIG_DFL) {
+        g_previousSigbus.sa_handler(signal);
+    } else {
+        ::signal(SIGBUS, SIG_DFL); // the fault repeats on return and ends the process
+    }
+}
+
+void catchSigbusOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = onSigbus;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER; // a jump out leaves the signal unblocked
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &g_previousSigbus);
+    });
 }
 
 // How many of n bytes a write to `path` may put before an injected fault stops it.
@@ -64,25 +116,144 @@ bool writeAll(int fd, const QByteArray& path, std::int64_t offset, const char* d
     return done == n;
 }
 
-void closeFd(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
+// Closes `fd`; false with errno set when the close reports an error.
+bool closeFd(int& fd) {
+    if (fd < 0)
+        return true;
+    const int r = ::close(fd);
     fd = -1;
+    return r == 0 || errno == EINTR; // after EINTR the descriptor is gone all the same
 }
 
-void syncDirectoryOf(const QByteArray& path) {
+bool injectedSyncFault(const QByteArray& path) {
+    const auto f = faultsFor(path);
+    if (f && f->failSync) {
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ignoreFileSizeSignal() {
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void setLockWait(std::chrono::milliseconds wait) {
+    g_lockWaitMs = wait.count();
+}
+
+std::chrono::milliseconds lockWait() {
+    return std::chrono::milliseconds(g_lockWaitMs.load());
+}
+
+bool writePieces(int fd, const QByteArray& faultPath, const std::vector<QByteArrayView>& pieces) {
+    std::int64_t total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    std::int64_t allowed = allowedBytes(faultPath, total);
+    std::vector<iovec> batch;
+    batch.reserve(IOV_MAX);
+    std::size_t next = 0;
+    qsizetype skip = 0; // bytes of pieces[next] already written
+    while (allowed > 0 && next < pieces.size()) {
+        batch.clear();
+        std::int64_t inBatch = 0;
+        for (std::size_t i = next; i < pieces.size() && batch.size() < IOV_MAX && inBatch < allowed;
+             ++i) {
+            const qsizetype from = i == next ? skip : 0;
+            const std::int64_t n =
+                std::min<std::int64_t>(pieces[i].size() - from, allowed - inBatch);
+            batch.push_back({const_cast<char*>(pieces[i].data() + from), std::size_t(n)});
+            inBatch += n;
+        }
+        const ssize_t w = ::writev(fd, batch.data(), int(batch.size()));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        allowed -= w;
+        total -= w;
+        // Step over what went out.
+        std::int64_t left = w;
+        while (left > 0) {
+            const std::int64_t rest = pieces[next].size() - skip;
+            if (left < rest) {
+                skip += qsizetype(left);
+                left = 0;
+            } else {
+                left -= rest;
+                ++next;
+                skip = 0;
+            }
+        }
+        while (next < pieces.size() && pieces[next].size() == skip) {
+            ++next;
+            skip = 0;
+        }
+    }
+    if (total > 0 && errno == 0)
+        errno = ENOSPC;
+    return total == 0;
+}
+
+bool syncFile(int fd, const QByteArray& faultPath) {
+    return !injectedSyncFault(faultPath) && ::fdatasync(fd) == 0;
+}
+
+bool closeFile(int& fd) {
+    return closeFd(fd);
+}
+
+std::optional<FileIdentity> identityOf(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino),
+                        std::int64_t(st.st_size)};
+}
+
+void takeOwnerAndMode(int fd, const struct stat& like) {
+    // Not permitted unless we own the file or run as root: the new file then stays ours.
+    if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, -1, like.st_gid) != 0) {
+    }
+    struct stat now {};
+    mode_t mode = like.st_mode & 07777;
+    if (::fstat(fd, &now) != 0 || now.st_gid != like.st_gid)
+        mode &= ~mode_t(S_IRWXG | S_ISGID);
+    ::fchmod(fd, mode);
+}
+
+bool syncDirectoryOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray dir = slash < 0    ? QByteArray(".")
                            : slash == 0 ? QByteArray("/")
                                         : path.left(slash);
+    if (injectedSyncFault(path))
+        return false;
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
 }
 
-} // namespace
+QByteArray resolvedPath(const QByteArray& path) {
+    QByteArray resolved = path;
+    if (char* real = ::realpath(path.constData(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    }
+    return resolved;
+}
+
+QString systemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 void setFileFaults(std::optional<FileFaults> faults) {
     const std::lock_guard<std::mutex> lock(g_faultsMutex);
@@ -94,17 +265,34 @@ LockedFile::~LockedFile() {
     close();
 }
 
+bool LockedFile::fail(int error) {
+    m_error = systemErrorText(error);
+    return false;
+}
+
 bool LockedFile::open(const QByteArray& path) {
     close();
+    m_lockedByOther = false;
+    m_error.clear();
     if (const auto f = faultsFor(path); f && f->failOpen)
-        return false;
+        return fail(EACCES);
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return fail(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !lockExclusive(fd)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return false;
+        return fail(EINVAL);
+    }
+    if (!lockExclusiveWaiting(fd)) {
+        const int error = errno;
+        ::close(fd);
+        m_lockedByOther = error == EAGAIN || error == EACCES;
+        if (m_lockedByOther) {
+            m_error = QStringLiteral("locked by another program");
+            return false;
+        }
+        return fail(error);
     }
     m_fd = fd;
     m_path = path;
@@ -119,32 +307,77 @@ std::int64_t LockedFile::size() const {
 }
 
 std::int64_t LockedFile::readAt(std::int64_t offset, char* data, std::int64_t n) const {
-    if (m_fd < 0)
-        return -1;
-    std::int64_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(m_fd, data + done, std::size_t(n - done), off_t(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        done += r;
-    }
-    return done;
+    return m_fd < 0 ? -1 : readFully(m_fd, data, n, offset);
 }
 
 bool LockedFile::writeAt(std::int64_t offset, const char* data, std::int64_t n) {
-    return m_fd >= 0 && writeAll(m_fd, m_path, offset, data, n);
+    if (m_fd < 0)
+        return fail(EBADF);
+    if (!writeAll(m_fd, m_path, offset, data, n))
+        return fail(errno ? errno : ENOSPC);
+    return true;
+}
+
+bool LockedFile::writeRuns(const std::vector<ByteRun>& runs) {
+    // A few runs go out one write each; many would cost a system call each.
+    constexpr std::size_t kFewRuns = 32;
+    const std::int64_t fileSize = size();
+    bool inside = fileSize >= 0;
+    for (const ByteRun& run : runs)
+        inside = inside && run.offset >= 0 && run.offset + run.length <= fileSize;
+    if (runs.size() > kFewRuns && inside && fileSize > 0)
+        return writeMapped(runs);
+    for (const ByteRun& run : runs) {
+        errno = 0;
+        if (!writeAt(run.offset, run.data, run.length))
+            return false;
+    }
+    return true;
+}
+
+bool LockedFile::writeMapped(const std::vector<ByteRun>& runs) {
+    const std::int64_t fileSize = size();
+    void* map = ::mmap(nullptr, std::size_t(fileSize), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    if (map == MAP_FAILED)
+        return fail(errno);
+    catchSigbusOnce();
+    auto* base = static_cast<char*>(map);
+    bool ok = true;
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) == 0) {
+        t_mappedCopy = &jump;
+        for (const ByteRun& run : runs) {
+            const std::int64_t allowed = allowedBytes(m_path, run.length);
+            std::memcpy(base + run.offset, run.data, std::size_t(allowed));
+            if (allowed < run.length) {
+                ok = fail(ENOSPC);
+                break;
+            }
+        }
+    } else {
+        ok = fail(EIO); // the file was cut short under the copy
+    }
+    t_mappedCopy = nullptr;
+    ::munmap(map, std::size_t(fileSize));
+    return ok;
+}
+
+bool LockedFile::sync() {
+    if (m_fd < 0)
+        return fail(EBADF);
+    if (injectedSyncFault(m_path) || ::fdatasync(m_fd) != 0)
+        return fail(errno);
+    return true;
 }
 
 bool LockedFile::truncate(std::int64_t size) {
     return m_fd >= 0 && ::ftruncate(m_fd, off_t(size)) == 0;
 }
 
-void LockedFile::close() {
-    closeFd(m_fd);
+bool LockedFile::close() {
+    if (!closeFd(m_fd))
+        return fail(errno);
+    return true;
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -156,41 +389,41 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
     if (const auto f = faultsFor(target); f && f->failOpen)
         return false;
     // A link is followed: the file it names is the one replaced, and the link stays.
-    QByteArray resolved = target;
-    if (char* real = ::realpath(target.constData(), nullptr)) {
-        resolved = real;
-        std::free(real);
-    }
+    const QByteArray resolved = resolvedPath(target);
     QByteArray path = resolved + ".zarn-XXXXXX";
+    // Created readable by us alone, then given the owner and permissions of the file it stands
+    // for before anything is written into it.
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return fail(errno);
     if (!lockExclusive(fd)) {
+        const int error = errno;
         ::close(fd);
         ::unlink(path.constData());
-        return false;
+        return fail(error);
     }
+    struct stat like {};
+    if (::stat((modeOf.isEmpty() ? resolved : modeOf).constData(), &like) == 0)
+        takeOwnerAndMode(fd, like);
     m_fd = fd;
     m_synced = false;
     m_target = resolved;
     m_faultPath = target;
-    m_modeOf = modeOf.isEmpty() ? resolved : modeOf;
     m_path = path;
     return true;
 }
 
-bool ReplacementFile::write(const char* data, std::int64_t n) {
-    return m_fd >= 0 && writeAll(m_fd, m_faultPath, -1, data, n);
+bool ReplacementFile::fail(int error) {
+    m_error = systemErrorText(error);
+    discard();
+    return false;
 }
 
-void ReplacementFile::takeModeAndOwner() {
-    struct stat st {};
-    if (::stat(m_modeOf.constData(), &st) == 0) {
-        ::fchmod(m_fd, st.st_mode & 07777);
-        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
-            // Not permitted unless we own the file or run as root: the new file stays ours.
-        }
-    }
+bool ReplacementFile::write(const char* data, std::int64_t n) {
+    if (m_fd < 0)
+        return false;
+    errno = 0;
+    return writeAll(m_fd, m_faultPath, -1, data, n) || fail(errno ? errno : ENOSPC);
 }
 
 bool ReplacementFile::sync() {
@@ -198,12 +431,8 @@ bool ReplacementFile::sync() {
         return false;
     if (m_synced)
         return true;
-    const auto f = faultsFor(m_faultPath);
-    takeModeAndOwner();
-    if ((f && f->failSync) || ::fsync(m_fd) != 0) {
-        discard();
-        return false;
-    }
+    if (injectedSyncFault(m_faultPath) || ::fsync(m_fd) != 0)
+        return fail(errno);
     m_synced = true;
     return true;
 }
@@ -213,19 +442,21 @@ bool ReplacementFile::commit(Flush flush) {
         return false;
     if (flush == Flush::ToDisk && !sync())
         return false;
-    if (flush == Flush::No)
-        takeModeAndOwner();
     const auto f = faultsFor(m_faultPath);
-    if ((f && f->failRename) || ::rename(m_path.constData(), m_target.constData()) != 0) {
-        discard();
-        return false;
-    }
-    closeFd(m_fd);
+    if (f && f->failRename)
+        return fail(ENOSPC);
+    // Closed first: an error the close reports is an error of the file's contents.
+    if (!closeFd(m_fd))
+        return fail(errno);
+    if (::rename(m_path.constData(), m_target.constData()) != 0)
+        return fail(errno);
     m_path.clear();
     // The rename on disk too, before anyone acts on the file being replaced (Pack clears the
     // removed users' lastread slots next).
-    if (flush == Flush::ToDisk)
-        syncDirectoryOf(m_target);
+    if (flush == Flush::ToDisk && !syncDirectoryOf(m_target)) {
+        m_error = systemErrorText(errno);
+        return false;
+    }
     return true;
 }
 
@@ -246,10 +477,14 @@ void ReplacementFile::discard() {
     m_path.clear();
 }
 
-bool copyFile(const QByteArray& from, const QByteArray& to) {
+bool copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flush flush,
+              QString* error) {
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    if (in < 0) {
+        if (error)
+            *error = systemErrorText(errno);
         return false;
+    }
     ReplacementFile out;
     bool ok = out.open(to, from);
     QByteArray buffer;
@@ -272,8 +507,12 @@ bool copyFile(const QByteArray& from, const QByteArray& to) {
         }
         ok = out.write(buffer.constData(), r);
     }
+    const int readError = errno;
     ::close(in);
-    return ok && out.commit(ReplacementFile::Flush::No);
+    ok = ok && out.commit(flush);
+    if (!ok && error)
+        *error = out.errorString().isEmpty() ? systemErrorText(readError) : out.errorString();
+    return ok;
 }
 
 } // namespace zarn

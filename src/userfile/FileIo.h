@@ -4,15 +4,19 @@
 #include <QFile>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+struct stat;
 
 namespace zarn {
 
 // The board's files are written only through this layer: every write holds an exclusive
-// open-file-description lock (F_OFD_SETLK, never waiting), so a file another process has
-// locked fails to open just as a file it holds open denying writers would. Reads elsewhere
-// take no lock. Paths are native byte strings, used exactly as stored.
+// open-file-description lock (F_OFD_SETLK), so a file another process has locked fails to open
+// just as a file it holds open denying writers would, after a short wait for the lock. Reads
+// elsewhere take no lock. Paths are native byte strings, used exactly as stored.
 
 // Faults a test can inject into the writes of this layer. Each applies to files whose path
 // contains `pathContains` (every file when it is empty); a replacement file counts under its
@@ -28,6 +32,50 @@ struct FileFaults {
 // Installs the faults for the following file operations of every thread; nullopt removes them.
 void setFileFaults(std::optional<FileFaults> faults);
 
+// Makes a write past the process's file-size limit fail with its error (EFBIG) instead of
+// ending the process with SIGXFSZ halfway through a save. Called once at start.
+void ignoreFileSizeSignal();
+
+// How long opening a file for writing waits for another program's lock on it before it fails.
+inline constexpr std::chrono::milliseconds kDefaultLockWait{5000};
+void setLockWait(std::chrono::milliseconds wait);
+std::chrono::milliseconds lockWait();
+
+// Where a file lives on disk and how long it is, to tell whether it is still the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> identityOf(int fd);
+
+// Bytes that go to `offset` of a file from `data`.
+struct ByteRun {
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+    const char* data = nullptr;
+};
+
+// Gives the new file `fd` the owner and permissions of `like`, as far as this process may. When
+// the group cannot be given, the group bits are dropped rather than granted to our own group.
+void takeOwnerAndMode(int fd, const struct stat& like);
+// Flushes the entry list of the directory that holds `path`; false with errno set on failure.
+bool syncDirectoryOf(const QByteArray& path);
+// `path` with every link resolved, or `path` itself when it cannot be resolved.
+QByteArray resolvedPath(const QByteArray& path);
+// The text of the system's error `error` (an errno value).
+QString systemErrorText(int error);
+
+// Writes the pieces one after another at the current position of the new file `fd`, in few
+// system calls. Injected faults apply as for `faultPath`. False, with errno set, when not all
+// of them were written.
+bool writePieces(int fd, const QByteArray& faultPath, const std::vector<QByteArrayView>& pieces);
+// Flushes the file `fd` to disk; false with errno set.
+bool syncFile(int fd, const QByteArray& faultPath);
+// Closes `fd` and sets it to -1; false with errno set when the close reports an error.
+bool closeFile(int& fd);
+
 // An existing file opened for reading and writing, never created or truncated, with an
 // exclusive lock held until it is closed.
 class LockedFile {
@@ -37,20 +85,40 @@ public:
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
 
+    // Waits up to lockWait() for another program's lock.
     bool open(const QByteArray& path);
     bool isOpen() const { return m_fd >= 0; }
+    int handle() const { return m_fd; }
     // The file's size, or -1.
     std::int64_t size() const;
+    std::optional<FileIdentity> identity() const { return identityOf(m_fd); }
     // Reads up to n bytes at `offset`; the count read, or -1.
     std::int64_t readAt(std::int64_t offset, char* data, std::int64_t n) const;
     // Writes all n bytes at `offset`; false when not all of them were written.
     bool writeAt(std::int64_t offset, const char* data, std::int64_t n);
+    // Writes every run at its own offset and nothing in between them. Many runs inside the
+    // file go out through a shared mapping, so that the bytes between them are never written,
+    // not even with what they held a moment ago. False when a run was not (wholly) written;
+    // runs may then be written in part.
+    bool writeRuns(const std::vector<ByteRun>& runs);
+    // Flushes what was written to disk.
+    bool sync();
     bool truncate(std::int64_t size);
-    void close();
+    // False when the system reports an error for the close itself.
+    bool close();
+    // Why the last open, write, flush or close failed.
+    QString errorString() const { return m_error; }
+    // The last open failed because another program holds the file locked.
+    bool lockedByOther() const { return m_lockedByOther; }
 
 private:
+    bool fail(int error);
+    bool writeMapped(const std::vector<ByteRun>& runs);
+
     int m_fd = -1;
     QByteArray m_path;
+    QString m_error;
+    bool m_lockedByOther = false;
 };
 
 // A new file beside `target` that takes the target's place on commit(): written, flushed to
@@ -77,21 +145,24 @@ public:
     // Appends what is left of the open file `fd` inside the kernel: the count copied, 0 at its
     // end, -1 when this way is not available (nothing was copied then).
     long copyFrom(int fd);
+    std::optional<FileIdentity> identity() const { return identityOf(m_fd); }
+    QString errorString() const { return m_error; }
 
 private:
-    void takeModeAndOwner();
+    bool fail(int error);
 
     int m_fd = -1;
     bool m_synced = false;
     QByteArray m_target;
     QByteArray m_faultPath; // the target as named, for injected faults
-    QByteArray m_modeOf;
     QByteArray m_path;
+    QString m_error;
 };
 
-// Copies `from` over `to`, replacing an older `to` only once the copy is complete. The copy
-// is not flushed to disk: it is the backup of a file that itself stays in place.
-bool copyFile(const QByteArray& from, const QByteArray& to);
+// Copies `from` over `to`, replacing an older `to` only once the copy is complete and, with
+// Flush::ToDisk, on disk. The reason of a failure goes to `error` when it is given.
+bool copyFile(const QByteArray& from, const QByteArray& to,
+              ReplacementFile::Flush flush = ReplacementFile::Flush::No, QString* error = nullptr);
 
 inline QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);

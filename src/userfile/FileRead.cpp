@@ -22,10 +22,12 @@ int openRegularFileForReading(const QByteArray& path) {
     return fd;
 }
 
-std::int64_t readFully(int fd, char* data, std::int64_t n) {
+std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) {
     std::int64_t done = 0;
     while (done < n) {
-        const ssize_t r = ::read(fd, data + done, std::size_t(n - done));
+        const ssize_t r =
+            offset < 0 ? ::read(fd, data + done, std::size_t(n - done))
+                       : ::pread(fd, data + done, std::size_t(n - done), off_t(offset + done));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
@@ -35,6 +37,34 @@ std::int64_t readFully(int fd, char* data, std::int64_t n) {
         done += r;
     }
     return done;
+}
+
+std::optional<QByteArray> readWholeFile(const QByteArray& path) {
+    const int fd = openRegularFileForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        // One more byte than the size, to see a file that grew meanwhile to its end.
+        QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        std::int64_t got = readFully(fd, data.data(), data.size());
+        while (got == data.size()) { // it grew: read on
+            data.resize(data.size() * 2);
+            const std::int64_t more = readFully(fd, data.data() + got, data.size() - got);
+            if (more < 0) {
+                got = -1;
+                break;
+            }
+            got += more;
+        }
+        if (got >= 0) {
+            data.truncate(qsizetype(got));
+            bytes = std::move(data);
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 bool haltSignalPending() {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <optional>
 
 namespace zarn {
 
@@ -16,9 +17,12 @@ namespace zarn {
 // or is refused.
 int openRegularFileForReading(const QByteArray& path);
 
-// Reads up to n bytes from the current position, retrying interrupted reads: the count read
-// (less than n only at the end of the file), or -1.
-std::int64_t readFully(int fd, char* data, std::int64_t n);
+// Reads up to n bytes at `offset` (from the current position when it is -1), retrying
+// interrupted reads: the count read (less than n only at the end of the file), or -1.
+std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset = -1);
+
+// The whole of the regular file at `path`, or nullopt when it cannot be opened or read.
+std::optional<QByteArray> readWholeFile(const QByteArray& path);
 
 // True while a SIGINT or SIGTERM waits for this process. The headless runner holds both
 // blocked outside the macro itself, so that no save is ever cut short; long reads and waits

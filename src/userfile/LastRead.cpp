@@ -2,63 +2,69 @@
 
 #include "userfile/FileIo.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace zarn {
-namespace {
-
-// Byte ranges rewritten together when the slots between them are close: one write per file
-// in the usual case, without rewriting much that is not being cleared.
-constexpr std::int64_t kMergeGap = 4096;
-
-void clearSlotsInFile(const QByteArray& path, const std::vector<std::uint16_t>& slots,
-                      std::int64_t width) {
-    LockedFile file;
-    if (!file.open(path))
-        return;
-    const std::int64_t size = file.size();
-    if (size <= 0)
-        return;
-    // Slots are sorted and unique, so the offsets rise.
-    std::size_t i = 0;
-    QByteArray span;
-    while (i < slots.size() && std::int64_t(slots[i]) * width < size) {
-        const std::int64_t start = std::int64_t(slots[i]) * width;
-        std::size_t j = i;
-        while (j + 1 < slots.size()) {
-            const std::int64_t nextOffset = std::int64_t(slots[j + 1]) * width;
-            if (nextOffset >= size ||
-                nextOffset - (std::int64_t(slots[j]) * width + width) > kMergeGap)
-                break;
-            ++j;
-        }
-        const std::int64_t end = std::int64_t(slots[j]) * width + width; // may pass the size
-        span.fill('\0', end - start);
-        const std::int64_t existing = std::min(end, size) - start;
-        if (file.readAt(start, span.data(), existing) != existing)
-            return;
-        for (std::size_t k = i; k <= j; ++k)
-            std::fill_n(span.data() + (std::int64_t(slots[k]) * width - start), width, '\0');
-        if (!file.writeAt(start, span.constData(), span.size()))
-            return;
-        i = j + 1;
+bool clearSlotsInFile(const LastReadFile& file, const std::vector<std::uint16_t>& slots,
+                      QString* error) {
+    LockedFile locked;
+    if (!locked.open(file.path)) {
+        // A file that cannot be opened at all is skipped, as the board would fail on it too;
+        // one that another program holds locked is tried again later.
+        if (!locked.lockedByOther())
+            return true;
+        if (error)
+            *error =
+                QStringLiteral("%1: %2").arg(QFile::decodeName(file.path), locked.errorString());
+        return false;
     }
+    const std::int64_t size = locked.size();
+    // Adjacent slots are cleared by one write; a slot between two cleared ones is never
+    // rewritten, since the board may be changing it right now.
+    static const QByteArray zeros(4096, '\0');
+    std::vector<ByteRun> runs;
+    for (std::size_t i = 0; i < slots.size();) {
+        const std::int64_t start = std::int64_t(slots[i]) * file.width;
+        if (start >= size)
+            break; // slots are sorted: every later one lies past the end too
+        std::size_t j = i + 1;
+        while (j < slots.size() && slots[j] == slots[j - 1] + 1 &&
+               (std::int64_t(slots[j]) + 1) * file.width <= size &&
+               (std::int64_t(j - i) + 1) * file.width <= zeros.size())
+            ++j;
+        // A word that starts below the end is cleared whole, as the board reads it.
+        runs.push_back({start, std::int64_t(j - i) * file.width, zeros.constData()});
+        i = j;
+    }
+    const bool ok = locked.writeRuns(runs) && (runs.empty() || locked.sync()) && locked.close();
+    if (!ok && error)
+        *error = QStringLiteral("%1: %2").arg(QFile::decodeName(file.path), locked.errorString());
+    return ok;
 }
 
-} // namespace
-
-void clearLastReadSlots(const std::vector<LastReadFile>& files, std::vector<std::uint16_t> slots) {
+bool clearSlotsInFiles(const std::vector<LastReadFile>& files,
+                       const std::vector<std::uint16_t>& slots, QString* error) {
     if (slots.empty())
-        return;
-    std::sort(slots.begin(), slots.end());
-    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+        return true;
     // The files are independent of each other: clear them on a few threads at once.
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> allCleared{true};
+    std::mutex errorMutex;
     const auto work = [&] {
-        for (std::size_t i = next++; i < files.size(); i = next++)
-            clearSlotsInFile(files[i].path, slots, files[i].width);
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            QString why;
+            if (!clearSlotsInFile(files[i], slots, &why)) {
+                allCleared = false;
+                const std::lock_guard<std::mutex> lock(errorMutex);
+                if (error && error->isEmpty())
+                    *error = why;
+            }
+        }
     };
     const std::size_t threads = std::min<std::size_t>(
         {8, std::max(1u, std::thread::hardware_concurrency()), (files.size() + 15) / 16});
@@ -68,6 +74,18 @@ void clearLastReadSlots(const std::vector<LastReadFile>& files, std::vector<std:
     work();
     for (std::thread& t : helpers)
         t.join();
+    return allCleared;
+}
+
+std::vector<std::uint16_t> sortedSlots(std::vector<std::uint16_t> slots) {
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    return slots;
+}
+
+void clearLastReadSlots(const std::vector<LastReadFile>& files, std::vector<std::uint16_t> slots) {
+    if (!slots.empty())
+        clearSlotsInFiles(files, sortedSlots(std::move(slots)));
 }
 
 } // namespace zarn

@@ -59,6 +59,9 @@ public:
                        bool withCancel) = 0;
     virtual void beep(int hertz, int milliseconds) = 0;
     void refusedBeep() { beep(250, 150); }
+    // A remark for a log, from the operations that show nothing (the macro commands): printed
+    // by an operator that has a log, such as the headless runner's standard error.
+    virtual void warn(const QString& text) { (void)text; }
 
     // --- the user list view ---
     // False for an operator without a list view: no rows are made for it.
@@ -68,6 +71,18 @@ public:
     virtual void removeAllRows() = 0;
     virtual void redrawRow(std::uint32_t index, const RowTexts& texts) = 0;
     virtual void redrawAllRows(std::vector<RowTexts> texts) = 0;
+    // Rows of users whose record changed behind the list (another program wrote the file):
+    // every column anew, the number and the last call too.
+    virtual void updateRows(std::vector<UserRow> rows) {
+        for (const UserRow& row : rows)
+            redrawRow(row.index, row.texts);
+    }
+    // Rows for users added at the end of the list; false when the view cannot add them (it is
+    // then filled anew).
+    virtual bool appendRows(std::vector<UserRow> rows) {
+        (void)rows;
+        return false;
+    }
     // `UserRow.index` of the first selected row.
     virtual std::optional<std::uint32_t> firstSelectedRow() = 0;
     // `UserRow.index` of every selected row, in display order. A view that keeps one selected
@@ -93,6 +108,8 @@ public:
     virtual void commandStateChanged(bool modified, bool anyDeleted) = 0;
     // The counts and the undo history after a command.
     virtual void statusChanged(const EditorStatus& status) {}
+    // A passing note in the status bar ("3 users updated by the board").
+    virtual void showStatusMessage(const QString& text) { (void)text; }
 };
 
 } // namespace zarn

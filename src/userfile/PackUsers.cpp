@@ -3,34 +3,57 @@
 #include "config/Settings.h"
 #include "userfile/BoardActivity.h"
 #include "userfile/FileIo.h"
-#include "userfile/FileUserCount.h"
+#include "userfile/Journal.h"
 #include "userfile/LastRead.h"
+#include "userfile/LoadedFile.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 #include <thread>
 
 namespace zarn {
 
-PackResult writePackedFile(UserFile& state, const QString& userFilePath,
+PackResult writePackedFile(UserFile& state, const QString& userFile,
                            const std::vector<LastReadFile>& lastReads) {
-    const QByteArray path = nativePath(userFilePath);
-    // The backup copy is made while the packed file is written (the old file does not change
-    // meanwhile) and is complete before the new file takes the old one's place. Its result is
-    // not looked at: the old file stays untouched until then either way.
-    std::jthread backup([&] { copyFile(path, nativePath(backupPath(userFilePath))); });
+    StoreReport& report = state.lastStore;
+    report.clear();
+    const QByteArray path = nativePath(userFile);
     LockedFile current; // keeps other lockers out of the old file until it is replaced
-    if (!current.open(path))
+    if (!current.open(path)) {
+        report.error = openFailedText(userFile, current);
         return PackResult::NotOpened;
+    }
+    if (!recoverJournal(current, path)) {
+        report.error = QStringLiteral("An earlier save of %1 that was cut short could not be "
+                                      "completed.")
+                           .arg(QDir::toNativeSeparators(userFile));
+        return PackResult::NotOpened;
+    }
+    if (!stillLoadedFile(current, state, 0, state.userCount)) {
+        report.fileChanged = true;
+        report.error = fileChangedText(userFile, QStringLiteral("it was not packed"));
+        return PackResult::NotOpened;
+    }
+    // The backup copy is made while the packed file is written (the old file does not change
+    // meanwhile) and is on disk before the new file takes the old one's place. A backup that
+    // cannot be made does not stop the pack.
+    std::jthread backup([&] { makeBackup(state, userFile); });
     ReplacementFile packed;
-    if (!packed.open(path))
+    if (!packed.open(path)) {
+        report.error = packed.errorString();
         return PackResult::NotOpened;
+    }
 
     std::vector<std::uint16_t> removedSlots;
     bool ok = true;
+    Journal journal;
     {
         LongOperationScope wait;
         const std::size_t length = state.recordLength;
@@ -61,13 +84,55 @@ PackResult writePackedFile(UserFile& state, const QString& userFilePath,
         if (ok && !staging.isEmpty())
             ok = packed.write(staging.constData(), staging.size());
         ok = ok && packed.sync();
+        // Which slots to clear where, on disk before the packed file replaces the user file:
+        // once it has, the removed users are gone and nothing else could tell.
+        std::vector<LastReadFile> files;
+        if (ok && !removedSlots.empty()) {
+            removedSlots = sortedSlots(std::move(removedSlots));
+            files = lastReads;
+            if (!files.empty() &&
+                !journal.writeLastRead(path, packed.identity().value_or(FileIdentity{}), files,
+                                       removedSlots)) {
+                ok = false;
+                report.error = QStringLiteral("The pack journal beside %1 could not be written: "
+                                              "%2.")
+                                   .arg(QDir::toNativeSeparators(userFile), journal.errorString());
+            }
+        }
         backup.join();
-        ok = ok && packed.commit();
+        const std::optional<FileIdentity> packedIdentity = packed.identity();
+        if (ok && !packed.commit()) {
+            // The rename may have happened and only its flush failed: the packed file is then
+            // the user file, and the slots must be cleared all the same.
+            struct stat now {};
+            const bool replaced = packedIdentity && ::stat(path.constData(), &now) == 0 &&
+                                  std::uint64_t(now.st_ino) == packedIdentity->inode &&
+                                  std::uint64_t(now.st_dev) == packedIdentity->device;
+            if (replaced)
+                report.warning = QStringLiteral("The packed user file %1 is in place, but it could "
+                                                "not be flushed to disk: %2.")
+                                     .arg(QDir::toNativeSeparators(userFile), packed.errorString());
+            else
+                ok = false;
+        }
+        if (!ok && report.error.isEmpty())
+            report.error = packed.errorString();
+        current.close();
+        if (!ok)
+            return PackResult::WriteFailed;
+        QString why;
+        if (!clearSlotsInFiles(files, removedSlots, &why)) {
+            // The journal stays: the next start clears what is left.
+            journal.keep();
+            report.warning = QStringLiteral("Not every lastread slot of the removed users could "
+                                            "be cleared yet (%1); the next start of Zarn/PM "
+                                            "clears the rest.")
+                                 .arg(why);
+        } else if (!journal.remove() && report.warning.isEmpty()) {
+            report.warning = QStringLiteral("The pack journal beside %1 could not be removed: %2.")
+                                 .arg(QDir::toNativeSeparators(userFile), journal.errorString());
+        }
     }
-    current.close();
-    if (!ok)
-        return PackResult::WriteFailed;
-    clearLastReadSlots(lastReads, std::move(removedSlots));
     return PackResult::Packed;
 }
 
@@ -75,38 +140,24 @@ void packUsers(UserFile& state, const Settings& settings,
                const std::vector<LastReadFile>& lastReads) {
     if (!confirmBoardIdle(state.ui, settings))
         return;
-    const std::optional<std::int64_t> users = usersInFile(settings.userBbs);
-    if (!users)
-        return; // nothing to pack into: the file cannot even be read
-    if (*users != state.userCount &&
-        (!state.ui || state.ui->ask(MessageIcon::Question, QStringLiteral("Zarn/PM - Pack & Save"),
-                                    QStringLiteral("User file size has changed, pack anyway?"),
-                                    false) != Answer::Yes))
-        return;
-    switch (writePackedFile(state, settings.userBbs, lastReads)) {
-    case PackResult::NotOpened:
-        return;
-    case PackResult::WriteFailed:
-        if (state.ui)
-            state.ui->showMessage(MessageIcon::Error,
-                                  QStringLiteral("Zarn/PM - Pack & Save, Oops!"),
-                                  QStringLiteral("Error writing user file! Old user file "
-                                                 "restored."));
-        return;
-    case PackResult::Packed:
+    const PackResult result = writePackedFile(state, settings.userBbs, lastReads);
+    if (result == PackResult::Packed)
         reloadUserFile(state, settings.userBbs);
-        return;
-    }
+    const QString title = QStringLiteral("Zarn/PM - Pack & Save, Oops!");
+    showStoreReport(state, title,
+                    result == PackResult::WriteFailed
+                        ? QStringLiteral("Error writing user file! Old user file restored.")
+                        : QString(),
+                    result != PackResult::Packed);
 }
 
 bool packUsersQuiet(UserFile& state, const Settings& settings,
                     const std::vector<LastReadFile>& lastReads) {
     if (boardActive(settings))
         return false;
-    const std::optional<std::int64_t> users = usersInFile(settings.userBbs);
-    if (!users || *users != state.userCount)
-        return false;
-    if (writePackedFile(state, settings.userBbs, lastReads) != PackResult::Packed)
+    const PackResult result = writePackedFile(state, settings.userBbs, lastReads);
+    warnStoreReport(state, result != PackResult::Packed);
+    if (result != PackResult::Packed)
         return false;
     reloadUserFile(state, settings.userBbs);
     return true;

@@ -13,14 +13,16 @@ struct UserFile;
 
 // Pack & Save: writes every user without the DEL flag, in list order and with unsaved edits,
 // to a new file that replaces the user file once it is complete, then clears the removed
-// users' slots in `lastReads` (the message areas' lastread files) and reloads the list. Refused
-// while the board is active; asks before packing a file whose user count changed behind the editor.
-// A failed write leaves the user file, the lastread files and the list as they were.
+// users' slots in `lastReads` (the message areas' lastread files) and reloads the list. Which
+// slots to clear is journaled before the swap, so a crash after it leaves the next start to
+// finish the clearing. Refused while the board is active, and refused with a message when the
+// file on disk is no longer the one the list was loaded from. A failed write leaves the user
+// file, the lastread files and the list as they were.
 void packUsers(UserFile& state, const Settings& settings,
                const std::vector<LastReadFile>& lastReads);
 
-// The same for macros: asks and shows nothing, refuses an active board and a changed user
-// count, and returns whether the file was packed.
+// The same for macros: shows nothing (its reasons go to the operator's log), refuses an active
+// board and a changed file, and returns whether the file was packed.
 bool packUsersQuiet(UserFile& state, const Settings& settings,
                     const std::vector<LastReadFile>& lastReads);
 

@@ -1,12 +1,17 @@
 #include "userfile/SaveUsers.h"
 
 #include "userfile/FileIo.h"
+#include "userfile/Journal.h"
+#include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace zarn {
 
@@ -15,25 +20,17 @@ QString backupPath(const QString& path) {
     return (dot < 0 ? path : path.left(dot)) + QStringLiteral(".BAK");
 }
 
-bool saveUserFile(UserFile& state, const QString& path) {
-    // Whatever reaches the file, the changes before it can no longer be taken back one by one.
-    state.history.clear();
-    // A failed backup does not stop the save.
-    copyFile(nativePath(path), nativePath(backupPath(path)));
-    writeChangedRecords(state, path);
-    return state.modified == 0;
-}
+namespace {
 
-bool writeChangedRecords(UserFile& state, const QString& path) {
-    LockedFile file;
-    if (!file.open(nativePath(path)))
-        return false;
-
-    const std::size_t length = state.recordLength;
+// The changed records as runs of adjacent ones: one run per stretch, in file order.
+struct RecordRun {
+    std::size_t first;
+    std::size_t end;
+};
+std::vector<RecordRun> changedRecordRuns(const UserFile& state) {
+    std::vector<RecordRun> runs;
     const std::size_t count = std::min<std::size_t>(state.userCount, state.entries.size());
-    bool failed = false;
-    // Runs of adjacent changed records go out in one write each.
-    for (std::size_t i = 0; i < count && !failed;) {
+    for (std::size_t i = 0; i < count;) {
         if (!state.entries[i].changed) {
             ++i;
             continue;
@@ -41,28 +38,137 @@ bool writeChangedRecords(UserFile& state, const QString& path) {
         std::size_t end = i + 1;
         while (end < count && state.entries[end].changed)
             ++end;
-        const char* data = state.image.constData() + i * length;
-        if (file.writeAt(std::int64_t(i * length), data, std::int64_t((end - i) * length))) {
-            for (std::size_t k = i; k < end; ++k)
-                state.entries[k].changed = 0;
-        } else {
-            failed = true; // this run and everything after it stay outstanding
-        }
+        runs.push_back({i, end});
         i = end;
     }
-    file.close();
-    if (failed)
+    return runs;
+}
+
+QString backupFailedText(const QString& userFile, const QString& why) {
+    return QStringLiteral("The backup copy %1 could not be made (%2); it still holds an older "
+                          "version of the user file.")
+        .arg(QDir::toNativeSeparators(backupPath(userFile)), why);
+}
+
+} // namespace
+
+bool makeBackup(UserFile& state, const QString& path) {
+    QString why;
+    if (copyFile(nativePath(path), nativePath(backupPath(path)), ReplacementFile::Flush::ToDisk,
+                 &why))
+        return true;
+    state.lastStore.warning = backupFailedText(path, why);
+    return false;
+}
+
+bool saveUserFile(UserFile& state, const QString& path) {
+    // Whatever reaches the file, the changes before it can no longer be taken back one by one.
+    state.history.clear();
+    state.lastStore.clear();
+    writeChangedRecords(state, path, true);
+    return state.modified == 0;
+}
+
+bool writeChangedRecords(UserFile& state, const QString& userFile, bool withBackup) {
+    StoreReport& report = state.lastStore;
+    const QByteArray path = nativePath(userFile);
+    LockedFile file;
+    if (!file.open(path)) {
+        report.error = openFailedText(userFile, file);
         return false;
+    }
+    const auto failed = [&](const QString& why) {
+        report.error = why;
+        return false;
+    };
+    // An earlier save that was cut short is completed first: it was meant to be in the file.
+    if (!recoverJournal(file, path))
+        return failed(QStringLiteral("An earlier save of %1 that was cut short could not be "
+                                     "completed.")
+                          .arg(QDir::toNativeSeparators(userFile)));
+
+    const std::vector<RecordRun> records = changedRecordRuns(state);
+    if (!records.empty() &&
+        !stillLoadedFile(file, state, records.front().first, records.back().end)) {
+        report.fileChanged = true;
+        return failed(fileChangedText(userFile, QStringLiteral("nothing was saved")));
+    }
+    const std::size_t length = state.recordLength;
+    std::vector<ByteRun> runs;
+    runs.reserve(records.size());
+    for (const RecordRun& r : records)
+        runs.push_back({std::int64_t(r.first * length), std::int64_t((r.end - r.first) * length),
+                        state.image.constData() + r.first * length});
+
+    // What is about to be written goes to the journal first, while the backup is copied; both
+    // are on disk before the first record is written in place.
+    Journal journal;
+    bool journaled = true;
+    {
+        std::jthread backup;
+        if (withBackup)
+            backup = std::jthread([&] { makeBackup(state, userFile); });
+        if (!runs.empty())
+            journaled = journal.writeSave(path, file.identity().value_or(FileIdentity{}), runs);
+    }
+    if (!journaled)
+        return failed(QStringLiteral("The save journal beside %1 could not be written: %2.")
+                          .arg(QDir::toNativeSeparators(userFile), journal.errorString()));
+    if (!runs.empty()) {
+        if (!file.writeRuns(runs) || !file.sync()) {
+            // The journal stays: the next load or save completes what was begun.
+            journal.keep();
+            return failed(QStringLiteral("Writing %1 failed: %2.")
+                              .arg(QDir::toNativeSeparators(userFile), file.errorString()));
+        }
+        if (!journal.remove())
+            return failed(QStringLiteral("The save journal beside %1 could not be removed: %2.")
+                              .arg(QDir::toNativeSeparators(userFile), journal.errorString()));
+    }
+    if (!file.close())
+        return failed(QStringLiteral("Closing %1 failed: %2.")
+                          .arg(QDir::toNativeSeparators(userFile), file.errorString()));
+    for (const RecordRun& r : records) {
+        for (std::size_t k = r.first; k < r.end; ++k)
+            state.entries[k].changed = 0;
+        rememberWrittenUsers(state, r.first, r.end);
+    }
     state.modified = 0;
     return true;
 }
 
+void showStoreReport(UserFile& state, const QString& errorTitle, const QString& errorText,
+                     bool failed) {
+    if (!state.ui)
+        return;
+    const StoreReport& report = state.lastStore;
+    if (failed) {
+        const QString text = report.fileChanged || errorText.isEmpty() ? report.error
+                             : report.error.isEmpty()
+                                 ? errorText
+                                 : errorText + QStringLiteral("\n\n") + report.error;
+        if (!text.isEmpty())
+            state.ui->showMessage(MessageIcon::Error, errorTitle, text);
+    }
+    if (!report.warning.isEmpty())
+        state.ui->showMessage(MessageIcon::Error, QStringLiteral("Zarn/PM - Backup copy failed"),
+                              report.warning);
+}
+
+void warnStoreReport(UserFile& state, bool failed) {
+    if (!state.ui)
+        return;
+    if (failed && !state.lastStore.error.isEmpty())
+        state.ui->warn(state.lastStore.error);
+    if (!state.lastStore.warning.isEmpty())
+        state.ui->warn(state.lastStore.warning);
+}
+
 void saveUserFileCommand(UserFile& state, const QString& path) {
     saveUserFile(state, path);
-    if (state.modified && state.ui)
-        state.ui->showMessage(MessageIcon::Error,
-                              QStringLiteral("Zarn/PM - Error saving user file!"),
-                              QStringLiteral("An error occurred while saving the user file."));
+    showStoreReport(state, QStringLiteral("Zarn/PM - Error saving user file!"),
+                    QStringLiteral("An error occurred while saving the user file."),
+                    state.modified != 0);
 }
 
 void revertUserFile(UserFile& state, const QString& path) {
@@ -71,11 +177,7 @@ void revertUserFile(UserFile& state, const QString& path) {
 }
 
 void toggleDelFlag(UserFile& state) {
-    if (!state.ui)
-        return;
-    std::vector<std::uint32_t> users = state.ui->selectedRows();
-    std::erase_if(users,
-                  [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
+    const std::vector<std::uint32_t> users = selectedUsers(state);
     if (users.empty())
         return;
     // Several users all get the same flag: set, unless every one of them has it already.

@@ -11,17 +11,32 @@ struct UserFile;
 QString backupPath(const QString& path);
 
 // Copies the user file at `path` to its backup, then writes every changed record in place at its
-// own offset, leaving every other byte of the file alone. Shows nothing. Afterwards `modified` is
-// 0 when every write succeeded, still set after a failed write, and unchanged when the file
-// could not be opened for writing; returns true exactly when `modified` is 0.
+// own offset, leaving every other byte of the file alone. All of it or none reaches the file,
+// even across a crash: the records go to a journal first (see Journal.h). Refuses, writing
+// nothing, when the file on disk is no longer the one the list was loaded from. Shows nothing;
+// the reasons are in `lastStore`. Afterwards `modified` is 0 when the save succeeded and still
+// set otherwise; returns true exactly when `modified` is 0. A backup that could not be made
+// does not stop the save; `lastStore.warning` says so.
 bool saveUserFile(UserFile& state, const QString& path);
 
-// The write step of saveUserFile, without the backup copy: one write per run of adjacent
-// changed records. Returns false when the file could not be opened or a write failed.
-bool writeChangedRecords(UserFile& state, const QString& path);
+// The write step of saveUserFile, with or without the backup copy. False when nothing was
+// written, with the reason in `lastStore`.
+bool writeChangedRecords(UserFile& state, const QString& path, bool withBackup = false);
+
+// Copies the user file at `path` to its backup and flushes the copy to disk; when that fails,
+// `lastStore.warning` says so.
+bool makeBackup(UserFile& state, const QString& path);
 
 // The Save command: saveUserFile, and the error message when changes are still outstanding.
 void saveUserFileCommand(UserFile& state, const QString& path);
+
+// Shows what `lastStore` holds. When the operation `failed`: `errorText` with the reason after
+// it (the reason alone when `errorText` is empty, or when another program changed the file),
+// under `errorTitle`. Then the warning, if any.
+void showStoreReport(UserFile& state, const QString& errorTitle, const QString& errorText,
+                     bool failed);
+// The same as warnings for a log, for the forms that show nothing (the macro commands).
+void warnStoreReport(UserFile& state, bool failed);
 
 // Revert: the file as it is on disk, every change since the last save dropped.
 void revertUserFile(UserFile& state, const QString& path);

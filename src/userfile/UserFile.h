@@ -1,6 +1,8 @@
 #pragma once
 
 #include "userfile/BaseCopy.h"
+#include "userfile/LoadedFile.h"
+#include "userfile/StoreReport.h"
 #include "userfile/UndoHistory.h"
 #include "userfile/UserRecord.h"
 #include "userfile/Vocabulary.h"
@@ -63,7 +65,9 @@ struct UserFile {
     QByteArray image; // every byte of the user file, trailing bytes too
     std::uint16_t recordLength = 0;
     std::uint16_t userCount = 0;
-    BaseCopy base; // the file as last read or written
+    BaseCopy base;         // the file as last read or written
+    LoadedFile loaded;     // which file the list was loaded from
+    StoreReport lastStore; // how the last save, pack or append went
 
     UndoHistory history; // the changes since the last load, save, sort or macro run
 

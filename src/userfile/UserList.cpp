@@ -3,6 +3,7 @@
 #include "userfile/Cp437.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
+#include "userfile/Recovery.h"
 #include "userfile/UserFile.h"
 
 #include <cstring>
@@ -58,6 +59,8 @@ void loadUserFile(UserFile& state, const QString& path) {
     state.recordLength = 0;
     state.userCount = 0;
     state.base.forget();
+    state.loaded = LoadedFile{};
+    recoverUserFile(path);
 
     const FdCloser file{openRegularFileForReading(nativePath(path))};
     struct stat st {};
@@ -128,12 +131,31 @@ void loadUserFile(UserFile& state, const QString& path) {
     state.userCount = std::uint16_t(state.entries.size());
     state.anyDeleted = anyDeleted ? 1 : 0;
     state.base.reset(state.image);
+    rememberLoadedFile(state, file.fd);
     fillUserView(state);
 }
 
 void buildEntry(UserFile& state, std::size_t i) {
     if (describe(state.entries[i], state.record(i)))
         state.anyDeleted = 1;
+}
+
+std::optional<std::size_t> selectedUser(UserFile& state) {
+    if (!state.ui)
+        return std::nullopt;
+    const std::optional<std::uint32_t> row = state.ui->firstSelectedRow();
+    if (!row || !state.hasUser(*row) || *row >= state.entries.size())
+        return std::nullopt;
+    return *row;
+}
+
+std::vector<std::uint32_t> selectedUsers(UserFile& state) {
+    if (!state.ui)
+        return {};
+    std::vector<std::uint32_t> users = state.ui->selectedRows();
+    std::erase_if(users,
+                  [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
+    return users;
 }
 
 void recomputeAnyDeleted(UserFile& state) {

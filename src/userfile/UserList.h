@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zarn {
@@ -23,6 +24,11 @@ void buildEntry(UserFile& state, std::size_t i);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark,
 // recomputes anyDeleted and sets modified. Does not redraw.
 void refreshEntry(UserFile& state, std::size_t i);
+// The user of the list view's first selected row; nothing without a view, a selection or a
+// user of that index. Commands on the selected user do nothing then.
+std::optional<std::size_t> selectedUser(UserFile& state);
+// The users of every selected row, in the view's order; rows that name no user are left out.
+std::vector<std::uint32_t> selectedUsers(UserFile& state);
 // refreshEntry for several users, with one recount of anyDeleted.
 void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users);
 // Recomputes anyDeleted from every record's DEL flag.

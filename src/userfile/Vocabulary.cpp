@@ -2,7 +2,9 @@
 
 #include "userfile/UserFile.h"
 
+#include <charconv>
 #include <cstring>
+#include <limits>
 #include <iterator>
 
 namespace zarn {
@@ -39,6 +41,27 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
             return false;
     }
     return true;
+}
+
+std::int64_t decimalNumber(QByteArrayView text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i == text.size())
+        return 0;
+    std::uint64_t magnitude = 0;
+    const char* digits = text.data() + i;
+    const auto [end, error] = std::from_chars(digits, text.data() + text.size(), magnitude);
+    if (end == digits)
+        return 0;
+    constexpr auto kMax = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    if (error == std::errc::result_out_of_range || magnitude > kMax + (negative ? 1 : 0))
+        return negative ? std::numeric_limits<std::int64_t>::min()
+                        : std::numeric_limits<std::int64_t>::max();
+    return negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
 }
 
 QByteArrayView privilegeName(std::int16_t value) {
@@ -114,14 +137,6 @@ void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) 
     UserEntry& entry = state.entries[index];
     entry.keys |= keysFromText(text);
     state.record(index).set(field::keys, entry.keys);
-}
-
-const OptionWord* optionWord(QByteArrayView word) {
-    for (const auto& option : OptionWords) {
-        if (equalsIgnoringCase(option.word, word))
-            return &option;
-    }
-    return nullptr;
 }
 
 std::size_t writePrivKeysLabel(char* out, std::int16_t priv, KeySet keys) {

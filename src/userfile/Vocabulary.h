@@ -1,5 +1,7 @@
 #pragma once
 
+#include "userfile/UserRecord.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -7,8 +9,8 @@
 #include <optional>
 
 // The words by which the editor shows and accepts the record's coded values: privilege levels,
-// help levels, video modes, keys, option bits and expiry settings. Every user of these words
-// (list view, dialogs, templates, macros) goes through here.
+// help levels, video modes, keys and option bits (the expiry words are in Expiry.h). Every user
+// of these words (list view, dialogs, templates, macros) goes through here.
 namespace zarn {
 
 struct UserFile;
@@ -60,32 +62,28 @@ struct OptionWord {
 };
 
 inline constexpr std::array<OptionWord, 14> OptionWords = {{
-    {"HOTKEYS", OptionField::Bits, 0x01},
-    {"NOCHAT", OptionField::Bits, 0x02},
-    {"FSR", OptionField::Bits, 0x04},
-    {"NERD", OptionField::Bits, 0x08},
-    {"NOULIST", OptionField::Bits, 0x10},
-    {"TABS", OptionField::Bits, 0x20},
-    {"BADLOGON", OptionField::Bits2, 0x01},
-    {"IBMCHARS", OptionField::Bits2, 0x02},
-    {"BORED", OptionField::Bits2, 0x08},
-    {"MORE", OptionField::Bits2, 0x10},
-    {"USEDMAX", OptionField::Bits2, 0x40},
-    {"CLS", OptionField::Bits2, 0x80},
-    {"DEL", OptionField::Flags, 0x01},
-    {"PERM", OptionField::Flags, 0x02},
+    {"HOTKEYS", OptionField::Bits, bit::hotkeys},
+    {"NOCHAT", OptionField::Bits, bit::noChat},
+    {"FSR", OptionField::Bits, bit::fsr},
+    {"NERD", OptionField::Bits, bit::nerd},
+    {"NOULIST", OptionField::Bits, bit::noUserList},
+    {"TABS", OptionField::Bits, bit::tabs},
+    {"BADLOGON", OptionField::Bits2, bit::badLogon},
+    {"IBMCHARS", OptionField::Bits2, bit::ibmChars},
+    {"BORED", OptionField::Bits2, bit::bored},
+    {"MORE", OptionField::Bits2, bit::more},
+    {"USEDMAX", OptionField::Bits2, bit::usedMax},
+    {"CLS", OptionField::Bits2, bit::cls},
+    {"DEL", OptionField::Flags, bit::del},
+    {"PERM", OptionField::Flags, bit::perm},
 }};
-
-inline constexpr std::array<NamedValue<std::uint8_t>, 4> ExpiryWords = {{
-    {"DAYS", 0x01},
-    {"MINUTES", 0x02},
-    {"DEMOTE", 0x04},
-    {"AXE", 0x08},
-}};
-inline constexpr const char* ExpiryNoneWord = "NONE";
 
 // Whole-text comparison that folds a-z only (no trimming, no locale).
 bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b);
+
+// A number typed or read as text: leading blanks skipped, an optional sign, then the digits up
+// to the first other character; no digits give 0. Beyond the 64-bit range it saturates.
+std::int64_t decimalNumber(QByteArrayView text);
 
 // "" for a value that is not in the table.
 QByteArrayView privilegeName(std::int16_t value);
@@ -109,8 +107,6 @@ KeySet keysFromText(QByteArrayView text);
 // Adds the keys named in `text` to user i's working set and writes the result to both the
 // working set and the record. Rebuilds no label and sets no modified flag.
 void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text);
-
-const OptionWord* optionWord(QByteArrayView word);
 
 // The label of the list's Priv column: privilege name, "/", key characters (at most 42).
 QByteArray formatPrivKeysLabel(std::int16_t priv, KeySet keys);

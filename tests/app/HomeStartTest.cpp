@@ -1,11 +1,11 @@
 // Both programs started in the home directory, as a desktop menu starts them: the profile, the
 // templates and REXX.ERR are those of $XDG_CONFIG_HOME/zarnpm.
+#include "ProgramRun.h"
 #include "SampleBoard.h"
 #include "UserFileBuilder.h"
 #include "config/Profile.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,17 +38,13 @@ protected:
 
     // Runs `program` in the home directory; the macro writes what it saw to RESULT beside it.
     int run(const char* program, const QStringList& args) {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);
         env.insert("XDG_CONFIG_HOME", root.filePath("cfg"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(home);
-        p.start(QString::fromUtf8(program), args);
-        EXPECT_TRUE(p.waitForFinished(30000)) << program;
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().constData();
-        return p.exitCode();
+        const test::RunResult r = test::runProgram(QString::fromUtf8(program), args, home, {}, env);
+        EXPECT_NE(r.status, -1) << program << r.err.constData();
+        return r.status;
     }
 
     QString macro() {

@@ -45,7 +45,8 @@ void MacroRunTest::macroChangesUsers() {
 QByteArray greenBitmap() {
     return QByteArray("BM\x22\0\0\0\0\0\0\0\x1A\0\0\0"
                       "\x0C\0\0\0\x01\0\x01\0\x01\0\x18\0"
-                      "\x00\xFF\x00\x00",
+                      "\x00\xFF\x00\x00"
+                      "\0\0\0\0", // the file is 34 bytes long, as its header says
                       34);
 }
 

@@ -29,6 +29,11 @@ public:
         rows = std::move(newRows);
         endResetModel();
     }
+    void append(QStringList row) {
+        beginInsertRows({}, rowCount(), rowCount());
+        rows.push_back(std::move(row));
+        endInsertRows();
+    }
     void change(int row, int column, const QString& text) {
         rows[std::size_t(row)][column] = text;
         Q_EMIT dataChanged(index(row, column), index(row, column));
@@ -181,6 +186,23 @@ TEST_F(UserListProxyTest, HeadingsStayWhenNothingIsShown) {
     EXPECT_EQ(proxy.rowCount(), 0);
     EXPECT_EQ(proxy.columnCount(), 4);
     EXPECT_FALSE(proxy.mapFromSource(table.index(0, 0)).isValid());
+}
+
+TEST_F(UserListProxyTest, RowsAppendedJoinTheEndKeepingOrderFilterAndSelection) {
+    proxy.sort(1, Qt::DescendingOrder);
+    proxy.setFilterText("smith");
+    QItemSelectionModel selection(&proxy);
+    selection.select(proxy.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table.append({"Smithson", "7", "", ""});
+    table.append({"Jones", "8", "", ""});
+    EXPECT_EQ(shown(proxy), (std::vector<int>{5, 4, 6}));
+    EXPECT_EQ(proxy.sortColumn(), 1);
+    ASSERT_EQ(selection.selectedRows().size(), 1);
+    EXPECT_EQ(proxy.sourceRowAt(selection.selectedRows()[0].row()), 4);
+    proxy.setFilterText("");
+    EXPECT_EQ(shown(proxy), (std::vector<int>{5, 3, 0, 1, 2, 4, 6, 7}));
+    proxy.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(shown(proxy), (std::vector<int>{5, 3, 0, 7, 6, 1, 2, 4}));
 }
 
 } // namespace

@@ -63,24 +63,6 @@ TEST(TemplateFile, ReadingRules) {
     EXPECT_EQ(names[3], header);
 }
 
-TEST(TemplateFile, DecimalNumbers) {
-    struct Case {
-        const char* text;
-        std::int64_t value;
-    };
-    for (const Case& c : std::initializer_list<Case>{{"30", 30},
-                                                     {"  -12abc", -12},
-                                                     {"+7", 7},
-                                                     {"", 0},
-                                                     {"abc", 0},
-                                                     {"- 5", 0},
-                                                     {"\t70000", 70000},
-                                                     {"99999999999999999999999", INT64_MAX}}) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(decimalNumber(c.text), c.value);
-    }
-}
-
 class ApplyTemplateTest : public test::TempUserFileTest {
 protected:
     QString tpl;

@@ -16,6 +16,8 @@ bin/zarnpm-run
 share/applications/zarnpm.desktop
 share/doc/zarnpm/README.md
 share/doc/zarnpm/copyright
+share/doc/zarnpm/guide.md
+share/doc/zarnpm/images/zarnpm-sample-board.png
 share/icons/hicolor/128x128/apps/zarnpm.png
 share/icons/hicolor/16x16/apps/zarnpm.png
 share/icons/hicolor/22x22/apps/zarnpm.png

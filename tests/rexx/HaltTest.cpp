@@ -118,6 +118,15 @@ TEST_F(Halting, ASignalToTheProcessHaltsTheMacroRunningOnAnotherThread) {
     EXPECT_TRUE(running.get().halted());
 }
 
+TEST_F(Halting, ASignalToTheProcessHaltsAMacroOnAnotherThreadWhileItCallsFunctions) {
+    std::future<MacroOutcome> running =
+        start(macro("do forever\n  n = ZRN_QueryUserCount()\nend\n", "calls.rexx"));
+    ASSERT_TRUE(handle.isRunning());
+    ::kill(::getpid(), SIGINT);
+    ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(running.get().halted());
+}
+
 // Raises a halt signal on the macro's own thread, as a halt that arrives during the call does.
 int haltDuringCall(const MacroArgs&, MacroResult& result) {
     pthread_kill(pthread_self(), SIGINT);

@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "SampleBoard.h"
 #include "UserFileBuilder.h"
 
@@ -17,15 +18,10 @@
 
 using namespace zarn;
 using namespace std::chrono_literals;
+using zarn::test::RunResult;
 using zarn::test::UserFileBuilder;
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 // The runner in a directory of its own, holding USER.BBS with three users.
 class Runner : public ::testing::Test {
@@ -49,15 +45,7 @@ protected:
     }
 
     RunResult run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(ZARNPM_RUN_PATH), args);
-        EXPECT_TRUE(p.waitForStarted());
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                p.readAllStandardOutput(), p.readAllStandardError()};
+        return test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), args, dir.path(), input);
     }
 };
 
@@ -100,6 +88,41 @@ TEST_F(Runner, ArgumentsPullAndSayUseTheProcessHandles) {
                             "hello there\n");
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.out, "[one two  three]\nHELLO THERE 3 Cid\nERROR ERROR\n");
+}
+
+// "Müller" as the user file holds it (0x81), and as the locale writes it.
+TEST_F(Runner, SayAndPullConvertBetweenTheCodePageAndTheLocale) {
+    UserFileBuilder b;
+    b.add("M\x81ller");
+    ASSERT_TRUE(b.writeTo(userFile));
+    const QString echo = macro("say ZRN_QueryName(0)\nparse pull line\n"
+                               "say c2x(line) ZRN_QueryIndex(word(line, 1))\n"
+                               "say 'tab'd2c(9)'esc'd2c(27)'[1m box' d2c(201)d2c(205)d2c(187)");
+    const RunResult r = run({QStringLiteral("--user-file"), userFile, echo},
+                            "M\xC3\xBCller \xE2\x82\xAC\n");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    // A character the code page lacks (the euro) reaches the macro as "?".
+    EXPECT_EQ(QString::fromUtf8(r.out),
+              QStringLiteral("M\u00FCller\n4D816C6C6572203F 0\ntab\tesc\x1B[1m box "
+                             "\u2554\u2550\u2557\n"));
+
+    const RunResult raw = run({QStringLiteral("--raw"), QStringLiteral("--user-file"), userFile, echo},
+                              "M\x81ller\n");
+    EXPECT_EQ(raw.status, 0) << raw.err.constData();
+    EXPECT_EQ(raw.out, "M\x81ller\n4D816C6C6572 0\ntab\tesc\x1B[1m box \xC9\xCD\xBB\n");
+}
+
+TEST_F(Runner, MegabytesOfOutputArriveWholeAndPullSeesTheEndOfTheInput) {
+    const RunResult r =
+        run({QStringLiteral("--user-file"), userFile,
+             macro("do i = 1 to 60000\n  say right(i, 6) copies('\x81', 60)\nend\n"
+                   "parse pull a\nparse pull b\nsay '['a || '][' || b || ']' lines()")},
+            "only line\n");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    const QList<QByteArray> lines = r.out.split('\n');
+    ASSERT_EQ(lines.size(), 60002);
+    EXPECT_EQ(lines[59999], " 60000 " + QByteArray("\xC3\xBC").repeated(60));
+    EXPECT_EQ(lines[60000], "[only line][] 0");
 }
 
 TEST_F(Runner, ErrorsGoToStandardError) {

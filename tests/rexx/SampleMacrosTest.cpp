@@ -1,26 +1,21 @@
 // The sample macros as the sample board ships them, run through zarnpm-run on users made for
 // each behaviour.
+#include "ProgramRun.h"
 #include "SampleBoard.h"
 #include "UserFileBuilder.h"
 #include "userfile/Dates.h"
 
 #include <QDate>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace zarn;
+using zarn::test::RunResult;
 using zarn::test::UserFileBuilder;
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 PackedStamp daysAgo(int days) {
     const QDate d = QDate::currentDate().addDays(-days);
@@ -55,16 +50,8 @@ protected:
         return b;
     }
 
-    RunResult run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(ZARNPM_RUN_PATH), args);
-        EXPECT_TRUE(p.waitForStarted());
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                p.readAllStandardOutput(), p.readAllStandardError()};
+    RunResult run(const QStringList& args) {
+        return test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), args, dir.path());
     }
 };
 
@@ -237,13 +224,9 @@ TEST(SampleBoardMacros, EveryListedMacroRunsOnTheSampleBoard) {
             continue;
         const QString macro = QString::fromLatin1(line.left(line.indexOf(' ')));
         ASSERT_TRUE(QFile::exists(dir.filePath(macro))) << line.constData();
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(ZARNPM_RUN_PATH), {macro});
-        p.write("sysop\n");
-        p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(20000));
-        EXPECT_EQ(p.exitCode(), 0) << line.constData() << p.readAllStandardError().constData();
+        const RunResult r =
+            test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), {macro}, dir.path(), "sysop\n");
+        EXPECT_EQ(r.status, 0) << line.constData() << r.err.constData();
         listed << macro;
     }
     QStringList shipped = QDir(dir.filePath("macros")).entryList({"*.cmd"}, QDir::Files);

@@ -52,6 +52,23 @@ void RecordingOperator::redrawAllRows(std::vector<RowTexts> texts) {
         rows[i].texts = std::move(texts[i]);
 }
 
+void RecordingOperator::updateRows(std::vector<UserRow> changed) {
+    ++updates;
+    for (UserRow& row : changed)
+        if (row.index < rows.size())
+            rows[row.index] = std::move(row);
+}
+
+bool RecordingOperator::appendRows(std::vector<UserRow> added) {
+    for (UserRow& row : added)
+        rows.push_back(std::move(row));
+    return true;
+}
+
+void RecordingOperator::showStatusMessage(const QString& text) {
+    statusMessages.push_back(text);
+}
+
 bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
     if (index >= rows.size())
         return false;

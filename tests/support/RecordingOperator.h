@@ -26,6 +26,8 @@ public:
     int fills = 0;
     int removals = 0;
     int redraws = 0;
+    int updates = 0;
+    QStringList statusMessages;
     bool failFill = false;
     std::optional<std::uint32_t> selected;
     std::vector<std::uint32_t> selection; // several selected rows; empty: `selected` alone
@@ -40,6 +42,9 @@ public:
     void removeAllRows() override;
     void redrawRow(std::uint32_t index, const RowTexts& texts) override;
     void redrawAllRows(std::vector<RowTexts> texts) override;
+    void updateRows(std::vector<UserRow> changed) override;
+    bool appendRows(std::vector<UserRow> added) override;
+    void showStatusMessage(const QString& text) override;
     std::optional<std::uint32_t> firstSelectedRow() override {
         return selection.empty() ? selected : std::optional(selection.front());
     }

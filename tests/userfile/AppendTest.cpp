@@ -104,8 +104,11 @@ TEST_F(AppendTest, FailedSaveAppendsNothing) {
         ForeignLock other(state.settings.userBbs);
         appendUserRecord(state, editUser);
     }
-    EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM - Append User Record|An error occurred while "
-                                         "saving the user file."});
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Append User Record");
+    EXPECT_TRUE(ui.shown[0].text.startsWith("An error occurred while saving the user file.\n\n"));
+    EXPECT_TRUE(ui.shown[0].text.contains(state.settings.userBbs + " is locked by another program"))
+        << ui.shown[0].text.toStdString();
     EXPECT_EQ(userFile(), original);
     EXPECT_EQ(edits, 0);
 }
@@ -118,8 +121,9 @@ TEST_F(AppendTest, FailedWriteShowsItsMessageAndDoesNotReload) {
 
     appendUserRecord(state, editUser);
 
-    EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM - Append User Record|Error writing to user "
-                                         "file."});
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Append User Record");
+    EXPECT_TRUE(ui.shown[0].text.startsWith("Error writing to user file.\n\n"));
     EXPECT_EQ(ui.shown[0].icon, MessageIcon::Error);
     EXPECT_EQ(userFile(), original); // the part that got out is taken back
     EXPECT_EQ(ui.removals, removals);
@@ -128,14 +132,17 @@ TEST_F(AppendTest, FailedWriteShowsItsMessageAndDoesNotReload) {
     EXPECT_EQ(edits, 0);
 }
 
-TEST_F(AppendTest, LockedFileOrActiveBoardOrChangedSizeChangesNothing) {
+TEST_F(AppendTest, LockedFileOrActiveBoardOrChangedFileChangesNothing) {
     usersWithSlots({1, 2});
     const QByteArray original = userFile();
     {
         ForeignLock other(state.settings.userBbs);
         appendUserRecord(state, editUser);
-        EXPECT_TRUE(ui.shown.empty());
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.shown[0].text.contains("is locked by another program"));
+        EXPECT_EQ(userFile(), original);
     }
+    ui.clear();
     ASSERT_TRUE(writeFile(path("max/activexy.bbs"), "")); // lower case counts too
     appendUserRecord(state, editUser);
     EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM Professional|Maximus activity detected, "
@@ -143,19 +150,21 @@ TEST_F(AppendTest, LockedFileOrActiveBoardOrChangedSizeChangesNothing) {
     EXPECT_EQ(userFile(), original);
     ASSERT_TRUE(QFile::remove(path("max/activexy.bbs")));
 
-    ui.clear();
-    const QByteArray shrunk = original.left(240);
-    ASSERT_TRUE(writeFile(state.settings.userBbs, shrunk));
-    appendUserRecord(state, editUser); // answered No
-    EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM - Append User Record|User file size has "
-                                         "changed, append record anyway?"});
-    EXPECT_EQ(userFile(), shrunk);
-    EXPECT_EQ(edits, 0);
-
-    ui.answers = {Answer::Yes};
-    appendUserRecord(state, editUser);
-    EXPECT_EQ(userFile().size(), 480);
-    EXPECT_EQ(edits, 1);
+    // Shorter, or the same size with other users: refused, nothing appended.
+    QByteArray swapped = original;
+    swapped.replace(0, 240, original.mid(240, 240));
+    swapped.replace(240, 240, original.left(240));
+    for (const QByteArray& other : {original.left(240), swapped}) {
+        ui.clear();
+        ASSERT_TRUE(writeFile(state.settings.userBbs, other));
+        appendUserRecord(state, editUser);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Append User Record");
+        EXPECT_TRUE(ui.shown[0].text.contains("Revert"));
+        EXPECT_TRUE(ui.shown[0].text.contains("no record was appended"));
+        EXPECT_EQ(userFile(), other);
+        EXPECT_EQ(edits, 0);
+    }
 }
 
 TEST_F(AppendTest, FullFileIsRefusedAndStaysLoadable) {

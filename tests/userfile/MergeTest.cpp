@@ -71,7 +71,7 @@ const MergeCase kCases[] = {
     {"both changed the same field to the same value", 240,
      [](const At& at) { at(3).set(field::timesCalled, 301); },
      [](UserFileBuilder& b) { b.at(3).set(field::timesCalled, 301); },
-     {3}},
+     {}},
     {"different bits of one bit set", 240,
      [](const At& at) { at(0).setBits(field::flags, bit::del, true); },
      [](UserFileBuilder& b) { b.at(0).setBits(field::flags, bit::perm, true); },
@@ -104,7 +104,7 @@ const MergeCase kCases[] = {
     {"uninterpreted bytes both changed", 240,
      [](const At& at) { at(0).data()[143] = 1; },
      [](UserFileBuilder& b) { b.at(0).data()[143] = 2; },
-     {0},
+     {}, // the sysop's value stands: the list does not change
      0,
      {{0, {"bytes 142 to 160"}}}},
     {"180-byte records", 180,
@@ -124,7 +124,7 @@ const MergeCase kCases[] = {
     {"260-byte records: both changed the bytes past the fields", 260,
      [](const At& at) { at(2).data()[245] = 0xAA; },
      [](UserFileBuilder& b) { b.at(2).data()[245] = 0xBB; },
-     {2},
+     {},
      0,
      {{2, {"bytes 240 to 259"}}}},
 };

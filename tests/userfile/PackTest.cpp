@@ -62,6 +62,36 @@ TEST_F(PackTest, DropsFlaggedUsersAndClearsTheirSlots) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no stray new file
 }
 
+TEST_F(PackTest, ManyAreasAreAllClearedWhenTheFilesAreSharedOut) {
+    // Enough lastread files for the clearing to be shared among helper threads.
+    UserFileBuilder b;
+    b.add("Kept").set(field::lastReadPtr, 1);
+    UserRecord gone = b.add("Gone");
+    gone.set(field::lastReadPtr, 3);
+    gone.set(field::flags, bit::del);
+    load(b);
+    std::vector<AreaRecord> areas;
+    for (int k = 0; k < 64; ++k) {
+        const QString name = QStringLiteral("area%1").arg(k);
+        areas.push_back(k % 2 ? baseFileArea(name, counting(24))
+                              : directoryArea(name, counting(24)));
+    }
+    writeAreas(areas);
+
+    packUsers(state);
+
+    ASSERT_TRUE(ui.shown.empty());
+    for (int k = 0; k < 64; ++k) {
+        const QString name = QStringLiteral("area%1").arg(k);
+        QByteArray expected = counting(24);
+        if (k % 2)
+            expected.replace(12, 4, QByteArray(4, '\0'));
+        else
+            expected.replace(6, 2, QByteArray(2, '\0'));
+        EXPECT_EQ(readFile(path(k % 2 ? name + ".sql" : name + "/LASTREAD.BBS")), expected) << k;
+    }
+}
+
 TEST_F(PackTest, FindsLastreadFilesWhateverTheirCaseAndJoinsPathsOnce) {
     UserFileBuilder b;
     b.add("Kept");
@@ -185,30 +215,34 @@ TEST_F(PackTest, NoFlaggedUserRewritesEveryRecord) {
     EXPECT_EQ(state.modified, 0);
 }
 
-TEST_F(PackTest, ChangedUserCountAsksAndTheQuietFormRefuses) {
+// Another program grew, packed or reordered the file after the load: both forms refuse and
+// write nothing, since the list's records would go over other users.
+TEST_F(PackTest, FileChangedSinceTheLoadIsRefused) {
     threeUsersAndFourAreas();
+    const QByteArray loaded = userFile();
     UserFileBuilder grown;
-    grown.bytes() = userFile();
+    grown.bytes() = loaded;
     grown.add("Added behind our back");
-    ASSERT_TRUE(grown.writeTo(state.settings.userBbs));
-    const auto before = snapshot();
+    QByteArray reordered = loaded;
+    reordered.replace(0, 240, loaded.mid(480, 240));
+    reordered.replace(480, 240, loaded.left(240));
+    reordered[field::structLen.offset] = 12;
+    for (const QByteArray& other : {grown.bytes(), loaded.left(480), reordered}) {
+        ASSERT_TRUE(writeFile(state.settings.userBbs, other));
+        const auto before = snapshot();
+        ui.clear();
+        EXPECT_FALSE(packUsersQuiet(state));
+        EXPECT_TRUE(ui.shown.empty());
+        EXPECT_EQ(snapshot(), before);
 
-    EXPECT_FALSE(packUsersQuiet(state));
-    EXPECT_TRUE(ui.shown.empty());
-    EXPECT_EQ(snapshot(), before);
-
-    ui.answers = {Answer::No};
-    packUsers(state);
-    EXPECT_EQ(ui.messages(),
-              QStringList{"Zarn/PM - Pack & Save|User file size has changed, pack anyway?"});
-    EXPECT_EQ(ui.shown[0].icon, MessageIcon::Question);
-    EXPECT_FALSE(ui.shown[0].withCancel);
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(state.anyDeleted, 1);
-
-    ui.answers = {Answer::Yes};
-    packUsers(state);
-    EXPECT_EQ(userFile().size(), 2 * 240); // the list's users, not the file's
+        packUsers(state);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Pack & Save, Oops!");
+        EXPECT_TRUE(ui.shown[0].text.contains("Revert"));
+        EXPECT_TRUE(ui.shown[0].text.contains("it was not packed"));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(state.anyDeleted, 1);
+    }
 }
 
 TEST_F(PackTest, ActiveBoardRefusesBothForms) {
@@ -260,8 +294,10 @@ struct PackFailure {
     const char* name;
     FileFaults faults;
     bool lockedByOther;
-    bool message;
+    const char* message; // what the interactive form's box begins with
 };
+
+constexpr const char* kRestored = "Error writing user file! Old user file restored.";
 
 class PackFailureTest : public PackTest, public ::testing::WithParamInterface<PackFailure> {};
 
@@ -291,29 +327,33 @@ TEST_P(PackFailureTest, LeavesEveryFileAndTheListAsTheyWere) {
         after.erase(path("USER.BAK"));
         before.erase(path("USER.BAK"));
         EXPECT_EQ(after, before);
-        EXPECT_EQ(readFile(path("USER.BAK")), original);
+        if (QFileInfo::exists(path("USER.BAK"))) { // none when the file could not be opened
+            EXPECT_EQ(readFile(path("USER.BAK")), original);
+        }
         EXPECT_EQ(state.image, image);
         EXPECT_EQ(state.modified, 1);
         EXPECT_EQ(state.anyDeleted, 1);
         EXPECT_EQ(state.entries[0].changed, 1);
-        const QStringList expected =
-            GetParam().message && !quiet
-                ? QStringList{"Zarn/PM - Pack & Save, Oops!|Error writing user file! Old user "
-                              "file restored."}
-                : QStringList{};
-        EXPECT_EQ(ui.messages(), expected) << (quiet ? "quiet" : "interactive");
+        if (quiet) {
+            EXPECT_TRUE(ui.shown.empty());
+        } else {
+            ASSERT_EQ(ui.shown.size(), 1u);
+            EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Pack & Save, Oops!");
+            EXPECT_TRUE(ui.shown[0].text.startsWith(GetParam().message))
+                << ui.shown[0].text.toStdString();
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PackFailureTest,
-    ::testing::Values(PackFailure{"OpenFails", {"USER.BBS", true, {}}, false, false},
-                      PackFailure{"LockedByAnotherProcess", {}, true, false},
-                      PackFailure{"NothingWritten", {"USER.BBS", false, 0}, false, true},
-                      PackFailure{"SecondRecordCutShort", {"USER.BBS", false, 300}, false, true},
-                      PackFailure{"FlushFails", {"USER.BBS", false, {}, true}, false, true},
-                      PackFailure{
-                          "RenameFails", {"USER.BBS", false, {}, false, true}, false, true}),
+    ::testing::Values(
+        PackFailure{"OpenFails", {"USER.BBS", true, {}}, false, "The user file "},
+        PackFailure{"LockedByAnotherProcess", {}, true, "The user file "},
+        PackFailure{"NothingWritten", {"USER.BBS", false, 0}, false, kRestored},
+        PackFailure{"SecondRecordCutShort", {"USER.BBS", false, 300}, false, kRestored},
+        PackFailure{"FlushFails", {"USER.BBS", false, {}, true}, false, kRestored},
+        PackFailure{"RenameFails", {"USER.BBS", false, {}, false, true}, false, kRestored}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -90,8 +90,13 @@ TEST_F(SaveTest, FileLockedByAnotherProcessFailsAndKeepsTheChanges) {
         EXPECT_EQ(userFile(), original);
 
         saveUserFileCommand(state);
-        EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM - Error saving user file!|An error occurred "
-                                             "while saving the user file."});
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Error saving user file!");
+        // The box names the file that is locked.
+        EXPECT_EQ(ui.shown[0].text,
+                  "An error occurred while saving the user file.\n\nThe user file " +
+                      state.settings.userBbs +
+                      " is locked by another program; Zarn/PM waited 0.1 seconds for it.");
         EXPECT_EQ(ui.shown.at(0).icon, MessageIcon::Error);
     }
     saveUserFileCommand(state);
@@ -100,23 +105,23 @@ TEST_F(SaveTest, FileLockedByAnotherProcessFailsAndKeepsTheChanges) {
     EXPECT_EQ(userFile().mid(5 * 240, 8), QByteArray("Pending\0", 8));
 }
 
-TEST_F(SaveTest, FailedWriteStopsAndTheNextSaveWritesWhatIsOutstanding) {
-    load(hundredUsers(240));
+TEST_F(SaveTest, FailedWriteLeavesEverythingOutstandingForTheNextSave) {
+    const QByteArray original = hundredUsers(240);
+    load(original);
     edit(2, "First");
     edit(50, "Second");
     edit(51, "Third");
-    setFileFaults(FileFaults{"USER.BBS", false, 240 + 100});
+    setFileFaults(FileFaults{"USER.BBS", false, 240 + 100}); // the disk fills up
 
     EXPECT_FALSE(saveUserFile(state));
     EXPECT_EQ(state.modified, 1);
-    EXPECT_EQ(state.entries[2].changed, 0);
-    EXPECT_EQ(state.entries[50].changed, 1);
-    EXPECT_EQ(state.entries[51].changed, 1);
+    for (const std::size_t i : {2, 50, 51})
+        EXPECT_EQ(state.entries[i].changed, 1) << i;
+    EXPECT_EQ(userFile(), original);
 
     setFileFaults(std::nullopt);
     EXPECT_TRUE(saveUserFile(state));
-    const QByteArray file = userFile();
-    EXPECT_EQ(file.left(file.size() - 5), state.image.left(state.image.size() - 5));
+    EXPECT_EQ(userFile(), state.image);
 }
 
 TEST_F(SaveTest, UnopenableFileLeavesModifiedAsItWas) {

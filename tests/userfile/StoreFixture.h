@@ -47,8 +47,12 @@ protected:
         state.settings.fileAreas = dir.filePath("AREA.DAT");
         state.settings.maxDir = dir.filePath("max");
         QDir(dir.path()).mkpath("max");
+        setLockWait(std::chrono::milliseconds(100)); // a held lock fails the test quickly
     }
-    void TearDown() override { setFileFaults(std::nullopt); }
+    void TearDown() override {
+        setFileFaults(std::nullopt);
+        setLockWait(kDefaultLockWait);
+    }
 
     void load(UserFileBuilder& users) { load(users.bytes()); }
     void load(const QByteArray& bytes) {

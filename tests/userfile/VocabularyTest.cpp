@@ -1,6 +1,7 @@
 #include "userfile/Vocabulary.h"
 #include "UserFileBuilder.h"
 #include "edit/EditorState.h"
+#include "userfile/Expiry.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>
@@ -68,12 +69,39 @@ TEST(Vocabulary, MergeKeysAddsToTheWorkingSetAndWritesBoth) {
     EXPECT_EQ(state.record(0).get(field::keys), 0x4u);
 }
 
-TEST(Vocabulary, OptionAndExpiryWords) {
-    const OptionWord* w = optionWord("ibmchars");
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->field, OptionField::Bits2);
-    EXPECT_EQ(w->bit, 0x02);
-    EXPECT_EQ(optionWord("PERM")->field, OptionField::Flags);
-    EXPECT_EQ(optionWord("NOTABS"), nullptr);
-    EXPECT_EQ(ExpiryWords[3].value, 0x08);
+TEST(Vocabulary, ExpiryWordsAreWholeAndIgnoreCase) {
+    EXPECT_EQ(expiryKindFromWord("days"), ExpiryKind::Date);
+    EXPECT_EQ(expiryKindFromWord("Minutes"), ExpiryKind::Minutes);
+    EXPECT_EQ(expiryKindFromWord("NONE"), ExpiryKind::None);
+    EXPECT_EQ(expiryKindFromWord("DAYS "), std::nullopt);
+    EXPECT_EQ(expiryKindFromWord("DAY"), std::nullopt);
+    EXPECT_EQ(expiryActionFromWord("demote"), ExpiryAction::Demote);
+    EXPECT_EQ(expiryActionFromWord("AXE"), ExpiryAction::Axe);
+    EXPECT_EQ(expiryActionFromWord("NONE"), ExpiryAction::None);
+    EXPECT_EQ(expiryActionFromWord(" AXE"), ExpiryAction::None);
 }
+
+TEST(Vocabulary, DecimalNumbers) {
+    struct Case {
+        const char* text;
+        std::int64_t value;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"30", 30},
+                                                     {"  -12abc", -12},
+                                                     {"+7", 7},
+                                                     {"", 0},
+                                                     {"abc", 0},
+                                                     {"- 5", 0},
+                                                     {"\t70000", 70000},
+                                                     {"99999999999999999999999", INT64_MAX},
+                                                     {"9223372036854775807", INT64_MAX},
+                                                     {"9223372036854775808", INT64_MAX},
+                                                     {"-9223372036854775808", INT64_MIN},
+                                                     {"-99999999999999999999999", INT64_MIN},
+                                                     {"--5", 0},
+                                                     {"12 34", 12}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(decimalNumber(c.text), c.value);
+    }
+}
+

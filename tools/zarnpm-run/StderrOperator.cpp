@@ -23,6 +23,10 @@ void StderrOperator::showMessage(MessageIcon icon, const QString& title, const Q
     warn(title + QStringLiteral(": ") + text);
 }
 
+void StderrOperator::warn(const QString& text) {
+    zarn::warn(text);
+}
+
 Answer StderrOperator::ask(MessageIcon, const QString& title, const QString& text,
                            bool withCancel) {
     const Answer answer = withCancel ? Answer::Cancel : Answer::No;

@@ -14,6 +14,7 @@ public:
     void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
     Answer ask(MessageIcon icon, const QString& title, const QString& text,
                bool withCancel) override;
+    void warn(const QString& text) override;
 
 private:
     int m_errors = 0;

@@ -10,6 +10,7 @@
 #include "rexx/MacroCommands.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroRunner.h"
+#include "rexx/TerminalStreams.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
 #include "userfile/UserList.h"
@@ -46,14 +47,17 @@ const char kHelp[] =
     "\n"
     "SYNOPSIS\n"
     "    zarnpm-run [--profile FILE] [--user-file FILE] [--areas FILE] [--max-dir DIR]\n"
-    "               [--save] MACRO [ARGS...]\n"
+    "               [--save] [--raw] MACRO [ARGS...]\n"
     "    zarnpm-run --help | --version\n"
     "\n"
     "DESCRIPTION\n"
     "    Loads the user file and the area lists named by the settings, then runs the REXX\n"
     "    macro MACRO with the 68 ZRN_ functions, exactly as the editor runs it. ARGS, joined by\n"
     "    blanks, are the macro's argument string (ARG). SAY writes to standard output, PULL\n"
-    "    reads standard input, and error messages go to standard error. There is no list\n"
+    "    reads standard input, and error messages go to standard error. Macros read and\n"
+    "    write code page 437, as the user file holds its texts; SAY output is converted to\n"
+    "    the locale's character set and standard input from it (a character the code page\n"
+    "    lacks becomes \"?\"), unless --raw is given. There is no list\n"
     "    view and no output window, so ZRN_QuerySelectedUser and ZRN_ClearWindow answer\n"
     "    ERROR.\n"
     "\n"
@@ -72,6 +76,7 @@ const char kHelp[] =
     "    --areas FILE      the area data file, for file and message areas (FileAreas, MsgAreas)\n"
     "    --max-dir DIR     the Maximus directory, where the node activity flags are (MaxDir)\n"
     "    --save            save unsaved changes when the macro ended normally\n"
+    "    --raw             pass the macro's input and output bytes through unconverted\n"
     "    --help            show this text\n"
     "    --version         show the version\n"
     "\n"
@@ -94,6 +99,7 @@ struct Options {
     std::optional<QString> areas;
     std::optional<QString> maxDir;
     bool save = false;
+    bool raw = false;
     QString macro;
     QByteArray arguments;
     bool hasArguments = false;
@@ -125,6 +131,10 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
         }
         if (arg == "--save") {
             options.save = true;
+            continue;
+        }
+        if (arg == "--raw") {
+            options.raw = true;
             continue;
         }
         std::optional<QString>* target = arg.startsWith("--profile")     ? &options.profile
@@ -161,8 +171,8 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
 // (or was named) but cannot be read.
 std::optional<Settings> readSettings(const Options& options, const QString& filesDirectory) {
     Settings settings = Settings::defaults();
-    const QString path = options.profile.value_or(
-        QDir(filesDirectory).filePath(QLatin1String(kProfileFileName)));
+    const QString path =
+        options.profile.value_or(QDir(filesDirectory).filePath(QLatin1String(kProfileFileName)));
     if (QFileInfo::exists(path)) {
         // A FIFO in the profile's place would block the settings reader for good.
         const int fd = openRegularFileForReading(nativePath(path));
@@ -209,6 +219,7 @@ int exitValue(const std::optional<QByteArray>& result) {
 }
 
 int run(int argc, char** argv) {
+    ignoreFileSizeSignal();
     // Outside the macro a halt signal waits, so that a save is never cut short; a load looks for
     // one between its steps and gives up.
     sigset_t haltSet;
@@ -252,8 +263,12 @@ int run(int argc, char** argv) {
 
     WholeRunContext context(state);
     MacroRun macroRun;
+    std::optional<TerminalStreams> converted;
+    if (!options.raw)
+        converted.emplace();
     const MacroOutcome outcome = runMacro(macroRun, context, macro.absoluteFilePath(),
                                           options.hasArguments ? &options.arguments : nullptr);
+    converted.reset();
 
     int status = outcome.halted()   ? kHalted
                  : outcome.failed() ? kMacroError
@@ -263,7 +278,7 @@ int run(int argc, char** argv) {
 
     if (state.modified) {
         if (options.save && outcome.normal()) {
-            if (!saveUsersForMacro(state)) {
+            if (!saveUsersForMacro(state)) { // the reason was printed
                 warn(QStringLiteral("could not save the user file %1").arg(state.settings.userBbs));
                 status = kSaveFailed;
             }

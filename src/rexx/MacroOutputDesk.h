@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QPlainTextEdit;
+class QTextDocument;
+class QWidget;
+
+namespace zarn {
+
+class MacroOutputWindow;
+class PendingOutput;
+
+// The macro output windows on the GUI thread: the running macro's window, and the last run's
+// output kept for the sysop to read again.
+class MacroOutputDesk : public QObject {
+    Q_OBJECT
+public:
+    // `halt` asks the running macro to stop; `owner` is the main window.
+    MacroOutputDesk(QWidget* owner, std::function<void()> halt);
+    ~MacroOutputDesk() override;
+
+    // Opens the output window of a run at (10, 10), 400 x 400, on top and active.
+    bool open(PendingOutput& output, int inputFd);
+    bool clear();
+    // Shows what is still waiting, keeps it with `outcome`, closes the window and then calls
+    // `closed`.
+    void close(const QString& outcome, std::function<void()> closed);
+
+    MacroOutputWindow* window() const;
+    bool hasLastOutput() const { return m_last != nullptr; }
+    // "Zarn/PM - Last REXX Output": the kept output, with its outcome line at the end.
+    void showLastOutput();
+    QWidget* lastOutputWindow() const;
+
+Q_SIGNALS:
+    void lastOutputKept();
+
+private:
+    QWidget* m_owner;
+    std::function<void()> m_halt;
+    QPointer<MacroOutputWindow> m_window;
+    QTextDocument* m_last = nullptr;
+    std::unique_ptr<QWidget> m_lastWindow;
+    QPlainTextEdit* m_lastPane = nullptr;
+};
+
+} // namespace zarn

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTextDocument;
+
+namespace zarn {
+
+class PendingOutput;
+
+// The read-only, fixed-pitch pane a macro's output shows in, with both scroll bars.
+QPlainTextEdit* makeMacroOutputPane(QWidget* parent);
+
+// "Zarn/PM - REXX Output": a running macro's standard output, and a line for its standard input.
+// Output is taken from `output` every 275 ms and shown in batches with repainting suspended;
+// SEND (or Enter) writes the typed line with CR LF to `inputFd`; F3 calls `halt`. The user
+// cannot close it: finish() does once everything is shown.
+class MacroOutputWindow : public QWidget {
+    Q_OBJECT
+public:
+    MacroOutputWindow(PendingOutput& output, int inputFd, std::function<void()> halt);
+    ~MacroOutputWindow() override;
+
+    QPlainTextEdit* pane() const { return m_pane; }
+    QLineEdit* inputLine() const { return m_input; }
+    QPushButton* sendButton() const { return m_send; }
+
+    // Empties the pane and drops what is waiting to be shown.
+    void clear();
+    // Shows everything still waiting (in steps, the window staying responsive), then hands the
+    // pane's document to `done` and closes.
+    void finish(std::function<void(QTextDocument*)> done);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showPending();
+    void send();
+
+    PendingOutput& m_output;
+    int m_inputFd;
+    std::function<void()> m_halt;
+    QPlainTextEdit* m_pane;
+    QLineEdit* m_input;
+    QPushButton* m_send;
+    QTimer m_timer;
+    QByteArray m_queue; // taken from `m_output`, from m_queued on not yet in the pane
+    qsizetype m_queued = 0;
+    bool m_stepScheduled = false;
+    std::function<void(QTextDocument*)> m_done;
+    bool m_closing = false;
+};
+
+} // namespace zarn

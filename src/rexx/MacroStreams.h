@@ -1,0 +1,40 @@
+#pragma once
+
+#include <utility>
+
+namespace zarn {
+
+// While it lives, the process's standard input and output are two pipes: what the macro writes
+// to handle 1 arrives at outputFd(), and what is written to inputFd() is what it reads from
+// handle 0. Afterwards both handles are as they were and every pipe end is closed. The two ends
+// kept here are not inherited by commands the macro starts.
+class MacroStreams {
+public:
+    MacroStreams();
+    ~MacroStreams();
+    MacroStreams(const MacroStreams&) = delete;
+    MacroStreams& operator=(const MacroStreams&) = delete;
+
+    // False when the pipes could not be made; the handles are then left alone.
+    bool isOpen() const { return m_outputRead >= 0; }
+    int outputFd() const { return m_outputRead; }
+    // Never blocks: a write the macro does not take while the pipe is full fails.
+    int inputFd() const { return m_inputWrite; }
+    // The handles 1 and 0 as they were before.
+    int originalOutputFd() const { return m_savedOut; }
+    int originalInputFd() const { return m_savedIn; }
+    // Hands the input end over to the caller, who closes it to let the macro read an end of
+    // file.
+    int releaseInput() { return std::exchange(m_inputWrite, -1); }
+
+private:
+    int m_outputRead = -1;
+    int m_inputWrite = -1;
+    int m_savedIn = -1;
+    int m_savedOut = -1;
+};
+
+// Writes all of `size` bytes to `fd`, going on after interruptions; false when it failed.
+bool writeWhole(int fd, const char* data, long size);
+
+} // namespace zarn

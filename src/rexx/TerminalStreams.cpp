@@ -1,0 +1,117 @@
+#include "rexx/TerminalStreams.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace zarn {
+
+// Copies the terminal's input into the macro's input pipe, converted, until the input ends
+// (the macro then reads an end of file) or stop() is called.
+class InputForwarder {
+public:
+    InputForwarder(int source, int pipe) : m_source(source), m_pipe(pipe) {
+        m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        sigset_t all, previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &previous);
+        m_thread = std::thread([this] { run(); });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    ~InputForwarder() {
+        stop();
+        if (m_wake >= 0)
+            ::close(m_wake);
+    }
+    void stop() {
+        if (!m_thread.joinable())
+            return;
+        const std::uint64_t one = 1;
+        (void)!::write(m_wake, &one, sizeof one);
+        m_thread.join();
+    }
+
+private:
+    // Waits until `fd` is ready for `events`; false when stop() was called meanwhile.
+    bool waitFor(int fd, short events) {
+        for (;;) {
+            pollfd fds[2] = {{fd, events, 0}, {m_wake, POLLIN, 0}};
+            if (::poll(fds, 2, m_wake >= 0 ? -1 : 50) < 0 && errno != EINTR)
+                return false;
+            if (fds[1].revents & POLLIN)
+                return false;
+            if (fds[0].revents)
+                return true;
+        }
+    }
+    void run() {
+        std::array<char, 4096> buffer;
+        while (waitFor(m_source, POLLIN)) {
+            const ssize_t n = ::read(m_source, buffer.data(), buffer.size());
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n <= 0)
+                break; // the input has ended
+            const QByteArray bytes = m_fromLocale.convert(QByteArrayView(buffer.data(), n));
+            if (!writeAll(bytes))
+                break;
+        }
+        ::close(m_pipe);
+    }
+    bool writeAll(const QByteArray& bytes) {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(m_pipe, bytes.constData() + done, bytes.size() - done);
+            if (n > 0) {
+                done += n;
+            } else if (n < 0 && errno == EAGAIN) {
+                if (!waitFor(m_pipe, POLLOUT))
+                    return false;
+            } else if (!(n < 0 && errno == EINTR)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    int m_source;
+    int m_pipe;
+    int m_wake = -1;
+    macrotext::FromLocale m_fromLocale;
+    std::thread m_thread;
+};
+
+TerminalStreams::TerminalStreams() {
+    if (!m_streams.isOpen())
+        return;
+    const int terminal = m_streams.originalOutputFd();
+    m_reader = std::make_unique<OutputPipeReader>(m_streams.outputFd(), [this, terminal](
+                                                                            QByteArrayView b) {
+        const QByteArray text = m_toLocale.convert(b);
+        writeWhole(terminal, text.constData(), text.size());
+    });
+    m_forwarder = std::make_unique<InputForwarder>(m_streams.originalInputFd(),
+                                                   m_streams.releaseInput());
+}
+
+TerminalStreams::~TerminalStreams() {
+    finish();
+}
+
+void TerminalStreams::finish() {
+    std::fflush(stdout);
+    if (m_reader)
+        m_reader->stop();
+    if (m_forwarder)
+        m_forwarder->stop();
+    m_reader.reset();
+    m_forwarder.reset();
+}
+
+} // namespace zarn

@@ -1,0 +1,62 @@
+#include "userfile/LiveRefresh.h"
+
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
+#include "userfile/Operator.h"
+#include "userfile/UserFile.h"
+#include "userfile/UserList.h"
+
+namespace zarn {
+
+DiskMerge refreshFromDisk(UserFile& state, const QString& path) {
+    std::optional<QByteArray> disk = readWholeFile(nativePath(path));
+    DiskMerge merge;
+    if (!disk) {
+        merge.refusal = DiskMerge::Refusal::Unreadable; // gone for a moment while it is replaced
+        return merge;
+    }
+    if (!state.base.known)
+        return merge; // a failed load: the sysop loads the file with Revert
+    const std::size_t before = state.userCount;
+    merge = mergeDiskIntoList(state, std::move(*disk));
+    Operator* ui = state.ui;
+    if (!merge.merged()) {
+        if (!state.modified) {
+            reloadUserFile(state, path);
+            if (ui)
+                ui->showStatusMessage(QStringLiteral("User file reloaded: another program "
+                                                     "rewrote it"));
+        } else if (ui) {
+            ui->showStatusMessage(QStringLiteral("Another program rewrote the user file: Save "
+                                                 "is refused until you Revert"));
+        }
+        return merge;
+    }
+    if (!ui)
+        return merge;
+    if (!merge.updated.empty() && ui->hasListView()) {
+        std::vector<UserRow> rows;
+        rows.reserve(merge.updated.size());
+        for (std::uint32_t i : merge.updated)
+            rows.push_back(userRow(state, i));
+        ui->updateRows(std::move(rows));
+    }
+    if (merge.appended && ui->hasListView()) {
+        std::vector<UserRow> rows;
+        for (std::size_t i = before; i < state.userCount; ++i)
+            rows.push_back(userRow(state, i));
+        if (!ui->appendRows(std::move(rows))) {
+            ui->removeAllRows();
+            fillUserView(state);
+        }
+    }
+    if (const QString text = boardChangesText(merge); !text.isEmpty())
+        ui->showStatusMessage(text);
+    if (!merge.conflicts.empty())
+        ui->showMessage(MessageIcon::Information,
+                        QStringLiteral("Zarn/PM - Changes by the board merged"),
+                        conflictText(merge));
+    return merge;
+}
+
+} // namespace zarn

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace zarn {
+
+// What the last save, pack or append has to tell beyond succeeding or failing: why it failed,
+// whether it refused because another program changed the file, and what the operator should
+// know although it succeeded (a backup that could not be made).
+struct StoreReport {
+    QString error;
+    bool fileChanged = false;
+    QString warning;
+
+    void clear() { *this = StoreReport{}; }
+};
+
+} // namespace zarn

@@ -1,0 +1,108 @@
+#include "UserFileFixture.h"
+#include "userfile/LiveRefresh.h"
+
+using namespace zarn;
+using namespace zarn::test;
+
+namespace {
+
+class LiveRefreshTest : public TempUserFileTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"Alice", "Bob", "Carol"})
+            users.add(name).set(field::lastReadPtr, std::uint16_t(name[0]));
+        ASSERT_NO_FATAL_FAILURE(load(users));
+        ui.statusMessages.clear();
+    }
+    DiskMerge refresh() { return refreshFromDisk(state, state.settings.userBbs); }
+    void boardWrites() { ASSERT_TRUE(users.writeTo(state.settings.userBbs)); }
+
+    UserFileBuilder users;
+};
+
+TEST_F(LiveRefreshTest, BoardsChangesShowInTheRowsAndKeepTheSysopsEdits) {
+    state.record(1).set(field::credit, 250);
+    refreshEntry(state, 1);
+    users.at(1).set(field::timesCalled, 12);
+    users.at(1).setStamp(field::lastCall, {0x5A21, 0x6000});
+    users.at(2).set(field::timesCalled, 3);
+    ASSERT_NO_FATAL_FAILURE(boardWrites());
+
+    const DiskMerge merge = refresh();
+    ASSERT_TRUE(merge.merged());
+    EXPECT_EQ(state.record(1).get(field::credit), 250);
+    EXPECT_EQ(state.record(1).get(field::timesCalled), 12);
+    EXPECT_EQ(state.entries[1].changed, 1);
+    EXPECT_EQ(state.entries[2].changed, 0);
+    EXPECT_EQ(ui.rows[1].calls, 12u);
+    EXPECT_EQ(ui.rows[1].lastCallDate, 0x5A21);
+    EXPECT_EQ(ui.rows[2].calls, 3u);
+    EXPECT_EQ(ui.statusMessages, QStringList{"2 users updated by the board"});
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(state.modified, 1);
+}
+
+TEST_F(LiveRefreshTest, UsersTheBoardAddedGetRows) {
+    users.add("Dave").set(field::lastReadPtr, 'D');
+    ASSERT_NO_FATAL_FAILURE(boardWrites());
+    refresh();
+    ASSERT_EQ(state.userCount, 4);
+    ASSERT_EQ(ui.rows.size(), 4u);
+    EXPECT_EQ(ui.rows[3].texts.name, "Dave");
+    EXPECT_EQ(ui.statusMessages, QStringList{"1 new user added by the board"});
+    EXPECT_EQ(state.modified, 0);
+}
+
+TEST_F(LiveRefreshTest, NothingNewSaysNothing) {
+    ASSERT_NO_FATAL_FAILURE(boardWrites()); // the same bytes again
+    const DiskMerge merge = refresh();
+    EXPECT_TRUE(merge.updated.empty());
+    EXPECT_EQ(ui.updates, 0);
+    EXPECT_TRUE(ui.statusMessages.isEmpty());
+}
+
+TEST_F(LiveRefreshTest, ConflictsAreShown) {
+    state.record(0).set(field::timesCalled, 99);
+    refreshEntry(state, 0);
+    users.at(0).set(field::timesCalled, 5);
+    ASSERT_NO_FATAL_FAILURE(boardWrites());
+    refresh();
+    EXPECT_EQ(state.record(0).get(field::timesCalled), 99);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].text.contains("User 1 (Alice): calls")) << ui.shown[0].text.toStdString();
+}
+
+TEST_F(LiveRefreshTest, AReorganisedFileIsLoadedAnewWhenNothingIsUnsaved) {
+    UserFileBuilder packed;
+    packed.add("Carol");
+    ASSERT_TRUE(packed.writeTo(state.settings.userBbs));
+    refresh();
+    EXPECT_EQ(state.userCount, 1);
+    EXPECT_EQ(ui.rows.size(), 1u);
+    EXPECT_EQ(state.base.image, packed.bytes());
+}
+
+TEST_F(LiveRefreshTest, AReorganisedFileLeavesUnsavedChangesAlone) {
+    state.record(2).set(field::credit, 1);
+    refreshEntry(state, 2);
+    const QByteArray image = state.image;
+    UserFileBuilder packed;
+    packed.add("Carol");
+    ASSERT_TRUE(packed.writeTo(state.settings.userBbs));
+    const DiskMerge merge = refresh();
+    EXPECT_EQ(merge.refusal, DiskMerge::Refusal::Shorter);
+    EXPECT_EQ(state.image, image);
+    EXPECT_EQ(state.userCount, 3);
+    ASSERT_EQ(ui.statusMessages.size(), 1);
+    EXPECT_TRUE(ui.statusMessages[0].contains("Revert"));
+}
+
+TEST_F(LiveRefreshTest, AMissingFileChangesNothing) {
+    ASSERT_TRUE(QFile::remove(state.settings.userBbs));
+    const QByteArray image = state.image;
+    EXPECT_EQ(refresh().refusal, DiskMerge::Refusal::Unreadable);
+    EXPECT_EQ(state.image, image);
+    EXPECT_EQ(state.userCount, 3);
+}
+
+} // namespace
