@@ -26,9 +26,7 @@ class ViewOperator : public zarn::QuietOperator {
 public:
     explicit ViewOperator(zarn::UserListView& view) : m_view(view) {}
     bool hasListView() const override { return true; }
-    bool fillRows(std::vector<zarn::UserRow> rows) override {
-        return m_view.fillRows(std::move(rows));
-    }
+    bool fillRows(zarn::UserRows rows) override { return m_view.fillRows(std::move(rows)); }
 
 private:
     zarn::UserListView& m_view;

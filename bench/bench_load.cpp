@@ -47,11 +47,11 @@ void BM_MakeRows(benchmark::State& st) {
     state.settings.userBbs = board().userFile;
     zarn::loadUserFile(state);
     for (auto _ : st) {
-        std::vector<zarn::UserRow> rows;
-        rows.reserve(state.userCount);
+        zarn::UserRows rows;
+        rows.reserve(state.userCount, std::size_t(state.userCount) * 40);
         for (std::size_t i = 0; i < state.userCount; ++i)
-            rows.push_back(zarn::userRow(state, i));
-        benchmark::DoNotOptimize(rows.data());
+            zarn::appendUserRow(rows, state, i);
+        benchmark::DoNotOptimize(rows.size());
     }
 }
 

@@ -7,6 +7,8 @@
 #include "edit/Sort.h"
 #include "userfile/UserRecord.h"
 
+#include <QSet>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -53,6 +55,40 @@ QByteArray randomImage(std::size_t count, std::uint32_t seed) {
         r.set(field::priv, std::int16_t(int(rng() % 14) - 2));
         r.set(field::timesCalled, std::uint16_t(rng() % 1000));
         r.setStamp(field::lastCall, {std::uint16_t(rng()), std::uint16_t(rng())});
+        r.set(field::lastReadPtr, std::uint16_t(i));
+    }
+    if (count)
+        UserRecord(reinterpret_cast<std::uint8_t*>(image.data()), kLength)
+            .set(field::structLen, kLength / 20);
+    return image;
+}
+
+// Every name different, as on a board whose callers all signed up under their real names:
+// random syllables for a first and a last name, in mixed case, a repeat drawn again.
+QByteArray distinctNameImage(std::size_t count, std::uint32_t seed) {
+    static const char* const syllables[] = {"an", "ber", "cor", "da",  "el",  "fin", "gar", "ha",
+                                            "is", "jo",  "ka",  "lin", "mar", "no",  "or",  "pe",
+                                            "qu", "ro",  "sa",  "ti",  "ul",  "ve",  "wil", "xa",
+                                            "yo", "ze",  "th",  "sch", "mc",  "\x81", "\x94", "\xA4"};
+    std::mt19937 rng(seed);
+    auto word = [&](int parts) {
+        QByteArray w;
+        for (int k = 0; k < parts; ++k)
+            w += syllables[rng() % std::size(syllables)];
+        w[0] = char(w[0] >= 'a' && w[0] <= 'z' ? w[0] - 'a' + 'A' : w[0]);
+        return w;
+    };
+    QByteArray image(qsizetype(count * kLength), '\0');
+    QSet<QByteArray> taken;
+    for (std::size_t i = 0; i < count; ++i) {
+        QByteArray name;
+        do {
+            name = word(2 + int(rng() % 2)) + ' ' + word(2 + int(rng() % 3));
+        } while (taken.contains(name.toUpper()));
+        taken.insert(name.toUpper());
+        UserRecord r(reinterpret_cast<std::uint8_t*>(image.data()) + i * kLength, kLength);
+        r.setText(field::name, name);
+        r.set(field::timesCalled, std::uint16_t(rng() % 1000));
         r.set(field::lastReadPtr, std::uint16_t(i));
     }
     if (count)
@@ -115,6 +151,19 @@ void BM_StableSort(benchmark::State& st) {
     }
 }
 
+// The Sort command on names that are all different: no two users share a key.
+void BM_SortDistinctNames(benchmark::State& st) {
+    const std::size_t count = std::size_t(st.range(0));
+    const QByteArray image = distinctNameImage(count, std::uint32_t(count));
+    EditorState state;
+    for (auto _ : st) {
+        st.PauseTiming();
+        loadImage(state, image, count);
+        st.ResumeTiming();
+        sortUsersBy(state, kByNameDescending);
+    }
+}
+
 BENCHMARK_CAPTURE(BM_ReferencePasses20000, ascending, kByNameThenCalls)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -128,6 +177,11 @@ BENCHMARK_CAPTURE(BM_StableSort20000, descending, kByNameDescending)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSort)->Arg(8192)->Arg(65535)->Repetitions(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortDistinctNames)
+    ->Arg(8192)
+    ->Arg(65535)
+    ->Repetitions(9)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -143,6 +197,8 @@ int main(int argc, char** argv) {
         reporter.ratio("BM_ReferencePasses20000/descending", "BM_StableSort20000/descending"));
     std::printf("stable sort 65535 users / 8192 users:                   %8.2fx (goal <= 10x)\n",
                 reporter.ratio("BM_StableSort/65535", "BM_StableSort/8192"));
+    std::printf("sort of distinct names, 65535 users / 8192 users:       %8.2fx (goal <= 9x)\n",
+                reporter.ratio("BM_SortDistinctNames/65535", "BM_SortDistinctNames/8192"));
     benchmark::Shutdown();
     return 0;
 }

@@ -70,6 +70,20 @@ void BM_PlainWriteOfImage(benchmark::State& bs) {
     }
 }
 
+// The same write on disk: a save flushes what it writes.
+void BM_PlainWriteOfImageFlushed(benchmark::State& bs) {
+    LoadedBoard board;
+    const QByteArray path = nativePath(board.state.settings.userBbs);
+    const QByteArray& image = board.state.image;
+    for (auto _ : bs) {
+        const int fd = ::open(path.constData(), O_RDWR);
+        if (fd < 0 || ::pwrite(fd, image.constData(), size_t(image.size()), 0) != image.size() ||
+            ::fdatasync(fd) != 0)
+            bs.SkipWithError("write failed");
+        ::close(fd);
+    }
+}
+
 void BM_WriteRecordByRecord(benchmark::State& bs) {
     LoadedBoard board;
     const QByteArray path = nativePath(board.state.settings.userBbs);
@@ -87,6 +101,7 @@ void BM_WriteRecordByRecord(benchmark::State& bs) {
 BENCHMARK(BM_SaveChangedRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveWithBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWriteOfImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWriteOfImageFlushed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteRecordByRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
@@ -97,6 +112,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("save vs one plain write", "BM_SaveChangedRecords", "BM_PlainWriteOfImage",
                         "goal <= 2x");
+    reporter.printRatio("save vs one plain write flushed to disk", "BM_SaveChangedRecords",
+                        "BM_PlainWriteOfImageFlushed", "for information");
     reporter.printRatio("save with its backup copy vs one plain write", "BM_SaveWithBackup",
                         "BM_PlainWriteOfImage", "for information");
     reporter.printRatio("record by record vs save", "BM_WriteRecordByRecord",

@@ -12,21 +12,20 @@
 
 namespace {
 
-std::vector<zarn::UserRow> makeRows(int n) {
-    std::vector<zarn::UserRow> rows;
-    rows.reserve(std::size_t(n));
+zarn::UserRows makeRows(int n) {
+    zarn::UserRows rows;
+    rows.reserve(std::size_t(n), std::size_t(n) * 40);
     for (int i = 0; i < n; ++i) {
         zarn::UserRow r;
         r.index = std::uint32_t(i);
-        r.texts.name = QStringLiteral("User number %1").arg(i);
-        r.texts.alias = QStringLiteral("Alias %1").arg(i);
-        r.texts.phone = QStringLiteral("555-0100");
-        r.texts.location = QStringLiteral("Somewhere, XY");
-        r.texts.priv = QStringLiteral("NORMAL/ABC");
-        r.calls = std::uint32_t(i);
+        r.priv = 2;
+        r.keys = 0x7;
+        r.calls = std::uint16_t(i);
         r.lastCallDate = 0x2A35;
         r.lastCallTime = 0x7BFD;
-        rows.push_back(std::move(r));
+        const QByteArray name = "User number " + QByteArray::number(i);
+        const QByteArray alias = "Alias " + QByteArray::number(i);
+        rows.append(r, {name, alias, "555-0100", "Somewhere, XY"});
     }
     return rows;
 }
@@ -37,7 +36,7 @@ void BM_FillRows(benchmark::State& st) {
     view.show();
     const auto rows = makeRows(int(st.range(0)));
     for (auto _ : st) {
-        view.fillRows(rows);
+        view.fillRows(zarn::UserRows(rows));
         QCoreApplication::processEvents();
     }
     st.SetItemsProcessed(st.iterations() * st.range(0));

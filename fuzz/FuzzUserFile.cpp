@@ -71,9 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const EditUserLists lists{state.msgAreas, state.fileAreas};
+    UserRows rows;
     for (std::size_t i = 0; i < std::min<std::size_t>(state.userCount, 64); ++i) {
-        (void)rowTexts(state, i);
-        (void)userRow(state, i);
+        appendUserRow(rows, state, i);
+        for (auto shown : {UserRows::Shown::Del, UserRows::Shown::Name, UserRows::Shown::Alias,
+                           UserRows::Shown::Phone, UserRows::Shown::Location,
+                           UserRows::Shown::Priv})
+            (void)rows.shown(rows.size() - 1, shown);
         const EditUserForm form = recordToDialog(state.record(i), state.entries[i].keys, lists);
         (void)parseExpiryDate(form.expiryText);
     }

@@ -3,12 +3,13 @@
 #include "app/GuiThread.h"
 #include "app/HelpDesk.h"
 
+#include <QDialog>
 #include <QWidget>
 
 namespace zarn {
 
 GuiEditingDialogs::GuiEditingDialogs(QWidget* window)
-    : m_window(window), m_dialogs(window, [](int panel) { showHelpPanel(panel); }) {}
+    : m_window(window), m_dialogs(window, [](QDialog& dialog) { installDialogHelp(&dialog); }) {}
 
 EditUserEnd GuiEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists,
                                         EditUserNeighbours neighbours) {

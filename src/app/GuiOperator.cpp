@@ -68,7 +68,7 @@ void GuiOperator::beep(int, int) {
         qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
-bool GuiOperator::fillRows(std::vector<UserRow> rows) {
+bool GuiOperator::fillRows(UserRows rows) {
     return callOnGuiThread(
         &m_list, [this, r = std::move(rows)]() mutable { return m_list.fillRows(std::move(r)); });
 }
@@ -77,13 +77,10 @@ void GuiOperator::removeAllRows() {
     callOnGuiThread(&m_list, [this] { m_list.removeAllRows(); });
 }
 
-void GuiOperator::redrawRow(std::uint32_t index, const RowTexts& texts) {
-    callOnGuiThread(&m_list, [this, index, texts] { m_list.redrawRow(index, texts); });
-}
-
-void GuiOperator::redrawAllRows(std::vector<RowTexts> texts) {
-    callOnGuiThread(&m_list,
-                    [this, t = std::move(texts)]() mutable { m_list.redrawAllRows(std::move(t)); });
+void GuiOperator::redrawRows(UserRows changed) {
+    callOnGuiThread(&m_list, [this, c = std::move(changed)]() mutable {
+        m_list.redrawRows(std::move(c));
+    });
 }
 
 std::optional<std::uint32_t> GuiOperator::firstSelectedRow() {
@@ -117,12 +114,12 @@ void GuiOperator::commandStateChanged(bool modified, bool anyDeleted) {
     });
 }
 
-void GuiOperator::updateRows(std::vector<UserRow> rows) {
+void GuiOperator::updateRows(UserRows rows) {
     callOnGuiThread(&m_list,
                     [this, r = std::move(rows)]() mutable { m_list.updateRows(std::move(r)); });
 }
 
-bool GuiOperator::appendRows(std::vector<UserRow> rows) {
+bool GuiOperator::appendRows(UserRows rows) {
     callOnGuiThread(&m_list,
                     [this, r = std::move(rows)]() mutable { m_list.appendRows(std::move(r)); });
     return true;
@@ -174,7 +171,7 @@ void GuiOperator::closeOutput(const QString& outcome) {
 std::optional<Settings> GuiOperator::editSettings(const Settings& current) {
     return runOnGuiThread(&m_window, [this, current]() -> std::optional<Settings> {
         SettingsDialog dialog(current, &m_window);
-        installDialogHelp(&dialog, help::kSettings);
+        installDialogHelp(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.values();

@@ -22,12 +22,11 @@ public:
                bool withCancel) override;
     void beep(int hertz, int milliseconds) override;
 
-    bool fillRows(std::vector<UserRow> rows) override;
+    bool fillRows(UserRows rows) override;
     void removeAllRows() override;
-    void redrawRow(std::uint32_t index, const RowTexts& texts) override;
-    void redrawAllRows(std::vector<RowTexts> texts) override;
-    void updateRows(std::vector<UserRow> rows) override;
-    bool appendRows(std::vector<UserRow> rows) override;
+    void redrawRows(UserRows changed) override;
+    void updateRows(UserRows rows) override;
+    bool appendRows(UserRows rows) override;
     void showStatusMessage(const QString& text) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
     std::vector<std::uint32_t> selectedRows() override;

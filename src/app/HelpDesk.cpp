@@ -127,28 +127,27 @@ void showHelpIndex() {
         desk->showIndex();
 }
 
-int dialogHelpPanel(QWidget* dialog, int dialogPanel) {
-    for (QWidget* w = dialog->focusWidget(); w && w != dialog; w = w->parentWidget()) {
+std::optional<int> helpPanelAt(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         const QVariant panel = w->property("helpPanel");
         if (panel.isValid())
             return panel.toInt();
     }
-    return dialogPanel;
+    return std::nullopt;
 }
 
-void showDialogHelp(QWidget* dialog, int dialogPanel) {
-    showHelpPanel(dialogHelpPanel(dialog, dialogPanel));
-}
-
-void installDialogHelp(QWidget* dialog, int dialogPanel) {
+void installDialogHelp(QWidget* dialog) {
+    const auto show = [dialog] {
+        const QWidget* focus = dialog->focusWidget();
+        if (const std::optional<int> panel = helpPanelAt(focus ? focus : dialog))
+            showHelpPanel(*panel);
+    };
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), dialog, nullptr, nullptr,
                               Qt::WidgetWithChildrenShortcut);
-    QObject::connect(key, &QShortcut::activated, dialog,
-                     [dialog, dialogPanel] { showDialogHelp(dialog, dialogPanel); });
+    QObject::connect(key, &QShortcut::activated, dialog, show);
     if (auto* button = dialog->findChild<QAbstractButton*>(QStringLiteral("helpButton"))) {
         button->setFocusPolicy(Qt::NoFocus); // help is for the control that has the focus
-        QObject::connect(button, &QAbstractButton::clicked, dialog,
-                         [dialog, dialogPanel] { showDialogHelp(dialog, dialogPanel); });
+        QObject::connect(button, &QAbstractButton::clicked, dialog, show);
     }
 }
 

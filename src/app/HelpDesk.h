@@ -5,7 +5,9 @@
 
 #include <QObject>
 #include <QPointer>
+
 #include <QRect>
+#include <optional>
 
 class QWidget;
 
@@ -46,12 +48,14 @@ QRect besideWindow(const QRect& anchor, const QSize& size, const QRect& screen, 
 void showHelpPanel(int panel);
 void showHelpIndex();
 
-// F1 anywhere in `dialog` shows the panel of the focused control (its "helpPanel" property, or
-// that of its nearest parent that has one) or else `dialogPanel`; so does the dialog's button
-// named "helpButton", which takes no focus.
-void installDialogHelp(QWidget* dialog, int dialogPanel);
-void showDialogHelp(QWidget* dialog, int dialogPanel);
-// The panel F1 would show in `dialog` now.
-int dialogHelpPanel(QWidget* dialog, int dialogPanel);
+// A dialog's help is set in Designer: each control may carry a "helpPanel" property with the
+// number of its panel, and the dialog itself carries the panel of every control without one.
+//
+// The panel of `widget`: its own "helpPanel", or that of its nearest parent with one, up to its
+// window; nothing when none has one.
+std::optional<int> helpPanelAt(const QWidget* widget);
+// F1 anywhere in `dialog`, and its button named "helpButton" (which takes no focus), show the
+// panel of the control that has the focus.
+void installDialogHelp(QWidget* dialog);
 
 } // namespace zarn

@@ -65,47 +65,4 @@ std::optional<int> help::menuItemPanel(int menuId) {
     return it->second;
 }
 
-std::optional<int> help::dialogControlPanel(int dialogId, int controlId) {
-    switch (dialogId) {
-    case 100:
-        if (controlId >= 100 && controlId <= 117)
-            return 2400 + (controlId - 100);
-        if (controlId >= 120 && controlId <= 142)
-            return 2418 + (controlId - 120);
-        break;
-    case 106:
-        if (controlId >= 101 && controlId <= 104)
-            return 2500 + (controlId - 101);
-        break;
-    case 104:
-        if (controlId == 101)
-            return 2700;
-        break;
-    case 105:
-        if (controlId == 101)
-            return 3500;
-        break;
-    default:
-        break;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> help::dialogPanel(int dialogId) {
-    switch (dialogId) {
-    case 50:
-        return kMainWindow;
-    case 100:
-        return kEditUser;
-    case 104:
-        return kTemplate;
-    case 105:
-        return kSortKeys;
-    case 106:
-        return kSettings;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace zarn

@@ -41,19 +41,9 @@ QStringList helpLibraryCandidates(const QString& programDirectory, const QString
 namespace help {
 inline constexpr int kUsingHelp = 0;     // how to use the help window
 inline constexpr int kMainWindow = 3000; // general help of the main window
-inline constexpr int kEditUser = 3100;   // Edit User dialog
-inline constexpr int kSettings = 3200;   // Settings dialog
-inline constexpr int kTemplate = 3400;   // Select User Template dialog
-inline constexpr int kSortKeys = 3500;   // Select Sort Keys dialog
-inline constexpr int kFindUser = 3600;   // Find dialog
 
 // The panel of a main-window menu item (by its menu id), or nothing.
 std::optional<int> menuItemPanel(int menuId);
-// The panel of a control of one of the dialogs (Edit User 100, Settings 106, Select User
-// Template 104, Select Sort Keys 105), or nothing; the dialog's own panel then applies.
-std::optional<int> dialogControlPanel(int dialogId, int controlId);
-// The panel a dialog shows for a control without a panel of its own.
-std::optional<int> dialogPanel(int dialogId);
 } // namespace help
 
 } // namespace zarn

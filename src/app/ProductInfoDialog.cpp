@@ -1,7 +1,6 @@
 #include "app/ProductInfoDialog.h"
 
 #include "app/HelpDesk.h"
-#include "app/HelpLibrary.h"
 
 #include "ui_ProductInfoDialog.h"
 
@@ -25,7 +24,7 @@ ProductInfoDialog::ProductInfoDialog(QWidget* parent)
     m_timer.setInterval(kInterval);
     connect(&m_timer, &QTimer::timeout, this, &ProductInfoDialog::advance);
     m_timer.start();
-    installDialogHelp(this, help::kMainWindow);
+    installDialogHelp(this);
 }
 
 ProductInfoDialog::~ProductInfoDialog() = default;

@@ -237,7 +237,7 @@ void UserListView::resizeEvent(QResizeEvent* event) {
     applyPendingSplit();
 }
 
-bool UserListView::fillRows(std::vector<UserRow> rows) {
+bool UserListView::fillRows(UserRows rows) {
     m_model->setRows(std::move(rows));
     selectFirstRow();
     m_left->setFocus();
@@ -256,12 +256,12 @@ void UserListView::removeAllRows() {
     m_model->clear();
 }
 
-void UserListView::redrawRow(std::uint32_t index, const RowTexts& texts) {
-    m_model->updateTexts(index, texts);
+void UserListView::redrawRows(UserRows changed) {
+    m_model->updateRows(changed);
 }
 
-void UserListView::redrawAllRows(std::vector<RowTexts> texts) {
-    m_model->updateAllTexts(std::move(texts));
+void UserListView::updateRows(UserRows rows) {
+    m_model->replaceRows(rows);
 }
 
 void UserListView::sortByHeading(int column) {
@@ -283,12 +283,8 @@ std::vector<int> UserListView::selectedShownRows() const {
     return rows;
 }
 
-void UserListView::updateRows(std::vector<UserRow> rows) {
-    m_model->updateRows(std::move(rows));
-}
-
-void UserListView::appendRows(std::vector<UserRow> rows) {
-    m_model->appendRows(std::move(rows));
+void UserListView::appendRows(UserRows rows) {
+    m_model->appendRows(rows);
 }
 
 std::optional<std::uint32_t> UserListView::firstSelectedRow() const {

@@ -47,12 +47,11 @@ public:
     void setColumnWidths(const ColumnWidths& widths);
 
     // Fills the list and selects its first row.
-    bool fillRows(std::vector<UserRow> rows);
+    bool fillRows(UserRows rows);
     void removeAllRows();
-    void redrawRow(std::uint32_t index, const RowTexts& texts);
-    void redrawAllRows(std::vector<RowTexts> texts);
-    void updateRows(std::vector<UserRow> rows);
-    void appendRows(std::vector<UserRow> rows);
+    void redrawRows(UserRows changed);
+    void updateRows(UserRows rows);
+    void appendRows(UserRows rows);
     std::optional<std::uint32_t> firstSelectedRow() const;
     // Every selected user, in display order.
     std::vector<std::uint32_t> selectedRows() const;

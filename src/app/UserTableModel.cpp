@@ -15,22 +15,20 @@ const char* const kHeadings[UserTableModel::ColumnCount] = {
     "#",        "Del",  "Real Name", "Alias",          "Phone",
     "Location", "Priv", "# Calls",   "Last Call Date", "Last Call Time"};
 
-QString textOf(const RowTexts& t, int column) {
+UserRows::Shown shownOf(int column) {
     switch (column) {
     case UserTableModel::Del:
-        return t.del;
-    case UserTableModel::RealName:
-        return t.name;
+        return UserRows::Shown::Del;
     case UserTableModel::Alias:
-        return t.alias;
+        return UserRows::Shown::Alias;
     case UserTableModel::Phone:
-        return t.phone;
+        return UserRows::Shown::Phone;
     case UserTableModel::Location:
-        return t.location;
+        return UserRows::Shown::Location;
     case UserTableModel::Priv:
-        return t.priv;
+        return UserRows::Shown::Priv;
     default:
-        return {};
+        return UserRows::Shown::Name;
     }
 }
 
@@ -94,10 +92,14 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (role == kSortRole)
-        return sortValue(m_rows[std::size_t(index.row())], column);
+        return sortValue(m_rows.row(std::size_t(index.row())), column);
     if (role != Qt::DisplayRole)
         return {};
-    const UserRow& row = m_rows[std::size_t(index.row())];
+    return cellText(index.row(), column);
+}
+
+QString UserTableModel::cellText(int r, int column) const {
+    const UserRow& row = m_rows.row(std::size_t(r));
     switch (column) {
     case Number:
         return QString::number(row.index);
@@ -110,7 +112,7 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
         return isNeverCalled(row.lastCallDate, row.lastCallTime) ? QString()
                                                                  : timeText(row.lastCallTime);
     default:
-        return textOf(row.texts, column);
+        return m_rows.shown(std::size_t(r), shownOf(column));
     }
 }
 
@@ -129,7 +131,7 @@ Qt::ItemFlags UserTableModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void UserTableModel::setRows(std::vector<UserRow> rows) {
+void UserTableModel::setRows(UserRows rows) {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -140,56 +142,34 @@ void UserTableModel::clear() {
 }
 
 int UserTableModel::rowOfUser(std::uint32_t userIndex) const {
-    // Rows are filled in user order, so row i normally holds user i.
-    if (userIndex < m_rows.size() && m_rows[userIndex].index == userIndex)
-        return int(userIndex);
-    for (std::size_t r = 0; r < m_rows.size(); ++r)
-        if (m_rows[r].index == userIndex)
-            return int(r);
-    return -1;
+    return int(m_rows.rowOfUser(userIndex));
 }
 
-void UserTableModel::updateTexts(std::uint32_t userIndex, const RowTexts& texts) {
-    const int row = rowOfUser(userIndex);
-    if (row < 0)
-        return;
-    m_rows[std::size_t(row)].texts = texts;
-    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+void UserTableModel::updateRows(const UserRows& changed) {
+    const auto [first, last] = m_rows.update(changed);
+    if (first >= 0)
+        Q_EMIT dataChanged(index(int(first), 0), index(int(last), ColumnCount - 1));
 }
 
-void UserTableModel::updateAllTexts(std::vector<RowTexts> texts) {
-    for (auto& row : m_rows)
-        if (row.index < texts.size())
-            row.texts = std::move(texts[row.index]);
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+void UserTableModel::replaceRows(const UserRows& rows) {
+    const auto [first, last] = m_rows.update(rows, true);
+    if (first >= 0)
+        Q_EMIT dataChanged(index(int(first), 0), index(int(last), ColumnCount - 1));
 }
 
-void UserTableModel::updateRows(std::vector<UserRow> rows) {
-    for (UserRow& changed : rows) {
-        const int row = rowOfUser(changed.index);
-        if (row < 0)
-            continue;
-        m_rows[std::size_t(row)] = std::move(changed);
-        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
-    }
-}
-
-void UserTableModel::appendRows(std::vector<UserRow> rows) {
+void UserTableModel::appendRows(const UserRows& rows) {
     if (rows.empty())
         return;
     const int first = int(m_rows.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
-    for (UserRow& row : rows)
-        m_rows.push_back(std::move(row));
+    m_rows.append(rows);
     endInsertRows();
 }
 
 std::optional<int> UserTableModel::findPrefix(const QString& prefix) const {
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        const RowTexts& t = m_rows[r].texts;
-        if (t.name.startsWith(prefix, Qt::CaseInsensitive) ||
-            t.alias.startsWith(prefix, Qt::CaseInsensitive))
+        if (m_rows.shownStartsWith(r, UserRows::Shown::Name, prefix) ||
+            m_rows.shownStartsWith(r, UserRows::Shown::Alias, prefix))
             return int(r);
     }
     return std::nullopt;

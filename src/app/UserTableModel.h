@@ -10,7 +10,10 @@
 namespace zarn {
 
 // The rows of the user list, one per user, in the order they were filled. Only the GUI thread
-// touches it; the worker hands over row data through the operator's list calls.
+// touches it; the worker hands over row data through the operator's list calls. The rows are
+// kept compact (UserRows) and a cell becomes text only when it is asked for: painting a
+// screenful costs the same whatever the number of users. A filter over the model reads
+// cellText, or the rows' own bytes through rows(), without touching the user file.
 class UserTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,18 +40,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    void setRows(std::vector<UserRow> rows);
+    void setRows(UserRows rows);
     void clear();
-    void updateTexts(std::uint32_t userIndex, const RowTexts& texts);
-    void updateAllTexts(std::vector<RowTexts> texts);
+    // The rows of the users in `changed` take their texts, Del marks and Priv labels.
+    void updateRows(const UserRows& changed);
     // Whole rows of users whose record changed behind the list, and rows of users added.
-    void updateRows(std::vector<UserRow> rows);
-    void appendRows(std::vector<UserRow> rows);
+    void replaceRows(const UserRows& rows);
+    void appendRows(const UserRows& rows);
 
+    const UserRows& rows() const { return m_rows; }
+    // The text a cell shows (its DisplayRole).
+    QString cellText(int row, int column) const;
     // The display row of a user, or -1.
     int rowOfUser(std::uint32_t userIndex) const;
-    std::uint32_t userAt(int row) const { return m_rows[std::size_t(row)].index; }
-    const UserRow& rowAt(int row) const { return m_rows[std::size_t(row)]; }
+    std::uint32_t userAt(int row) const { return m_rows.row(std::size_t(row)).index; }
     // The first row, from the top, whose name or alias starts with `prefix` (case ignored).
     std::optional<int> findPrefix(const QString& prefix) const;
 
@@ -61,7 +66,7 @@ public:
     }
 
 private:
-    std::vector<UserRow> m_rows;
+    UserRows m_rows;
 };
 
 } // namespace zarn

@@ -208,7 +208,7 @@ void WorkerWindow::runMacro(const QString& path) {
     m_shell.unlockCommands();
     m_state.busy = 0;
     refreshCommandState();
-    redrawAllUserRows(m_state);
+    redrawChangedUserRows(m_state);
     if (m_options.macroMode)
         QCoreApplication::postEvent(this, new CommandEvent(CMD_EXIT));
 }

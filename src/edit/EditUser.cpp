@@ -38,8 +38,8 @@ EditUserEnd editOneUser(EditorState& state, EditingDialogs& dialogs, std::size_t
             entry.changed = 1;
             recorder.commit();
             const UserRecord rec = state.record(index);
-            entry.describe(rec.get(field::priv), rec.isDeleted());
-            recomputeAnyDeleted(state);
+            entry.describe(rec.get(field::priv));
+            state.setDelMark(index, rec.isDeleted());
             redrawUserRow(state, index);
             return end;
         }

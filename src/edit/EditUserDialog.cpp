@@ -38,8 +38,9 @@ template <typename Table> QStringList tableNames(const Table& table) {
 } // namespace
 
 EditUserDialog::EditUserDialog(const EditUserForm& form, const EditUserLists& lists,
-                               QWidget* parent, const HelpHandler& help)
-    : QDialog(parent), m_ui(std::make_unique<Ui::EditUserDialog>()), m_loaded(form), m_help(help) {
+                               QWidget* parent, DialogSetup setUp)
+    : QDialog(parent), m_ui(std::make_unique<Ui::EditUserDialog>()), m_loaded(form),
+      m_setUp(std::move(setUp)) {
     m_ui->setupUi(this);
     limitToCp437(m_ui->nameEdit, formlimit::name);
     limitToCp437(m_ui->aliasEdit, formlimit::alias);
@@ -106,12 +107,6 @@ EditUserDialog::EditUserDialog(const EditUserForm& form, const EditUserLists& li
     }
     setNeighbours({});
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    m_ui->helpButton->setFocusPolicy(Qt::NoFocus); // help is for the control that has the focus
-    connect(m_ui->helpButton, &QPushButton::clicked, this, [this] {
-        if (m_help)
-            m_help(helpPanelFor(focusWidget()));
-    });
-    installHelp(this, m_help, &EditUserDialog::helpPanelFor);
 
     load(form);
 }
@@ -244,18 +239,11 @@ void EditUserDialog::setNeighbours(EditUserNeighbours neighbours) {
 }
 
 void EditUserDialog::openKeys() {
-    KeysDialog keys(m_keys, this, m_help);
+    KeysDialog keys(m_keys, this);
+    if (m_setUp)
+        m_setUp(keys);
     if (keys.exec() == QDialog::Accepted)
         m_keys = keys.keys();
-}
-
-int EditUserDialog::helpPanelFor(const QWidget* focus) {
-    const int id = controlIdOf(focus);
-    if (id >= 100 && id <= 117)
-        return id + 2300;
-    if (id >= 120 && id <= 142)
-        return id + 2298;
-    return 3100;
 }
 
 } // namespace zarn

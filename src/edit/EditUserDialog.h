@@ -1,6 +1,6 @@
 #pragma once
 
-#include "edit/DialogHelp.h"
+#include "edit/DialogSetup.h"
 #include "edit/EditUserForm.h"
 #include "edit/EditingDialogs.h"
 
@@ -15,12 +15,13 @@ class EditUserDialog;
 namespace zarn {
 
 // "Zarn/PM - Edit User": a view of an EditUserForm. Save checks the expiry date and stays
-// open on a bad one; "Keys..." edits the form's working key set in the Keys dialog.
+// open on a bad one; "Keys..." edits the form's working key set in the Keys dialog, which gets
+// `setUp` before it runs.
 class EditUserDialog : public QDialog {
     Q_OBJECT
 public:
     EditUserDialog(const EditUserForm& form, const EditUserLists& lists, QWidget* parent = nullptr,
-                   const HelpHandler& help = {});
+                   DialogSetup setUp = {});
     ~EditUserDialog() override;
 
     // What the controls show now.
@@ -30,10 +31,6 @@ public:
     void setNeighbours(EditUserNeighbours neighbours);
     // How the dialog was ended: Save, Previous or Next after an accepted end, else Cancel.
     EditUserEnd end() const { return m_end; }
-
-    // The help panel of a control: 2300 + id for ids 100 to 117, 2298 + id for 120 to 142,
-    // 3100 for anything else.
-    static int helpPanelFor(const QWidget* focus);
 
 public Q_SLOTS:
     void accept() override;
@@ -47,7 +44,7 @@ private:
     std::unique_ptr<Ui::EditUserDialog> m_ui;
     EditUserForm m_loaded; // fields the dialog has no control for come back unchanged
     KeySet m_keys = 0;
-    HelpHandler m_help;
+    DialogSetup m_setUp;
     EditUserEnd m_end = EditUserEnd::Cancel;
 };
 

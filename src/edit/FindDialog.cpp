@@ -7,13 +7,12 @@
 
 namespace zarn {
 
-FindDialog::FindDialog(QWidget* parent, const HelpHandler& help)
+FindDialog::FindDialog(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::FindDialog>()) {
     m_ui->setupUi(this);
     limitToCp437(m_ui->findEdit, kFindTextLimit);
     connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    installHelp(this, help, [](const QWidget*) { return kHelpPanel; });
 }
 
 FindDialog::~FindDialog() = default;

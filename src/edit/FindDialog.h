@@ -1,7 +1,5 @@
 #pragma once
 
-#include "edit/DialogHelp.h"
-
 #include <QDialog>
 
 #include <memory>
@@ -16,12 +14,10 @@ namespace zarn {
 class FindDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit FindDialog(QWidget* parent = nullptr, const HelpHandler& help = {});
+    explicit FindDialog(QWidget* parent = nullptr);
     ~FindDialog() override;
 
     QString text() const;
-
-    static constexpr int kHelpPanel = 3600;
 
 private:
     std::unique_ptr<Ui::FindDialog> m_ui;

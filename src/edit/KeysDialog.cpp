@@ -4,7 +4,7 @@
 
 namespace zarn {
 
-KeysDialog::KeysDialog(KeySet keys, QWidget* parent, const HelpHandler& help)
+KeysDialog::KeysDialog(KeySet keys, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::KeysDialog>()) {
     m_ui->setupUi(this);
     for (int i = 0; i < 32; ++i) {
@@ -16,7 +16,6 @@ KeysDialog::KeysDialog(KeySet keys, QWidget* parent, const HelpHandler& help)
     connect(m_ui->noneButton, &QPushButton::clicked, this, [this] { setAll(false); });
     connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    installHelp(this, help, [](const QWidget*) { return kHelpPanel; });
 }
 
 KeysDialog::~KeysDialog() = default;

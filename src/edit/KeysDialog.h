@@ -1,6 +1,5 @@
 #pragma once
 
-#include "edit/DialogHelp.h"
 #include "userfile/Vocabulary.h"
 
 #include <QDialog>
@@ -21,14 +20,12 @@ namespace zarn {
 class KeysDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit KeysDialog(KeySet keys, QWidget* parent = nullptr, const HelpHandler& help = {});
+    explicit KeysDialog(KeySet keys, QWidget* parent = nullptr);
     ~KeysDialog() override;
 
     // The set the boxes show.
     KeySet keys() const;
     QCheckBox* keyBox(int bit) const { return m_boxes[std::size_t(bit)]; }
-
-    static constexpr int kHelpPanel = 3100;
 
 private:
     void setAll(bool checked);

@@ -63,13 +63,12 @@ std::size_t markInactiveUsers(UserFile& state, const InactiveRule& rule) {
             continue;
         recorder.touch(i);
         rec.setBits(field::flags, bit::del, true);
-        state.entries[i].setDelMark(true);
+        state.setDelMark(i, true);
         state.entries[i].changed = 1;
         flagged.push_back(std::uint32_t(i));
     }
     if (flagged.empty())
         return 0;
-    state.anyDeleted = 1;
     state.modified = 1;
     redrawUserRows(state, flagged);
     recorder.commit();

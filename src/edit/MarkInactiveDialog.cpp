@@ -16,8 +16,7 @@ QDate toQDate(CalendarDate d) {
 } // namespace
 
 MarkInactiveDialog::MarkInactiveDialog(std::vector<InactiveCandidate> users, DayNumber today,
-                                       const InactiveRule& rule, QWidget* parent,
-                                       const HelpHandler& help)
+                                       const InactiveRule& rule, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::MarkInactiveDialog>()), m_users(std::move(users)),
       m_today(today) {
     m_ui->setupUi(this);
@@ -49,12 +48,6 @@ MarkInactiveDialog::MarkInactiveDialog(std::vector<InactiveCandidate> users, Day
     connect(m_ui->privilegeCombo, &QComboBox::currentIndexChanged, this, changed);
     connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    m_ui->helpButton->setFocusPolicy(Qt::NoFocus);
-    connect(m_ui->helpButton, &QPushButton::clicked, this, [help] {
-        if (help)
-            help(kHelpPanel);
-    });
-    installHelp(this, help, [](const QWidget*) { return kHelpPanel; });
     changed();
 }
 

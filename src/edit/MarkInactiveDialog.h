@@ -1,6 +1,5 @@
 #pragma once
 
-#include "edit/DialogHelp.h"
 #include "edit/MarkInactive.h"
 
 #include <QDialog>
@@ -19,14 +18,11 @@ class MarkInactiveDialog : public QDialog {
     Q_OBJECT
 public:
     MarkInactiveDialog(std::vector<InactiveCandidate> users, DayNumber today,
-                       const InactiveRule& rule, QWidget* parent = nullptr,
-                       const HelpHandler& help = {});
+                       const InactiveRule& rule, QWidget* parent = nullptr);
     ~MarkInactiveDialog() override;
 
     InactiveRule rule() const;
     std::size_t count() const { return m_count; }
-
-    static constexpr int kHelpPanel = 3700;
 
 private:
     void recount();

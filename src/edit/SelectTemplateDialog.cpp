@@ -8,8 +8,7 @@
 
 namespace zarn {
 
-SelectTemplateDialog::SelectTemplateDialog(const std::vector<QByteArray>& names, QWidget* parent,
-                                           const HelpHandler& help)
+SelectTemplateDialog::SelectTemplateDialog(const std::vector<QByteArray>& names, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::SelectTemplateDialog>()) {
     m_ui->setupUi(this);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -22,15 +21,6 @@ SelectTemplateDialog::SelectTemplateDialog(const std::vector<QByteArray>& names,
     connect(m_ui->okButton, &QPushButton::clicked, this, &SelectTemplateDialog::choose);
     connect(m_ui->templateList, &QListWidget::itemActivated, this, &SelectTemplateDialog::choose);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto panelFor = [this](const QWidget* focus) {
-        return focus == m_ui->templateList ? kListHelpPanel : kHelpPanel;
-    };
-    m_ui->helpButton->setFocusPolicy(Qt::NoFocus); // help is for the control that has the focus
-    connect(m_ui->helpButton, &QPushButton::clicked, this, [this, help, panelFor] {
-        if (help)
-            help(panelFor(focusWidget()));
-    });
-    installHelp(this, help, panelFor);
 }
 
 SelectTemplateDialog::~SelectTemplateDialog() = default;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "edit/DialogHelp.h"
-
 #include <QByteArray>
 #include <QDialog>
 
@@ -20,15 +18,11 @@ namespace zarn {
 class SelectTemplateDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SelectTemplateDialog(const std::vector<QByteArray>& names, QWidget* parent = nullptr,
-                                  const HelpHandler& help = {});
+    explicit SelectTemplateDialog(const std::vector<QByteArray>& names, QWidget* parent = nullptr);
     ~SelectTemplateDialog() override;
 
     // The position in `names` of the chosen line, once the dialog was accepted.
     std::optional<std::size_t> choice() const { return m_choice; }
-
-    static constexpr int kListHelpPanel = 2700;
-    static constexpr int kHelpPanel = 3400;
 
 private:
     void choose();

@@ -144,20 +144,19 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         if (state.ui)
             state.ui->removeAllRows();
         state.base.reorder(order); // before the permutation uses up the order
-        permuteRecords(base, length, order, buffer.data());
+        // Each entry is rebuilt as soon as its record is in place; the marks move with the
+        // records, so the count of marked users comes out as before.
+        permuteRecords(base, length, order, buffer.data(), [&](std::size_t i) {
+            buildEntry(state, i);
+            state.entries[i].changed = 1;
+        });
         // The user now first may be one whose length byte is 0: the file must keep reading
         // with the same record length.
         keepRecordLength(base, std::size_t(state.image.size()), state.recordLength);
     } catch (const std::bad_alloc&) {
         return false;
     }
-
     state.history.clear(); // the steps name users by their old places
-    state.anyDeleted = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        buildEntry(state, i);
-        state.entries[i].changed = 1;
-    }
     fillUserView(state);
     state.modified = 1;
     return true;

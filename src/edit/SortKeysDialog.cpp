@@ -4,7 +4,7 @@
 
 namespace zarn {
 
-SortKeysDialog::SortKeysDialog(const SortSpec& sortSpec, QWidget* parent, const HelpHandler& help)
+SortKeysDialog::SortKeysDialog(const SortSpec& sortSpec, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::SortKeysDialog>()), m_spec(sortSpec) {
     m_ui->setupUi(this);
     if (QRadioButton* primary = keyButton(sortSpec.primary);
@@ -21,7 +21,6 @@ SortKeysDialog::SortKeysDialog(const SortSpec& sortSpec, QWidget* parent, const 
     connect(m_ui->useSecondaryCheck, &QCheckBox::toggled, this, &SortKeysDialog::enableSecondary);
     connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    installHelp(this, help, [](const QWidget*) { return kHelpPanel; });
 }
 
 SortKeysDialog::~SortKeysDialog() = default;

@@ -2,8 +2,6 @@
 
 #include "edit/Sort.h"
 
-#include "edit/DialogHelp.h"
-
 #include <QDialog>
 
 #include <memory>
@@ -20,8 +18,7 @@ namespace zarn {
 class SortKeysDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SortKeysDialog(const SortSpec& sortSpec, QWidget* parent = nullptr,
-                            const HelpHandler& help = {});
+    explicit SortKeysDialog(const SortSpec& sortSpec, QWidget* parent = nullptr);
     ~SortKeysDialog() override;
 
     // The choice the controls show, over the sort keys the dialog was opened with: a primary key
@@ -29,8 +26,6 @@ public:
     SortSpec sortSpec() const;
     // The radio button of a key code (101 to 114), or null.
     QRadioButton* keyButton(std::uint16_t code) const;
-
-    static constexpr int kHelpPanel = 3500;
 
 private:
     void enableSecondary(bool on);

@@ -4,172 +4,203 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace zarn {
 namespace {
 
-// The sort works on a byte key per user, built so that comparing two keys as unsigned bytes
-// orders exactly as compareUsers: texts folded a-z to A-Z with the sign bit flipped (so
-// signed order becomes unsigned order) and blank after their NUL, numbers big-endian with the
-// sign bit of a signed value flipped, stamps as date word then time word.
-struct KeyPart {
-    std::uint16_t code = 0; // a primary code, or 0 for none
-    std::uint16_t width = 0;
-};
-
-KeyPart keyPart(std::uint16_t primaryCode) {
-    switch (primaryCode) {
-    case sortkey::name:
-        return {primaryCode, field::name.width};
-    case sortkey::alias:
-        return {primaryCode, field::alias.width};
-    case sortkey::phone:
-        return {primaryCode, field::phone.width};
-    case sortkey::location:
-        return {primaryCode, field::location.width};
-    case sortkey::priv:
-    case sortkey::calls:
-        return {primaryCode, 2};
-    case sortkey::lastCall:
-        return {primaryCode, 4};
-    default:
-        return {};
-    }
-}
-
-void putTextKey(const UserRecord& r, TextField f, std::uint8_t* out) {
-    const std::uint8_t* p = r.holds(f.offset, f.width) ? r.data() + f.offset : nullptr;
-    std::uint16_t i = 0;
-    for (; p && i < f.width && p[i] != 0; ++i)
-        out[i] = std::uint8_t(std::uint8_t(foldedSortByte(p[i])) ^ 0x80);
-    std::memset(out + i, 0x80, f.width - i);
-}
-
-void putWord(std::uint16_t v, std::uint8_t* out) {
-    out[0] = std::uint8_t(v >> 8);
-    out[1] = std::uint8_t(v);
-}
-
-void putKey(const UserRecord& r, std::uint16_t code, std::uint8_t* out) {
-    switch (code) {
-    case sortkey::name:
-        return putTextKey(r, field::name, out);
-    case sortkey::alias:
-        return putTextKey(r, field::alias, out);
-    case sortkey::phone:
-        return putTextKey(r, field::phone, out);
-    case sortkey::location:
-        return putTextKey(r, field::location, out);
-    case sortkey::priv:
-        return putWord(std::uint16_t(std::uint16_t(r.get(field::priv)) ^ 0x8000), out);
-    case sortkey::calls:
-        return putWord(r.get(field::timesCalled), out);
-    case sortkey::lastCall: {
-        const PackedStamp s = r.stamp(field::lastCall);
-        putWord(s.date, out);
-        putWord(s.time, out + 2);
-        return;
-    }
-    default:
-        return;
-    }
-}
-
-// A 64-bit hash of a key, eight bytes at a time.
-std::uint64_t hashKey(const std::uint8_t* key, std::size_t width) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ width;
-    std::size_t at = 0;
-    for (; at + 8 <= width; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, key + at, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    }
-    std::uint64_t last = 0;
-    std::memcpy(&last, key + at, width - at);
-    hash = (hash ^ last) * 0xC4CEB9FE1A85EC53ull;
-    return hash ^ (hash >> 29);
-}
-
-// The rank of every user's key for one key part: users with equal keys share a rank, and
-// ranks rise with the keys. Equal keys are found by hashing, so only the distinct keys are
-// kept, compared and sorted; a user file holds many repeated names, locations and call counts.
-std::vector<std::uint32_t> keyRanks(const std::uint8_t* base, std::size_t count, std::size_t length,
-                                    KeyPart part) {
-    const std::size_t width = part.width;
-    std::vector<std::uint8_t> distinctKeys;    // one key per distinct key, in order of appearance
-    std::vector<std::uint64_t> hashes;         // of the distinct keys
-    std::vector<std::uint32_t> table(1024, 0); // distinct key number + 1, or 0 for a free slot
-    std::vector<std::uint32_t> ids(count);     // the distinct key number of every user
-    std::vector<std::uint8_t> key(width + 1);
-    auto distinctKey = [&](std::uint32_t d) {
-        return distinctKeys.data() + std::size_t(d) * width;
-    };
-    auto slotFor = [&](std::uint64_t hash) { return std::size_t(hash) & (table.size() - 1); };
-
-    for (std::size_t i = 0; i < count; ++i) {
-        putKey(UserRecord(const_cast<std::uint8_t*>(base) + i * length, length), part.code,
-               key.data());
-        const std::uint64_t hash = hashKey(key.data(), width);
-        std::size_t slot = slotFor(hash);
-        for (;;) {
-            const std::uint32_t entry = table[slot];
-            if (entry == 0) {
-                const auto d = std::uint32_t(hashes.size());
-                distinctKeys.insert(distinctKeys.end(), key.begin(), key.begin() + width);
-                hashes.push_back(hash);
-                ids[i] = d;
-                table[slot] = d + 1;
-                if (hashes.size() * 2 > table.size()) { // keep the table at most half full
-                    table.assign(table.size() * 2, 0);
-                    for (std::uint32_t e = 0; e < hashes.size(); ++e) {
-                        std::size_t s = slotFor(hashes[e]);
-                        while (table[s] != 0)
-                            s = (s + 1) & (table.size() - 1);
-                        table[s] = e + 1;
-                    }
-                }
-                break;
-            }
-            if (hashes[entry - 1] == hash &&
-                std::memcmp(distinctKey(entry - 1), key.data(), width) == 0) {
-                ids[i] = entry - 1;
-                break;
-            }
-            slot = (slot + 1) & (table.size() - 1);
+// The sort orders users by a byte key per key part, built so that comparing two keys as
+// unsigned bytes orders exactly as compareUsers: texts folded a-z to A-Z with the sign bit
+// flipped (so signed order becomes unsigned order) and blank (0x80) after their NUL, numbers
+// big-endian with the sign bit of a signed value flipped, stamps as date word then time word.
+// Descending order uses the complemented keys, so that equal users still keep their order.
+// Keys are never stored: they are read from the records eight bytes at a time.
+class SortKey {
+public:
+    SortKey(const std::uint8_t* base, std::size_t length, std::uint16_t code, bool ascending)
+        : m_base(base), m_length(length), m_code(code), m_flip(ascending ? 0 : ~0ull) {
+        switch (code) {
+        case sortkey::name:
+            m_text = field::name;
+            break;
+        case sortkey::alias:
+            m_text = field::alias;
+            break;
+        case sortkey::phone:
+            m_text = field::phone;
+            break;
+        case sortkey::location:
+            m_text = field::location;
+            break;
+        default:
+            break;
         }
     }
 
-    std::vector<std::uint32_t> byKey(hashes.size());
-    for (std::uint32_t d = 0; d < byKey.size(); ++d)
-        byKey[d] = d;
-    std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t x, std::uint32_t y) {
-        return std::memcmp(distinctKey(x), distinctKey(y), width) < 0;
-    });
-    std::vector<std::uint32_t> rankOf(byKey.size());
-    for (std::uint32_t r = 0; r < byKey.size(); ++r)
-        rankOf[byKey[r]] = r;
-    for (std::uint32_t& id : ids)
-        id = rankOf[id];
-    return ids;
+    bool valid() const { return m_code >= sortkey::firstPrimary && m_code <= sortkey::lastPrimary; }
+    std::size_t width() const { return m_text.width ? m_text.width : 8; }
+
+    // Key bytes `from` to `from` + 7 of `user` as one big-endian number, zeros past the key.
+    std::uint64_t word(std::uint32_t user, std::size_t from) const {
+        const UserRecord r(const_cast<std::uint8_t*>(m_base) + std::size_t(user) * m_length,
+                           m_length);
+        std::uint64_t w = 0;
+        if (m_text.width) {
+            const std::uint8_t* p =
+                r.holds(m_text.offset, m_text.width) ? r.data() + m_text.offset : nullptr;
+            bool ended = !p;
+            for (std::size_t k = 0; k < from && !ended; ++k)
+                ended = p[k] == 0;
+            for (std::size_t k = from; k < from + 8; ++k) {
+                ended = ended || k >= m_text.width || p[k] == 0;
+                w = (w << 8) | (k >= m_text.width ? 0u
+                                : ended           ? 0x80u
+                                                  : std::uint8_t(foldedSortByte(p[k])) ^ 0x80u);
+            }
+        } else if (from == 0) {
+            switch (m_code) {
+            case sortkey::priv:
+                w = std::uint64_t(std::uint16_t(r.get(field::priv)) ^ 0x8000u) << 48;
+                break;
+            case sortkey::calls:
+                w = std::uint64_t(r.get(field::timesCalled)) << 48;
+                break;
+            case sortkey::lastCall: {
+                const PackedStamp s = r.stamp(field::lastCall);
+                w = (std::uint64_t(s.date) << 48) | (std::uint64_t(s.time) << 32);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        return w ^ m_flip;
+    }
+
+private:
+    const std::uint8_t* m_base;
+    std::size_t m_length;
+    std::uint16_t m_code;
+    std::uint64_t m_flip;
+    TextField m_text{0, 0};
+};
+
+// A user with the key bytes being sorted on (`word`) and the eight after them (`next`).
+struct WordItem {
+    std::uint64_t word;
+    std::uint64_t next;
+    std::uint32_t user;
+};
+
+// Stable radix sort of `n` items by `word`, whose bytes above `bytes` they all share. A byte
+// that all items share is skipped. Many items are first split by their top byte, so that each
+// part is sorted while it stays in the processor's cache.
+void radixByWord(WordItem* items, std::size_t n, int bytes, WordItem* scratch) {
+    constexpr std::size_t kCached = 4096;
+    if (n < 2 || bytes == 0)
+        return;
+    if (n > kCached) {
+        const int shift = 8 * (bytes - 1);
+        std::size_t count[257] = {};
+        for (std::size_t k = 0; k < n; ++k)
+            ++count[((items[k].word >> shift) & 0xFF) + 1];
+        if (count[((items[0].word >> shift) & 0xFF) + 1] != n) {
+            for (int v = 1; v <= 256; ++v)
+                count[v] += count[v - 1];
+            std::size_t at[256];
+            std::copy(count, count + 256, at);
+            for (std::size_t k = 0; k < n; ++k)
+                scratch[at[(items[k].word >> shift) & 0xFF]++] = items[k];
+            std::copy(scratch, scratch + n, items);
+            for (int v = 0; v < 256; ++v)
+                radixByWord(items + count[v], count[v + 1] - count[v], bytes - 1, scratch);
+            return;
+        }
+        return radixByWord(items, n, bytes - 1, scratch);
+    }
+    std::size_t counts[8][256] = {};
+    for (std::size_t k = 0; k < n; ++k)
+        for (int b = 0; b < bytes; ++b)
+            ++counts[b][(items[k].word >> (8 * b)) & 0xFF];
+    WordItem* from = items;
+    WordItem* to = scratch;
+    for (int b = 0; b < bytes; ++b) {
+        std::size_t* count = counts[b];
+        if (count[(from[0].word >> (8 * b)) & 0xFF] == n)
+            continue;
+        std::size_t at = 0;
+        for (int v = 0; v < 256; ++v)
+            at += std::exchange(count[v], at);
+        for (std::size_t k = 0; k < n; ++k)
+            to[count[(from[k].word >> (8 * b)) & 0xFF]++] = from[k];
+        std::swap(from, to);
+    }
+    if (from != items)
+        std::copy(from, from + n, items);
 }
 
-// Reorders `order` stably by the users' ranks (a counting sort).
-void stableByRank(std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& rank,
-                  bool ascending) {
-    std::uint32_t top = 0;
-    for (std::uint32_t r : rank)
-        top = std::max(top, r);
-    std::vector<std::uint32_t> start(std::size_t(top) + 2, 0);
-    auto bucket = [&](std::uint32_t user) { return ascending ? rank[user] : top - rank[user]; };
-    for (std::uint32_t user : order)
-        ++start[bucket(user) + 1];
-    for (std::size_t b = 1; b < start.size(); ++b)
-        start[b] += start[b - 1];
-    std::vector<std::uint32_t> sorted(order.size());
-    for (std::uint32_t user : order)
-        sorted[start[bucket(user)]++] = user;
-    order.swap(sorted);
+// Sorts `n` items stably by `word`.
+void sortItems(WordItem* items, std::size_t n, WordItem* scratch) {
+    if (n > 32) {
+        radixByWord(items, n, 8, scratch);
+        return;
+    }
+    for (std::size_t k = 1; k < n; ++k) { // fewer moves than a radix pass
+        const WordItem item = items[k];
+        std::size_t j = k;
+        for (; j > 0 && items[j - 1].word > item.word; --j)
+            items[j] = items[j - 1];
+        items[j] = item;
+    }
+}
+
+// Calls `run(start, count)` for every run of more than one item with equal words.
+template <typename Run> void forEachTie(const WordItem* items, std::size_t n, Run run) {
+    for (std::size_t start = 0; start < n;) {
+        std::size_t end = start + 1;
+        while (end < n && items[end].word == items[start].word)
+            ++end;
+        if (end - start > 1)
+            run(start, end - start);
+        start = end;
+    }
+}
+
+// Sorts the `n` users at `users` stably by their keys, which agree on every byte before
+// `from`. Sixteen key bytes are read per user and sorted on by radix, eight at a time; the
+// users that agree on all sixteen are sorted again on the bytes after them. Linear in the
+// keys' bytes, so a board whose names share a long beginning ("Caller 10001",
+// "Caller 10002") or repeat sorts as fast as any other, and each record is read once for
+// most keys.
+void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std::size_t from) {
+    if (n < 2 || from >= key.width())
+        return;
+    std::vector<WordItem> items(n), scratch(n);
+    for (std::size_t k = 0; k < n; ++k)
+        items[k] = {key.word(users[k], from), key.word(users[k], from + 8), users[k]};
+    sortItems(items.data(), n, scratch.data());
+    std::vector<std::pair<std::size_t, std::size_t>> ties;
+    forEachTie(items.data(), n, [&](std::size_t start, std::size_t count) {
+        WordItem* run = items.data() + start;
+        for (std::size_t k = 0; k < count; ++k)
+            run[k].word = run[k].next;
+        sortItems(run, count, scratch.data());
+        forEachTie(run, count, [&](std::size_t at, std::size_t c) {
+            ties.emplace_back(start + at, c);
+        });
+    });
+    for (std::size_t k = 0; k < n; ++k)
+        users[k] = items[k].user;
+    items = {};
+    scratch = {};
+    for (const auto& [start, count] : ties)
+        sortByKeyFrom(users + start, count, key, from + 16);
+}
+
+void stableByKey(std::vector<std::uint32_t>& order, const SortKey& key) {
+    if (!key.valid())
+        return;
+    sortByKeyFrom(order.data(), order.size(), key, 0);
 }
 
 } // namespace
@@ -181,37 +212,52 @@ std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t
         order[i] = i;
     const bool ascending = sortSpec.ascending != 0;
     if (sortSpec.secondary >= sortkey::firstSecondary &&
-        sortSpec.secondary <= sortkey::lastSecondary) {
-        const KeyPart part = keyPart(std::uint16_t(sortSpec.secondary - sortkey::secondaryOffset));
-        stableByRank(order, keyRanks(base, count, length, part), ascending);
-    }
-    if (sortSpec.primary >= sortkey::firstPrimary && sortSpec.primary <= sortkey::lastPrimary)
-        stableByRank(order, keyRanks(base, count, length, keyPart(sortSpec.primary)), ascending);
+        sortSpec.secondary <= sortkey::lastSecondary)
+        stableByKey(order, SortKey(base, length,
+                                   std::uint16_t(sortSpec.secondary - sortkey::secondaryOffset),
+                                   ascending));
+    stableByKey(order, SortKey(base, length, sortSpec.primary, ascending));
     return order;
 }
 
 void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uint32_t>& order,
-                    std::uint8_t* buffer) {
+                    std::uint8_t* buffer, const std::function<void(std::size_t)>& placed) {
+    // The cycles jump through the image: the records a few steps ahead are fetched early.
+    constexpr int kAhead = 12;
+    auto fetch = [&](std::uint32_t record) {
+        for (std::size_t line = 0; line < length; line += 64)
+            __builtin_prefetch(base + std::size_t(record) * length + line);
+    };
     for (std::uint32_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start)
+        if (order[start] == start) {
+            if (placed)
+                placed(start);
             continue;
+        }
         std::memcpy(buffer, base + start * length, length);
         std::uint32_t hole = start;
+        std::uint32_t ahead = order[start];
+        for (int step = 0; step < kAhead && ahead != start; ++step) {
+            fetch(ahead);
+            ahead = order[ahead];
+        }
         while (order[hole] != start) {
             const std::uint32_t from = order[hole];
-            // The cycle jumps through the image; fetch the records a few steps ahead.
-            std::uint32_t ahead = from;
-            for (int step = 0; step < 4 && ahead != start; ++step)
+            if (ahead != start) {
+                fetch(ahead);
                 ahead = order[ahead];
-            for (std::size_t line = 0; line < length; line += 64)
-                __builtin_prefetch(base + std::size_t(ahead) * length + line);
+            }
             std::memcpy(base + std::size_t(hole) * length, base + std::size_t(from) * length,
                         length);
             order[hole] = hole;
+            if (placed)
+                placed(hole);
             hole = from;
         }
         std::memcpy(base + std::size_t(hole) * length, buffer, length);
         order[hole] = hole;
+        if (placed)
+            placed(hole);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zarn {
@@ -22,8 +23,10 @@ std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t
                                            std::size_t length, const SortSpec& sortSpec);
 
 // Puts record order[i] at position i for every i, moving each record once through one
-// record-sized buffer (cycle by cycle). `order` is used up.
+// record-sized buffer (cycle by cycle). `order` is used up. `placed(i)`, when given, is called
+// once for every position as soon as it holds its record, while that record is still in the
+// processor's cache.
 void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uint32_t>& order,
-                    std::uint8_t* buffer);
+                    std::uint8_t* buffer, const std::function<void(std::size_t)>& placed = {});
 
 } // namespace zarn

@@ -11,12 +11,18 @@
 
 namespace zarn {
 
-WidgetEditingDialogs::WidgetEditingDialogs(QWidget* parent, HelpHandler help)
-    : m_parent(parent), m_help(std::move(help)) {}
+WidgetEditingDialogs::WidgetEditingDialogs(QWidget* parent, DialogSetup setUp)
+    : m_parent(parent), m_setUp(std::move(setUp)) {}
+
+void WidgetEditingDialogs::setUp(QDialog& dialog) const {
+    if (m_setUp)
+        m_setUp(dialog);
+}
 
 EditUserEnd WidgetEditingDialogs::editUser(EditUserForm& form, const EditUserLists& lists,
                                            EditUserNeighbours neighbours) {
-    EditUserDialog dialog(form, lists, m_parent, m_help);
+    EditUserDialog dialog(form, lists, m_parent, m_setUp);
+    setUp(dialog);
     dialog.setNeighbours(neighbours);
     // Stepping from user to user keeps the dialog where the sysop left it.
     if (m_editUserPlace)
@@ -33,7 +39,8 @@ EditUserEnd WidgetEditingDialogs::editUser(EditUserForm& form, const EditUserLis
 }
 
 bool WidgetEditingDialogs::selectKeys(KeySet& keys) {
-    KeysDialog dialog(keys, m_parent, m_help);
+    KeysDialog dialog(keys, m_parent);
+    setUp(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     keys = dialog.keys();
@@ -42,14 +49,16 @@ bool WidgetEditingDialogs::selectKeys(KeySet& keys) {
 
 std::optional<std::size_t>
 WidgetEditingDialogs::selectTemplate(const std::vector<QByteArray>& names) {
-    SelectTemplateDialog dialog(names, m_parent, m_help);
+    SelectTemplateDialog dialog(names, m_parent);
+    setUp(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();
 }
 
 bool WidgetEditingDialogs::selectSortKeys(SortSpec& sortSpec) {
-    SortKeysDialog dialog(sortSpec, m_parent, m_help);
+    SortKeysDialog dialog(sortSpec, m_parent);
+    setUp(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     sortSpec = dialog.sortSpec();
@@ -57,7 +66,8 @@ bool WidgetEditingDialogs::selectSortKeys(SortSpec& sortSpec) {
 }
 
 std::optional<QString> WidgetEditingDialogs::askFindText() {
-    FindDialog dialog(m_parent, m_help);
+    FindDialog dialog(m_parent);
+    setUp(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.text();
@@ -65,7 +75,8 @@ std::optional<QString> WidgetEditingDialogs::askFindText() {
 
 bool WidgetEditingDialogs::markInactive(const std::vector<InactiveCandidate>& users,
                                         DayNumber today, InactiveRule& rule) {
-    MarkInactiveDialog dialog(users, today, rule, m_parent, m_help);
+    MarkInactiveDialog dialog(users, today, rule, m_parent);
+    setUp(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     rule = dialog.rule();

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "edit/DialogHelp.h"
+#include "edit/DialogSetup.h"
 #include "edit/EditingDialogs.h"
 
 #include <QPoint>
 #include <QPointer>
 
+class QDialog;
 class QWidget;
 
 namespace zarn {
@@ -14,9 +15,8 @@ namespace zarn {
 // and runs it on the calling thread, which must be the GUI thread.
 class WidgetEditingDialogs : public EditingDialogs {
 public:
-    explicit WidgetEditingDialogs(QWidget* parent, HelpHandler help = {});
-
-    void setHelpHandler(HelpHandler help) { m_help = std::move(help); }
+    // Every dialog gets `setUp` (its help) before it runs.
+    explicit WidgetEditingDialogs(QWidget* parent, DialogSetup setUp = {});
 
     EditUserEnd editUser(EditUserForm& form, const EditUserLists& lists,
                          EditUserNeighbours neighbours) override;
@@ -29,8 +29,10 @@ public:
     std::optional<QString> chooseExportFile() override;
 
 private:
+    void setUp(QDialog& dialog) const;
+
     QPointer<QWidget> m_parent;
-    HelpHandler m_help;
+    DialogSetup m_setUp;
     std::optional<QPoint> m_editUserPlace; // where the last Edit User was left by Previous/Next
 };
 

@@ -104,8 +104,6 @@ DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk) {
         buildEntry(state, i);
     for (std::size_t i = count; i < diskCount; ++i)
         buildEntry(state, i);
-    if (!merge.updated.empty())
-        recomputeAnyDeleted(state); // the board may have cleared a DEL flag
     state.base.image = std::move(disk);
     return merge;
 }

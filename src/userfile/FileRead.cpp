@@ -1,5 +1,7 @@
 #include "userfile/FileRead.h"
 
+#include "userfile/FileIo.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -39,17 +41,17 @@ std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) 
     return done;
 }
 
-std::optional<QByteArray> readWholeFile(const QByteArray& path) {
+std::optional<QByteArray> readWholeFile(const QByteArray& path, std::int64_t limit) {
     const int fd = openRegularFileForReading(path);
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0) {
+    if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
         // One more byte than the size, to see a file that grew meanwhile to its end.
         QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
         std::int64_t got = readFully(fd, data.data(), data.size());
-        while (got == data.size()) { // it grew: read on
+        while (got == data.size() && got <= limit) { // it grew: read on
             data.resize(data.size() * 2);
             const std::int64_t more = readFully(fd, data.data() + got, data.size() - got);
             if (more < 0) {
@@ -58,7 +60,7 @@ std::optional<QByteArray> readWholeFile(const QByteArray& path) {
             }
             got += more;
         }
-        if (got >= 0) {
+        if (got >= 0 && got <= limit) {
             data.truncate(qsizetype(got));
             bytes = std::move(data);
         }

@@ -35,16 +35,15 @@ DiskMerge refreshFromDisk(UserFile& state, const QString& path) {
     if (!ui)
         return merge;
     if (!merge.updated.empty() && ui->hasListView()) {
-        std::vector<UserRow> rows;
-        rows.reserve(merge.updated.size());
+        UserRows rows;
         for (std::uint32_t i : merge.updated)
-            rows.push_back(userRow(state, i));
+            appendUserRow(rows, state, i);
         ui->updateRows(std::move(rows));
     }
     if (merge.appended && ui->hasListView()) {
-        std::vector<UserRow> rows;
+        UserRows rows;
         for (std::size_t i = before; i < state.userCount; ++i)
-            rows.push_back(userRow(state, i));
+            appendUserRow(rows, state, i);
         if (!ui->appendRows(std::move(rows))) {
             ui->removeAllRows();
             fillUserView(state);

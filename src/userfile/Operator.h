@@ -1,5 +1,7 @@
 #pragma once
 
+#include "userfile/UserRows.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,26 +10,6 @@
 #include <vector>
 
 namespace zarn {
-
-// The texts of one list row that follow the data: they change whenever the row is redrawn.
-struct RowTexts {
-    QString del;
-    QString name;
-    QString alias;
-    QString phone;
-    QString location;
-    QString priv;
-};
-
-// One row of the user list. `index`, `calls` and the last-call words are copies taken when the
-// rows are filled and change only when they are filled again.
-struct UserRow {
-    std::uint32_t index = 0;
-    RowTexts texts;
-    std::uint32_t calls = 0;
-    std::uint16_t lastCallDate = 0; // packed date word
-    std::uint16_t lastCallTime = 0; // packed time word
-};
 
 // What the status bar and the Edit menu show of the list after a command.
 struct EditorStatus {
@@ -67,19 +49,16 @@ public:
     // False for an operator without a list view: no rows are made for it.
     virtual bool hasListView() const { return true; }
     // Fills an empty view; false when the rows could not be made.
-    virtual bool fillRows(std::vector<UserRow> rows) = 0;
+    virtual bool fillRows(UserRows rows) = 0;
     virtual void removeAllRows() = 0;
-    virtual void redrawRow(std::uint32_t index, const RowTexts& texts) = 0;
-    virtual void redrawAllRows(std::vector<RowTexts> texts) = 0;
+    // The rows of the users in `changed` take their new texts, Del marks and Priv labels.
+    virtual void redrawRows(UserRows changed) = 0;
     // Rows of users whose record changed behind the list (another program wrote the file):
     // every column anew, the number and the last call too.
-    virtual void updateRows(std::vector<UserRow> rows) {
-        for (const UserRow& row : rows)
-            redrawRow(row.index, row.texts);
-    }
+    virtual void updateRows(UserRows rows) { redrawRows(std::move(rows)); }
     // Rows for users added at the end of the list; false when the view cannot add them (it is
     // then filled anew).
-    virtual bool appendRows(std::vector<UserRow> rows) {
+    virtual bool appendRows(UserRows rows) {
         (void)rows;
         return false;
     }

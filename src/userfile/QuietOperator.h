@@ -12,10 +12,9 @@ public:
     Answer ask(MessageIcon, const QString&, const QString&, bool) override { return Answer::No; }
     void beep(int, int) override {}
 
-    bool fillRows(std::vector<UserRow>) override { return true; }
+    bool fillRows(UserRows) override { return true; }
     void removeAllRows() override {}
-    void redrawRow(std::uint32_t, const RowTexts&) override {}
-    void redrawAllRows(std::vector<RowTexts>) override {}
+    void redrawRows(UserRows) override {}
     std::optional<std::uint32_t> firstSelectedRow() override { return std::nullopt; }
     bool revealAndSelectUser(std::uint32_t) override { return false; }
     std::optional<std::uint32_t> searchString(const QString&) override { return std::nullopt; }

@@ -191,12 +191,10 @@ void toggleDelFlag(UserFile& state) {
             continue;
         recorder.touch(i);
         rec.setBits(field::flags, bit::del, flag);
-        UserEntry& entry = state.entries[i];
-        entry.setDelMark(flag);
-        entry.changed = 1;
+        state.setDelMark(i, flag);
+        state.entries[i].changed = 1;
         changed.push_back(i);
     }
-    recomputeAnyDeleted(state);
     redrawUserRows(state, changed);
     state.modified = 1;
     recorder.commit();

@@ -91,7 +91,6 @@ void swapIn(UserFile& state, UndoStep& step) {
     const int modified = state.modified;
     state.modified = step.modified;
     step.modified = modified;
-    recomputeAnyDeleted(state);
     redrawUserRows(state, users);
 }
 

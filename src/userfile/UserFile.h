@@ -24,21 +24,21 @@ inline constexpr char DEL_MARK[] = "\x2D\xFB\x2D";
 // The record itself is UserFile::record(i): entries never copy it.
 //
 // The Priv label is kept as the privilege and key set it was last built from, not as text: a
-// load builds one for every user, and the text is only needed when a row is shown.
+// load builds one for every user, and the text is only needed when a row is shown. The Del
+// mark is set through UserFile::setDelMark, which keeps the count of marked users.
 struct UserEntry {
     std::int32_t changed = 0;
     KeySet keys = 0; // working copy of the record's key set
     KeySet labelKeys = 0;
     std::int16_t labelPriv = 0;
     bool markedDeleted = false;
+    bool rowStale = false; // the list view's row may show older texts (UserFile::staleRows)
 
-    // Rebuilds the label from `priv` and the working key set, and the Del mark.
-    void describe(std::int16_t priv, bool deleted) {
+    // Rebuilds the label from `priv` and the working key set.
+    void describe(std::int16_t priv) {
         labelPriv = priv;
         labelKeys = keys;
-        markedDeleted = deleted;
     }
-    void setDelMark(bool deleted) { markedDeleted = deleted; }
 
     // The list's Priv column: privilege name, "/", key characters.
     QByteArray privKeysLabel() const { return formatPrivKeysLabel(labelPriv, labelKeys); }
@@ -59,7 +59,8 @@ struct UserFile {
     Operator* ui = nullptr; // message boxes and the list view
 
     std::atomic<int> modified{0};
-    std::atomic<int> anyDeleted{0};
+    std::atomic<int> anyDeleted{0}; // deletedCount > 0
+    std::uint32_t deletedCount = 0;  // entries with the Del mark
 
     std::vector<UserEntry> entries;
     QByteArray image; // every byte of the user file, trailing bytes too
@@ -69,6 +70,9 @@ struct UserFile {
     LoadedFile loaded;     // which file the list was loaded from
     StoreReport lastStore; // how the last save, pack or append went
 
+    // Users whose list row may show older texts than their entry and record: changes made
+    // without a redraw (macro functions, templates) until the next redraw of changed rows.
+    std::vector<std::uint32_t> staleRows;
     UndoHistory history; // the changes since the last load, save, sort or macro run
 
     UserRecord record(std::size_t i) {
@@ -76,6 +80,27 @@ struct UserFile {
                           recordLength);
     }
     bool hasUser(std::size_t i) const { return i < userCount; }
+
+    // Sets entry i's Del mark; the count of marked users and anyDeleted follow it.
+    void setDelMark(std::size_t i, bool deleted) {
+        UserEntry& entry = entries[i];
+        if (entry.markedDeleted == deleted)
+            return;
+        entry.markedDeleted = deleted;
+        setDeletedCount(deleted ? deletedCount + 1 : deletedCount - 1);
+    }
+    // For a list whose entries were made anew: the number of them with the Del mark.
+    void setDeletedCount(std::uint32_t count) {
+        deletedCount = count;
+        anyDeleted = count ? 1 : 0;
+    }
+    // Notes that user i's row no longer shows what entry and record hold.
+    void markRowStale(std::size_t i) {
+        if (!entries[i].rowStale) {
+            entries[i].rowStale = true;
+            staleRows.push_back(std::uint32_t(i));
+        }
+    }
 };
 
 } // namespace zarn

@@ -6,6 +6,7 @@
 #include "userfile/Recovery.h"
 #include "userfile/UserFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -27,7 +28,8 @@ void loadError(UserFile& state, const QString& text) {
     state.userCount = 0;
     state.base.forget();
     state.modified = 0;
-    state.anyDeleted = 0;
+    state.setDeletedCount(0);
+    state.staleRows.clear();
     if (state.ui && !text.isEmpty())
         state.ui->showMessage(MessageIcon::Error, kLoadErrorTitle, text);
 }
@@ -40,12 +42,10 @@ struct FdCloser {
     }
 };
 
-// Key copy, label and mark of one entry; answers whether the record has DEL.
-bool describe(UserEntry& entry, const UserRecord& rec) {
+// Key copy and label of one entry.
+void describe(UserEntry& entry, const UserRecord& rec) {
     entry.keys = rec.get(field::keys);
-    const bool deleted = rec.isDeleted();
-    entry.describe(rec.get(field::priv), deleted);
-    return deleted;
+    entry.describe(rec.get(field::priv));
 }
 
 } // namespace
@@ -53,7 +53,8 @@ bool describe(UserEntry& entry, const UserRecord& rec) {
 void loadUserFile(UserFile& state, const QString& path) {
     state.history.clear();
     state.modified = 0;
-    state.anyDeleted = 0;
+    state.setDeletedCount(0);
+    state.staleRows.clear();
     state.entries.clear();
     state.image.clear();
     state.recordLength = 0;
@@ -99,7 +100,7 @@ void loadUserFile(UserFile& state, const QString& path) {
         return;
     }
     auto* base = reinterpret_cast<std::uint8_t*>(state.image.data());
-    bool anyDeleted = false;
+    std::uint32_t deleted = 0;
     const auto buildReadEntries = [&] {
         const auto whole = std::min(std::size_t(count), std::size_t(done / recordLength));
         for (std::size_t i = state.entries.size(); i < whole; ++i) {
@@ -110,7 +111,10 @@ void loadUserFile(UserFile& state, const QString& path) {
                 __builtin_prefetch(base + (i + 8) * recordLength + 192);
             }
             UserEntry& entry = state.entries.emplace_back();
-            anyDeleted |= describe(entry, UserRecord(base + i * recordLength, recordLength));
+            const UserRecord rec(base + i * recordLength, recordLength);
+            describe(entry, rec);
+            entry.markedDeleted = rec.isDeleted();
+            deleted += entry.markedDeleted ? 1 : 0;
         }
     };
     buildReadEntries();
@@ -129,15 +133,16 @@ void loadUserFile(UserFile& state, const QString& path) {
     }
     state.recordLength = recordLength;
     state.userCount = std::uint16_t(state.entries.size());
-    state.anyDeleted = anyDeleted ? 1 : 0;
+    state.setDeletedCount(deleted);
     state.base.reset(state.image);
     rememberLoadedFile(state, file.fd);
     fillUserView(state);
 }
 
 void buildEntry(UserFile& state, std::size_t i) {
-    if (describe(state.entries[i], state.record(i)))
-        state.anyDeleted = 1;
+    const UserRecord rec = state.record(i);
+    describe(state.entries[i], rec);
+    state.setDelMark(i, rec.isDeleted());
 }
 
 std::optional<std::size_t> selectedUser(UserFile& state) {
@@ -158,13 +163,6 @@ std::vector<std::uint32_t> selectedUsers(UserFile& state) {
     return users;
 }
 
-void recomputeAnyDeleted(UserFile& state) {
-    int any = 0;
-    for (std::size_t i = 0; i < state.userCount && !any; ++i)
-        any = state.record(i).isDeleted() ? 1 : 0;
-    state.anyDeleted = any;
-}
-
 void refreshEntry(UserFile& state, std::size_t i) {
     refreshEntries(state, {std::uint32_t(i)});
 }
@@ -176,17 +174,17 @@ void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users) {
         UserEntry& entry = state.entries[i];
         const UserRecord rec = state.record(i);
         entry.changed = 1;
-        entry.describe(rec.get(field::priv), rec.isDeleted());
+        entry.describe(rec.get(field::priv));
+        state.setDelMark(i, rec.isDeleted());
+        state.markRowStale(i);
     }
-    recomputeAnyDeleted(state);
     state.modified = 1;
 }
 
 EditorStatus editorStatus(UserFile& state) {
     EditorStatus status;
     status.users = state.userCount;
-    for (std::size_t i = 0; i < state.userCount; ++i)
-        status.flagged += state.record(i).isDeleted() ? 1 : 0;
+    status.flagged = state.deletedCount;
     status.modified = state.modified != 0;
     status.undoLabel = state.history.undoLabel();
     status.redoLabel = state.history.redoLabel();
@@ -202,40 +200,30 @@ void reloadUserFile(UserFile& state, const QString& path) {
     loadUserFile(state, path);
 }
 
-QString privKeysText(const UserEntry& entry) {
-    char label[kMaxPrivKeysLabel];
-    return cp437::toUnicode(QByteArrayView(
-        label, qsizetype(writePrivKeysLabel(label, entry.labelPriv, entry.labelKeys))));
-}
-
-RowTexts rowTexts(UserFile& state, std::size_t i) {
-    static const QString kDelMark = cp437::toUnicode(QByteArrayView(DEL_MARK));
+void appendUserRow(UserRows& rows, UserFile& state, std::size_t i) {
     const UserEntry& entry = state.entries[i];
     const UserRecord rec = state.record(i);
-    return {entry.markedDeleted ? kDelMark : QString(),
-            cp437::toUnicode(rec.textView(field::name)),
-            cp437::toUnicode(rec.textView(field::alias)),
-            cp437::toUnicode(rec.textView(field::phone)),
-            cp437::toUnicode(rec.textView(field::location)),
-            privKeysText(entry)};
-}
-
-UserRow userRow(UserFile& state, std::size_t i) {
-    const UserRecord rec = state.record(i);
     const PackedStamp lastCall = rec.stamp(field::lastCall);
-    return {std::uint32_t(i), rowTexts(state, i), rec.get(field::timesCalled), lastCall.date,
-            lastCall.time};
+    rows.append({std::uint32_t(i), entry.labelKeys, entry.labelPriv, rec.get(field::timesCalled),
+                 lastCall.date, lastCall.time, entry.markedDeleted},
+                {rec.textView(field::name), rec.textView(field::alias), rec.textView(field::phone),
+                 rec.textView(field::location)});
 }
 
 void fillUserView(UserFile& state) {
+    for (std::uint32_t i : state.staleRows)
+        if (i < state.entries.size())
+            state.entries[i].rowStale = false;
+    state.staleRows.clear();
     if (!state.ui || !state.ui->hasListView())
         return;
-    std::vector<UserRow> rows;
+    UserRows rows;
     bool made = true;
     try {
-        rows.reserve(state.userCount);
+        // About 40 bytes of text a row on a typical board; the store grows past that as needed.
+        rows.reserve(state.userCount, std::size_t(state.userCount) * 40);
         for (std::size_t i = 0; i < state.userCount; ++i)
-            rows.push_back(userRow(state, i));
+            appendUserRow(rows, state, i);
     } catch (const std::bad_alloc&) {
         made = false;
     }
@@ -246,29 +234,39 @@ void fillUserView(UserFile& state) {
 }
 
 void redrawUserRow(UserFile& state, std::size_t i) {
-    if (state.ui && state.ui->hasListView() && state.hasUser(i))
-        state.ui->redrawRow(std::uint32_t(i), rowTexts(state, i));
+    if (!state.ui || !state.ui->hasListView() || !state.hasUser(i))
+        return;
+    UserRows row;
+    appendUserRow(row, state, i);
+    state.ui->redrawRows(std::move(row));
 }
 
-void redrawAllUserRows(UserFile& state) {
-    if (!state.ui || !state.ui->hasListView())
+void redrawChangedUserRows(UserFile& state) {
+    std::vector<std::uint32_t> stale;
+    stale.swap(state.staleRows);
+    for (std::uint32_t i : stale)
+        if (i < state.entries.size())
+            state.entries[i].rowStale = false;
+    if (!state.ui || !state.ui->hasListView() || stale.empty())
         return;
-    std::vector<RowTexts> texts;
-    texts.reserve(state.userCount);
-    for (std::size_t i = 0; i < state.userCount; ++i)
-        texts.push_back(rowTexts(state, i));
-    state.ui->redrawAllRows(std::move(texts));
+    std::sort(stale.begin(), stale.end());
+    UserRows rows;
+    rows.reserve(stale.size(), stale.size() * 40);
+    for (std::uint32_t i : stale)
+        if (state.hasUser(i))
+            appendUserRow(rows, state, i);
+    state.ui->redrawRows(std::move(rows));
 }
 
 void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users) {
-    // One call per row costs a round trip to the view each; past a point one call for all rows
-    // is quicker.
-    if (users.size() > std::size_t(state.userCount) / 16) {
-        redrawAllUserRows(state);
+    if (!state.ui || !state.ui->hasListView() || users.empty())
         return;
-    }
-    for (const std::uint32_t user : users)
-        redrawUserRow(state, user);
+    UserRows rows;
+    rows.reserve(users.size(), users.size() * 40);
+    for (const std::uint32_t i : users)
+        if (state.hasUser(i))
+            appendUserRow(rows, state, i);
+    state.ui->redrawRows(std::move(rows));
 }
 
 } // namespace zarn

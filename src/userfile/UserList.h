@@ -1,6 +1,7 @@
 #pragma once
 
 #include "userfile/Operator.h"
+#include "userfile/UserRows.h"
 
 #include <QString>
 
@@ -18,34 +19,32 @@ inline constexpr std::size_t kMaxUsers = 65535;
 // Reads the user file at `path` into a fresh image and entry list and fills the list view. A
 // failure is shown to the operator and leaves the list empty.
 void loadUserFile(UserFile& state, const QString& path);
-// Entry i from record i: key copy, Priv label, Del mark; sets anyDeleted for a DEL record.
+// Entry i from record i: key copy, Priv label, Del mark (anyDeleted follows the marks).
 // Leaves `changed` alone.
 void buildEntry(UserFile& state, std::size_t i);
-// After user i's record or key copy changed: marks it changed, rebuilds label and mark,
-// recomputes anyDeleted and sets modified. Does not redraw.
+// After user i's record or key copy changed: marks it changed, rebuilds label and mark (and
+// with them anyDeleted), notes its row as stale and sets modified. Does not redraw.
 void refreshEntry(UserFile& state, std::size_t i);
 // The user of the list view's first selected row; nothing without a view, a selection or a
 // user of that index. Commands on the selected user do nothing then.
 std::optional<std::size_t> selectedUser(UserFile& state);
 // The users of every selected row, in the view's order; rows that name no user are left out.
 std::vector<std::uint32_t> selectedUsers(UserFile& state);
-// refreshEntry for several users, with one recount of anyDeleted.
+// refreshEntry for several users.
 void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users);
-// Recomputes anyDeleted from every record's DEL flag.
-void recomputeAnyDeleted(UserFile& state);
 // The counts and the undo history as the status bar shows them.
 EditorStatus editorStatus(UserFile& state);
 // Empties the view, releases the list and loads the file again.
 void reloadUserFile(UserFile& state, const QString& path);
 
-// The list view's rows.
-RowTexts rowTexts(UserFile& state, std::size_t i);
-UserRow userRow(UserFile& state, std::size_t i);
-// One row per user into an empty view; shows the Part's error when the rows cannot be made.
+// Appends the list row of user i.
+void appendUserRow(UserRows& rows, UserFile& state, std::size_t i);
+// One row per user into an empty view; shows the error message when the rows cannot be made.
 void fillUserView(UserFile& state);
 void redrawUserRow(UserFile& state, std::size_t i);
-void redrawAllUserRows(UserFile& state);
-// The rows of these users; every row at once when they are many.
+// Sends the view the rows of the users changed since their rows were last sent.
+void redrawChangedUserRows(UserFile& state);
+// The rows of these users, in one call.
 void redrawUserRows(UserFile& state, const std::vector<std::uint32_t>& users);
 
 } // namespace zarn

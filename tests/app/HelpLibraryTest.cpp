@@ -21,28 +21,16 @@ TEST(HelpLibrary, PanelsByNumberWithTitleAndBody) {
 TEST(HelpLibrary, ShippedLibraryHasTextForEveryPanelTheProgramAsksFor) {
     HelpLibrary lib;
     ASSERT_TRUE(lib.load(ZARN_HELP_LIBRARY));
-    std::vector<int> wanted = {help::kUsingHelp, help::kMainWindow, help::kEditUser,
-                               help::kSettings,  help::kTemplate,   help::kSortKeys,
-                               help::kFindUser};
+    // The dialogs' panels are checked by the dialog help test.
+    std::vector<int> wanted = {help::kUsingHelp, help::kMainWindow};
     for (int id : {200, 205, 206, 201, 202, 203, 204, 300, 303, 301, 304, 305, 302, 400, 401})
         wanted.push_back(help::menuItemPanel(id).value());
-    for (int c = 100; c <= 142; ++c)
-        if (auto p = help::dialogControlPanel(100, c))
-            wanted.push_back(*p);
-    for (int c = 101; c <= 104; ++c)
-        wanted.push_back(help::dialogControlPanel(106, c).value());
-    wanted.push_back(help::dialogControlPanel(104, 101).value());
-    wanted.push_back(help::dialogControlPanel(105, 101).value());
     for (int panel : wanted) {
         const HelpLibrary::Panel* p = lib.panel(panel);
         ASSERT_NE(p, nullptr) << panel;
         EXPECT_FALSE(p->title.isEmpty()) << panel;
         EXPECT_GT(p->body.trimmed().size(), 20) << panel;
     }
-    EXPECT_EQ(help::dialogControlPanel(100, 117), 2417);
-    EXPECT_EQ(help::dialogControlPanel(100, 120), 2418);
-    EXPECT_EQ(help::dialogControlPanel(100, 142), 2440);
-    EXPECT_FALSE(help::dialogControlPanel(100, 118));
 }
 
 TEST(HelpLibrary, LookedForBesideTheProgramThenInTheInstalledDataThenInTheStartDirectory) {

@@ -28,21 +28,20 @@ private Q_SLOTS:
 
 namespace {
 
-// Names with commas, quotes and accents.
-std::vector<UserRow> board() {
-    const char* names[] = {"Smith, Anna", "Bob \"The Builder\" Jones", "Anna M\u00fcller", "Carl",
-                           "ANNABEL"};
-    std::vector<UserRow> rows;
+// Names with commas, quotes and accents (code page 437, as the records hold them).
+UserRows board() {
+    const QByteArray names[] = {"Smith, Anna", "Bob \"The Builder\" Jones", "Anna M\x81ller",
+                                "Carl", "ANNABEL"};
+    UserRows rows;
     for (std::uint32_t i = 0; i < 5; ++i) {
         UserRow r;
         r.index = i;
-        r.texts.name = QString::fromUtf8(names[i]);
-        r.texts.alias = QStringLiteral("a%1").arg(i);
-        r.texts.phone = QStringLiteral("555-010%1").arg(i);
-        r.texts.location = i == 3 ? QStringLiteral("Annapolis") : QStringLiteral("Springfield");
-        r.texts.priv = QStringLiteral("NORMAL/");
-        r.calls = 10 - i;
-        rows.push_back(r);
+        r.priv = 2; // NORMAL
+        r.calls = std::uint16_t(10 - i);
+        const QByteArray alias = "a" + QByteArray::number(i);
+        const QByteArray phone = "555-010" + QByteArray::number(i);
+        const QByteArray location = i == 3 ? "Annapolis" : "Springfield";
+        rows.append(r, {names[i], alias, phone, location});
     }
     return rows;
 }

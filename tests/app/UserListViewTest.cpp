@@ -35,15 +35,13 @@ private Q_SLOTS:
 
 namespace {
 
-std::vector<UserRow> rows(int n) {
-    std::vector<UserRow> out;
+UserRows rows(int n) {
+    UserRows out;
     for (int i = 0; i < n; ++i) {
         UserRow r;
         r.index = std::uint32_t(i);
-        r.texts.name = QStringLiteral("User %1").arg(i);
-        r.texts.alias = QStringLiteral("Alias%1").arg(i);
-        r.calls = std::uint32_t(i * 3);
-        out.push_back(r);
+        r.calls = std::uint16_t(i * 3);
+        out.append(r, {"User " + QByteArray::number(i), "Alias" + QByteArray::number(i), "", ""});
     }
     return out;
 }
@@ -126,20 +124,34 @@ void UserListViewTest::datesAndTimes() {
 void UserListViewTest::copiedColumnsChangeOnlyOnRefill() {
     UserListView view;
     view.fillRows(rows(2));
-    RowTexts t;
-    t.name = "Renamed";
-    t.del = QString::fromUtf8("-\u221A-");
-    view.redrawRow(1, t);
+    UserRows changed;
+    UserRow r;
+    r.index = 1;
+    r.calls = 77;
+    r.deleted = true;
+    r.priv = 10;
+    r.keys = 0x3;
+    changed.append(r, {"Renamed", "A", "555", "There"});
     UserTableModel* m = view.model();
+    QSignalSpy dataChanged(m, &QAbstractItemModel::dataChanged);
+    view.redrawRows(std::move(changed));
+    QCOMPARE(dataChanged.size(), 1);
+    QCOMPARE(dataChanged[0][0].toModelIndex().row(), 1);
     QCOMPARE(cell(m, 1, UserTableModel::RealName), "Renamed");
-    QCOMPARE(cell(m, 1, UserTableModel::Del), t.del);
+    QCOMPARE(cell(m, 1, UserTableModel::Location), "There");
+    QCOMPARE(cell(m, 1, UserTableModel::Del), QString::fromUtf8("-\u221A-"));
+    QCOMPARE(cell(m, 1, UserTableModel::Priv), "SYSOP/12");
     QCOMPARE(cell(m, 1, UserTableModel::Calls), "3"); // still the copy from the fill
-    std::vector<UserRow> again = rows(2);
-    again[1].calls = 99;
+    QCOMPARE(cell(m, 0, UserTableModel::RealName), "User 0");
+    QVERIFY(cell(m, 0, UserTableModel::Del).isEmpty());
+    UserRows again = rows(2);
+    r.index = 2;
+    r.calls = 99;
+    again.append(r, {"Third", "", "", ""});
     view.removeAllRows();
     QCOMPARE(m->rowCount(), 0);
-    view.fillRows(again);
-    QCOMPARE(cell(m, 1, UserTableModel::Calls), "99");
+    view.fillRows(std::move(again));
+    QCOMPARE(cell(m, 2, UserTableModel::Calls), "99");
 }
 
 void UserListViewTest::revealScrollsToTopAndSelectsOnlyThatRow() {
@@ -166,6 +178,22 @@ void UserListViewTest::searchFindsTheFirstNameOrAliasPrefix() {
     QCOMPARE(view.searchString("USER 17"), std::optional<std::uint32_t>(17));
     QCOMPARE(view.searchString("alias29"), std::optional<std::uint32_t>(29));
     QCOMPARE(view.searchString("nobody"), std::nullopt);
+
+    // The search compares the texts as shown: code page 437 turned into characters, whose
+    // case is ignored as the characters' own ("\x8E" shows as Ä, "\x84" as ä).
+    UserRows umlauts;
+    UserRow r;
+    umlauts.append(r, {"Zed", "", "", ""});
+    r.index = 1;
+    umlauts.append(r, {"\x8E" "berg", "", "", ""});
+    r.index = 2;
+    umlauts.append(r, {"Ole", "\x84ngel", "", ""});
+    view.removeAllRows();
+    view.fillRows(std::move(umlauts));
+    QCOMPARE(view.searchString(QString::fromUtf8("äb")), std::optional<std::uint32_t>(1));
+    QCOMPARE(view.searchString(QString::fromUtf8("ÄN")), std::optional<std::uint32_t>(2));
+    QCOMPARE(view.searchString("ab"), std::nullopt);
+    QCOMPARE(cell(view.model(), 1, UserTableModel::RealName), QString::fromUtf8("Äberg"));
 }
 
 void UserListViewTest::sixtyFiveThousandUsers() {
@@ -233,19 +261,24 @@ bool showsWhole(const QTableView* pane, int row, int column) {
     return pane->fontMetrics().horizontalAdvance(option.text) <= text.width();
 }
 
-UserRow fullRow(std::uint32_t index) {
-    UserRow r;
-    r.index = index;
-    r.texts.del = QString::fromUtf8("-\u221A-");
-    r.texts.name = QStringLiteral("Maximiliane Wilhelmina Featherstone"); // 35 characters
-    r.texts.alias = QStringLiteral("The Midnight Wizard!");             // 20
-    r.texts.phone = QStringLiteral("(555) 123-4567");                   // 14
-    r.texts.location = QStringLiteral("Kobenhavn, Frederiksberg, Danmark 1");
-    r.texts.priv = QStringLiteral("ASSTSYSOP/12345678ABCDEFGHIJKLMNOPQRSTUVWX");
-    r.calls = 65535;
-    setStampDate(r.lastCallDate, 28, 12, 2088);
-    setStampTime(r.lastCallTime, 23, 58, 58);
-    return r;
+// Rows with every field at its widest.
+UserRows fullRows(std::initializer_list<std::uint32_t> indexes) {
+    UserRows rows;
+    for (std::uint32_t index : indexes) {
+        UserRow r;
+        r.index = index;
+        r.deleted = true;
+        r.priv = 8;          // ASSTSYSOP
+        r.keys = 0xFFFFFFFF; // all 32 keys
+        r.calls = 65535;
+        setStampDate(r.lastCallDate, 28, 12, 2088);
+        setStampTime(r.lastCallTime, 23, 58, 58);
+        rows.append(r, {"Maximiliane Wilhelmina Featherstone", // 35 characters
+                        "The Midnight Wizard!",                // 20
+                        "(555) 123-4567",                      // 14
+                        "Kobenhavn, Frederiksberg, Danmark 1"});
+    }
+    return rows;
 }
 
 } // namespace
@@ -260,8 +293,10 @@ void UserListViewTest::fullFieldsShowWhole_data() {
 
 void UserListViewTest::fullFieldsShowWhole() {
     QFETCH(int, pointSize);
-    QCOMPARE(fullRow(0).texts.name.size(), 35);
-    QCOMPARE(fullRow(0).texts.location.size(), 35);
+    QCOMPARE(fullRows({0}).shown(0, UserRows::Shown::Name).size(), 35);
+    QCOMPARE(fullRows({0}).shown(0, UserRows::Shown::Location).size(), 35);
+    QCOMPARE(fullRows({0}).shown(0, UserRows::Shown::Priv),
+             "ASSTSYSOP/12345678ABCDEFGHIJKLMNOPQRSTUVWX");
     UserListView view;
     QFont font = view.font();
     font.setPointSize(pointSize);
@@ -269,10 +304,7 @@ void UserListViewTest::fullFieldsShowWhole() {
     view.resize(800, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    std::vector<UserRow> filled;
-    for (std::uint32_t i : {0u, 10000u, 65534u})
-        filled.push_back(fullRow(i));
-    view.fillRows(filled);
+    view.fillRows(fullRows({0, 10000, 65534}));
     QCOMPARE(cell(view.model(), 2, UserTableModel::Number), "65534");
     for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
         const QTableView* pane = c < UserTableModel::kLeftPaneColumns ? view.leftPane()
@@ -301,7 +333,7 @@ void UserListViewTest::sysopWidthsStayAndTheRestFollowTheFont() {
     view.setFont(big);
     QVERIFY(view.leftPane()->columnWidth(UserTableModel::Number) > numberBefore);
     QCOMPARE(view.rightPane()->columnWidth(UserTableModel::Alias), 333);
-    view.fillRows({fullRow(0)});
+    view.fillRows(fullRows({0}));
     QVERIFY(view.rightPane()->columnWidth(UserTableModel::Alias) == 333);
 
     UserListView other;
@@ -314,12 +346,19 @@ void UserListViewTest::sysopWidthsStayAndTheRestFollowTheFont() {
 
 void UserListViewTest::zeroStampShowsEmptyCells() {
     UserListView view;
-    std::vector<UserRow> filled = rows(3);
     // Row 0: never called, as every appended user. Row 1: a zero date at some time of day
     // still shows its raw numbers. Row 2: a real stamp.
-    filled[1].lastCallTime = 0x0001;
-    setStampDate(filled[2].lastCallDate, 5, 6, 1996);
-    view.fillRows(filled);
+    UserRows filled;
+    UserRow r;
+    filled.append(r, {});
+    r.index = 1;
+    r.lastCallTime = 0x0001;
+    filled.append(r, {});
+    r.index = 2;
+    r.lastCallTime = 0;
+    setStampDate(r.lastCallDate, 5, 6, 1996);
+    filled.append(r, {});
+    view.fillRows(std::move(filled));
     UserTableModel* m = view.model();
     QCOMPARE(cell(m, 0, UserTableModel::LastCallDate), QString());
     QCOMPARE(cell(m, 0, UserTableModel::LastCallTime), QString());
@@ -341,8 +380,10 @@ void UserListViewTest::firstRowIsSelectedWhenFilled() {
     view.leftPane()->selectionModel()->setCurrentIndex(
         view.leftPane()->model()->index(3, UserTableModel::RealName),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view.redrawAllRows(std::vector<RowTexts>(5));
-    view.redrawRow(3, RowTexts{});
+    view.redrawRows(rows(5));
+    UserRows one;
+    one.append(UserRow{3}, {});
+    view.redrawRows(std::move(one));
     QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(3));
     // A refill (sort, revert, pack) starts again at the top.
     view.removeAllRows();

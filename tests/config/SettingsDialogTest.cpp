@@ -53,7 +53,7 @@ void SettingsDialogTest::helpShowsThePanelOfTheFocusedField() {
     std::unique_ptr<HelpDesk> desk(HelpDesk::create({ZARN_HELP_LIBRARY}));
     QVERIFY(desk);
     SettingsDialog d(values());
-    installDialogHelp(&d, help::kSettings);
+    installDialogHelp(&d);
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QWidget* w = d.findChild<QWidget*>(focus);
@@ -90,7 +90,7 @@ void SettingsDialogTest::helpOverTheModalDialogCanBeUsed() {
     std::unique_ptr<HelpDesk> desk(HelpDesk::create({ZARN_HELP_LIBRARY}));
     QVERIFY(desk);
     SettingsDialog d(values());
-    installDialogHelp(&d, help::kSettings);
+    installDialogHelp(&d);
     d.setWindowModality(Qt::ApplicationModal); // as when it runs from the start-up
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));

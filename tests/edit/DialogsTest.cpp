@@ -295,26 +295,6 @@ private Q_SLOTS:
         QCOMPARE(dialog.keys(), 0xFFFFFFFFu);
     }
 
-    void helpPanels() {
-        EditUserDialog dialog(sampleForm(), kLists);
-        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "nameEdit")), 2400);
-        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "keysButton")), 2417);
-        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "nerdCheck")), 2418);
-        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "actionNoneRadio")), 2440);
-        QCOMPARE(EditUserDialog::helpPanelFor(child<QWidget>(&dialog, "saveButton")), 3100);
-
-        int asked = 0;
-        EditUserDialog withHelp(sampleForm(), kLists, nullptr, [&](int panel) { asked = panel; });
-        withHelp.show();
-        QVERIFY(QTest::qWaitForWindowActive(&withHelp));
-        child<QLineEdit>(&withHelp, "phoneEdit")->setFocus();
-        QTest::keyClick(&withHelp, Qt::Key_F1);
-        QCOMPARE(asked, 2404);
-        child<QCheckBox>(&withHelp, "delCheck")->setFocus();
-        QTest::mouseClick(child<QPushButton>(&withHelp, "helpButton"), Qt::LeftButton);
-        QCOMPARE(asked, 2438);
-    }
-
     void sortKeysDialog() {
         SortKeysDialog plain(SortSpec{});
         QVERIFY(plain.keyButton(101)->isChecked());

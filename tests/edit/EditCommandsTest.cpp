@@ -58,8 +58,8 @@ TEST_F(EditCommandsTest, SaveStoresTheRecordAndRefreshesTheRow) {
     EXPECT_EQ(state.entries[0].changed, 0);
     EXPECT_EQ(state.modified, 1);
     EXPECT_EQ(ui.redraws, 1);
-    EXPECT_EQ(ui.rows[1].texts.name, "Mary Smith");
-    EXPECT_EQ(ui.rows[1].texts.priv, "SYSOP/2A");
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Name), "Mary Smith");
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Priv), "SYSOP/2A");
 }
 
 TEST_F(EditCommandsTest, ClearingTheLastDelFlagClearsAnyDeleted) {
@@ -163,7 +163,7 @@ TEST_F(EditCommandsTest, PreviousAndNextStepThroughTheShownRowsAndStoreEachUser)
     EXPECT_EQ(state.record(3).text(field::name), "D1");
     EXPECT_EQ(state.record(2).text(field::name), "John Smithers");
     EXPECT_EQ(ui.selected, 3u); // the list follows the dialog
-    EXPECT_EQ(ui.rows[0].texts.name, "A1");
+    EXPECT_EQ(ui.rows.shown(0, UserRows::Shown::Name), "A1");
     int steps = 0;
     while (undoChange(state))
         ++steps;

@@ -103,7 +103,7 @@ TEST_F(MarkInactiveTest, FlagsOnlyTheDelBitAndCanBeUndone) {
         const bool flagged = i == 1 || i == 3;
         EXPECT_EQ(state.record(i).isDeleted(), flagged) << i;
         EXPECT_EQ(state.entries[i].changed, flagged ? 1 : 0) << i;
-        EXPECT_EQ(ui.rows[i].texts.del.isEmpty(), !flagged) << i;
+        EXPECT_EQ(ui.rows.shown(i, UserRows::Shown::Del).isEmpty(), !flagged) << i;
     }
     // Nothing but the DEL bits differ.
     QByteArray expected = before;
@@ -119,7 +119,7 @@ TEST_F(MarkInactiveTest, FlagsOnlyTheDelBitAndCanBeUndone) {
     EXPECT_EQ(state.anyDeleted, 0);
     EXPECT_EQ(state.modified, 0);
     EXPECT_EQ(state.entries[1].changed, 0);
-    EXPECT_TRUE(ui.rows[1].texts.del.isEmpty());
+    EXPECT_TRUE(ui.rows.shown(1, UserRows::Shown::Del).isEmpty());
 }
 
 TEST_F(MarkInactiveTest, NothingToFlagChangesNothing) {

@@ -201,6 +201,42 @@ TEST_F(SortUsersTest, ManyDistinctKeysAsTheRepeatedPasses) {
     }
 }
 
+// Names that share their first 8, 16 or 24 bytes and differ after them, or only in case or in
+// a byte above 0x7F near their end: the sort reads keys eight bytes at a time and must still
+// order every byte of them.
+TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
+    static const char* const stems[] = {"Caller ", "Bartholomew Smithe", "Bartholomew Smithersonian ",
+                                        "bartholomew smithersonian ", "Q"};
+    std::mt19937 rng(11);
+    UserFileBuilder b;
+    for (int i = 0; i < 900; ++i) {
+        QByteArray name = stems[rng() % std::size(stems)];
+        name += QByteArray::number(rng() % 400);
+        if (rng() % 5 == 0)
+            name += char(0x80 + rng() % 0x7F);
+        UserRecord r = b.add(name);
+        r.set(field::structLen, kFullRecordLength / 20); // whoever sorts first carries the length
+        r.setText(field::location, name.right(int(rng() % 12)));
+        r.set(field::lastReadPtr, std::uint16_t(i));
+        if (rng() % 7 == 0)
+            r.set(field::flags, bit::del);
+    }
+    for (const SortSpec& sortSpec : {SortSpec{10, 0, 101, 1}, SortSpec{10, 0, 101, 0},
+                                     SortSpec{10, 105 + 7, 101, 1}, SortSpec{10, 101 + 7, 105, 0}}) {
+        SCOPED_TRACE(testing::Message() << "primary " << sortSpec.primary << " secondary "
+                                        << sortSpec.secondary << " ascending " << sortSpec.ascending);
+        load(b.bytes());
+        const std::uint32_t flagged = state.deletedCount;
+        QByteArray expected(b.bytes().constData(), b.bytes().size());
+        bubbleSortReference(expected, 900, kFullRecordLength, sortSpec);
+        ASSERT_TRUE(sortUsersBy(state, sortSpec));
+        EXPECT_EQ(state.image, expected);
+        EXPECT_EQ(state.deletedCount, flagged);
+        for (std::size_t i = 0; i < 900; ++i)
+            ASSERT_EQ(state.entries[i].markedDeleted, state.record(i).isDeleted()) << i;
+    }
+}
+
 // Five users of which one has length byte 0 (as the board and Append Record write later
 // records) and sorts first; every other byte of each record must survive the sort and the
 // save, and the reloaded file must read with the record length it had.
@@ -261,7 +297,7 @@ TEST_F(SortUsersTest, ReindexesMarksAndRefills) {
     EXPECT_EQ(ui.removals, 1);
     EXPECT_EQ(ui.fills, 1);
     ASSERT_EQ(ui.rows.size(), 3u);
-    EXPECT_EQ(ui.rows[0].texts.name, "alice");
+    EXPECT_EQ(ui.rows.shown(0, UserRows::Shown::Name), "alice");
 }
 
 TEST_F(SortUsersTest, SingleUserIsStillRefilledAndMarked) {

@@ -100,13 +100,13 @@ TEST_F(UndoTest, EachKindOfChangeIsUndoneAndRedoneExactly) {
 
         ASSERT_TRUE(undoChange(state));
         EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(ui.rows[1].texts.name, QString::fromLatin1(state.record(1).text(field::name)));
+        EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Name), QString::fromLatin1(state.record(1).text(field::name)));
         EXPECT_FALSE(state.history.canUndo());
         EXPECT_EQ(state.history.redoLabel(), kind.label);
 
         ASSERT_TRUE(redoChange(state));
         EXPECT_EQ(snapshot(), after);
-        EXPECT_EQ(ui.rows[0].texts.priv, QString::fromLatin1(state.entries[0].privKeysLabel()));
+        EXPECT_EQ(ui.rows.shown(0, UserRows::Shown::Priv), QString::fromLatin1(state.entries[0].privKeysLabel()));
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(SeveralUsersTest, ToggleDelGivesEverySelectedUserTheSameFlag) {
         toggleDelFlag(state);
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(state.record(i).isDeleted(), c.flagsAfter[i]) << i;
-            EXPECT_EQ(ui.rows[i].texts.del.isEmpty(), !c.flagsAfter[i]) << i;
+            EXPECT_EQ(ui.rows.shown(i, UserRows::Shown::Del).isEmpty(), !c.flagsAfter[i]) << i;
             EXPECT_EQ(state.entries[i].changed, c.changedAfter[i]) << i;
         }
     }
@@ -215,8 +215,8 @@ TEST_F(SeveralUsersTest, ApplyTemplateAsksOnceAndAppliesToEachSelectedUser) {
         EXPECT_EQ(state.entries[i].changed, 1) << i;
     }
     EXPECT_EQ(state.record(1).get(field::keys), 0x301u); // key 1 kept, A and B added
-    EXPECT_EQ(ui.rows[1].texts.priv, "SYSOP/1AB");
-    EXPECT_EQ(ui.rows[3].texts.priv, "SYSOP/AB");
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Priv), "SYSOP/1AB");
+    EXPECT_EQ(ui.rows.shown(3, UserRows::Shown::Priv), "SYSOP/AB");
     EXPECT_EQ(state.record(2).get(field::priv), 0);
     EXPECT_EQ(state.entries[2].changed, 0);
     EXPECT_EQ(state.modified, 1);

@@ -138,7 +138,7 @@ TEST_F(SampleMacros, ExportWritesOneQuotedCsvLinePerUser) {
     a.set(field::flags, bit::perm);
     a.set(field::uploads, 3);
     a.set(field::downloads, 4);
-    UserRecord b = add("Bo");
+    UserRecord b = add("=HYPERLINK(1)");
     b.setText(field::alias, "B");
     b.set(field::priv, std::int16_t(10));
     b.set(field::credit, 7);
@@ -150,7 +150,7 @@ TEST_F(SampleMacros, ExportWritesOneQuotedCsvLinePerUser) {
         "Uploads,Downloads\n"
         "0,\"Ann \"\"Annie\"\" Lee\",\"\",\"Oslo, NO\",\"555-0100\",NORMAL,\"1A\",12," +
         lastCall + " 12:30:00,0,0,\"PERM\",\"NONE,NONE\",3,4\n" +
-        "1,\"Bo\",\"B\",\"\",\"\",SYSOP,\"\",0," + lastCall + " 12:30:00,7,0,\"\",\"NONE,NONE\",0,0\n";
+        "1,\"'=HYPERLINK(1)\",\"B\",\"\",\"\",SYSOP,\"\",0," + lastCall + " 12:30:00,7,0,\"\",\"NONE,NONE\",0,0\n";
 
     RunResult r = run({"macros/export.cmd", "out.csv"});
     ASSERT_EQ(r.status, 0) << r.err.constData();

@@ -25,7 +25,7 @@ void RecordingOperator::beep(int hertz, int milliseconds) {
     tones.emplace_back(hertz, milliseconds);
 }
 
-bool RecordingOperator::fillRows(std::vector<UserRow> newRows) {
+bool RecordingOperator::fillRows(UserRows newRows) {
     if (failFill)
         return false;
     ++fills;
@@ -35,33 +35,24 @@ bool RecordingOperator::fillRows(std::vector<UserRow> newRows) {
 
 void RecordingOperator::removeAllRows() {
     ++removals;
-    rows.clear();
+    rows = UserRows();
     selected.reset();
     selection.clear();
 }
 
-void RecordingOperator::redrawRow(std::uint32_t index, const RowTexts& texts) {
+void RecordingOperator::redrawRows(UserRows changed) {
     ++redraws;
-    if (index < rows.size())
-        rows[index].texts = texts;
+    redrawnRows += int(changed.size());
+    rows.update(changed);
 }
 
-void RecordingOperator::redrawAllRows(std::vector<RowTexts> texts) {
-    ++redraws;
-    for (std::size_t i = 0; i < rows.size() && i < texts.size(); ++i)
-        rows[i].texts = std::move(texts[i]);
-}
-
-void RecordingOperator::updateRows(std::vector<UserRow> changed) {
+void RecordingOperator::updateRows(UserRows changed) {
     ++updates;
-    for (UserRow& row : changed)
-        if (row.index < rows.size())
-            rows[row.index] = std::move(row);
+    rows.update(changed, true);
 }
 
-bool RecordingOperator::appendRows(std::vector<UserRow> added) {
-    for (UserRow& row : added)
-        rows.push_back(std::move(row));
+bool RecordingOperator::appendRows(UserRows added) {
+    rows.append(added);
     return true;
 }
 
@@ -78,9 +69,9 @@ bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
 }
 
 std::optional<std::uint32_t> RecordingOperator::searchString(const QString& prefix) {
-    for (const UserRow& row : rows) {
-        if (row.texts.name.startsWith(prefix, Qt::CaseInsensitive))
-            return row.index;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows.shownStartsWith(r, UserRows::Shown::Name, prefix))
+            return rows.row(r).index;
     }
     return std::nullopt;
 }
@@ -88,8 +79,8 @@ std::optional<std::uint32_t> RecordingOperator::searchString(const QString& pref
 std::optional<std::uint32_t> RecordingOperator::neighbourRow(std::uint32_t index, int step) {
     std::vector<std::uint32_t> order = shownOrder;
     if (order.empty()) {
-        for (const UserRow& row : rows)
-            order.push_back(row.index);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            order.push_back(rows.row(r).index);
     }
     const auto at = std::find(order.begin(), order.end(), index);
     if (at == order.end())

@@ -22,10 +22,11 @@ public:
     std::deque<Answer> answers; // next answers to questions; empty answers No (or Cancel)
     int beeps = 0;
     std::vector<std::pair<int, int>> tones; // hertz and milliseconds of each beep
-    std::vector<UserRow> rows;
+    UserRows rows;
     int fills = 0;
     int removals = 0;
-    int redraws = 0;
+    int redraws = 0;       // calls of redrawRows
+    int redrawnRows = 0;   // rows they carried
     int updates = 0;
     QStringList statusMessages;
     bool failFill = false;
@@ -38,12 +39,11 @@ public:
     Answer ask(MessageIcon icon, const QString& title, const QString& text,
                bool withCancel) override;
     void beep(int hertz, int milliseconds) override;
-    bool fillRows(std::vector<UserRow> newRows) override;
+    bool fillRows(UserRows newRows) override;
     void removeAllRows() override;
-    void redrawRow(std::uint32_t index, const RowTexts& texts) override;
-    void redrawAllRows(std::vector<RowTexts> texts) override;
-    void updateRows(std::vector<UserRow> changed) override;
-    bool appendRows(std::vector<UserRow> added) override;
+    void redrawRows(UserRows changed) override;
+    void updateRows(UserRows changed) override;
+    bool appendRows(UserRows added) override;
     void showStatusMessage(const QString& text) override;
     std::optional<std::uint32_t> firstSelectedRow() override {
         return selection.empty() ? selected : std::optional(selection.front());

@@ -185,24 +185,28 @@ TEST_F(AppendTest, FullFileIsRefusedAndStaysLoadable) {
 }
 
 TEST_F(AppendTest, WithoutALoadedListTheFileGivesTheRecordLength) {
-    loadUserFile(state); // no user file yet: the list is empty and has no record length
-    ui.clear();
-    UserFileBuilder b;
-    b.add("A").set(field::lastReadPtr, 3);
-    b.add("B");
-    ASSERT_TRUE(b.writeTo(state.settings.userBbs));
-    ui.answers = {Answer::Yes};
+    for (const int length : {180, 240, 260}) {
+        SCOPED_TRACE(length);
+        QFile::remove(state.settings.userBbs);
+        loadUserFile(state); // no user file yet: the list is empty and has no record length
+        ui.clear();
+        UserFileBuilder b{std::uint16_t(length)};
+        b.add("A").set(field::lastReadPtr, 3);
+        b.add("B");
+        ASSERT_TRUE(b.writeTo(state.settings.userBbs));
+        ui.answers = {Answer::Yes};
 
-    appendUserRecord(state, editUser);
+        appendUserRecord(state, editUser);
 
-    const QByteArray file = userFile();
-    ASSERT_EQ(file.size(), 3 * 240);
-    EXPECT_EQ(file.left(480), b.bytes());
-    QByteArray blank(240, '\0');
-    blank[108] = 4;
-    EXPECT_EQ(file.mid(480), blank);
-    EXPECT_EQ(state.userCount, 3);
-    EXPECT_EQ(editedRow, 2u);
+        const QByteArray file = userFile();
+        ASSERT_EQ(file.size(), 3 * length);
+        EXPECT_EQ(file.left(2 * length), b.bytes());
+        QByteArray blank(length, '\0');
+        blank[108] = 4;
+        EXPECT_EQ(file.mid(2 * length), blank);
+        EXPECT_EQ(state.userCount, 3);
+        EXPECT_EQ(editedRow, 2u);
+    }
 }
 
 } // namespace

@@ -34,9 +34,9 @@ TEST_F(LiveRefreshTest, BoardsChangesShowInTheRowsAndKeepTheSysopsEdits) {
     EXPECT_EQ(state.record(1).get(field::timesCalled), 12);
     EXPECT_EQ(state.entries[1].changed, 1);
     EXPECT_EQ(state.entries[2].changed, 0);
-    EXPECT_EQ(ui.rows[1].calls, 12u);
-    EXPECT_EQ(ui.rows[1].lastCallDate, 0x5A21);
-    EXPECT_EQ(ui.rows[2].calls, 3u);
+    EXPECT_EQ(ui.rows.row(1).calls, 12u);
+    EXPECT_EQ(ui.rows.row(1).lastCallDate, 0x5A21);
+    EXPECT_EQ(ui.rows.row(2).calls, 3u);
     EXPECT_EQ(ui.statusMessages, QStringList{"2 users updated by the board"});
     EXPECT_TRUE(ui.shown.empty());
     EXPECT_EQ(state.modified, 1);
@@ -48,7 +48,7 @@ TEST_F(LiveRefreshTest, UsersTheBoardAddedGetRows) {
     refresh();
     ASSERT_EQ(state.userCount, 4);
     ASSERT_EQ(ui.rows.size(), 4u);
-    EXPECT_EQ(ui.rows[3].texts.name, "Dave");
+    EXPECT_EQ(ui.rows.shown(3, UserRows::Shown::Name), "Dave");
     EXPECT_EQ(ui.statusMessages, QStringList{"1 new user added by the board"});
     EXPECT_EQ(state.modified, 0);
 }

@@ -58,8 +58,35 @@ TEST_F(PackTest, DropsFlaggedUsersAndClearsTheirSlots) {
     EXPECT_EQ(state.anyDeleted, 0);
     EXPECT_EQ(state.image, packed);
     ASSERT_EQ(ui.rows.size(), 2u);
-    EXPECT_EQ(ui.rows[1].texts.name, "Third");
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Name), "Third");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no stray new file
+}
+
+TEST_F(PackTest, EverySlotOfRemovedUsersLyingCloseTogetherIsCleared) {
+    // Slots 5 and 6 are cleared together, 8 lies just past the kept user's 7.
+    UserFileBuilder b;
+    for (const auto& [name, slot, flagged] : {std::tuple{"Kept", 2, false},
+                                              {"Five", 5, true},
+                                              {"Six", 6, true},
+                                              {"Seven", 7, false},
+                                              {"Eight", 8, true}}) {
+        UserRecord rec = b.add(name);
+        rec.set(field::lastReadPtr, slot);
+        if (flagged)
+            rec.set(field::flags, bit::del);
+    }
+    load(b);
+    writeAreas({directoryArea("dir", counting(40)), baseFileArea("base", counting(40))});
+
+    packUsers(state);
+
+    ASSERT_EQ(state.userCount, 2);
+    for (const auto& [file, width] : {std::pair{"dir/LASTREAD.BBS", 2}, {"base.sql", 4}}) {
+        QByteArray expected = counting(40);
+        for (const int slot : {5, 6, 8})
+            expected.replace(slot * width, width, QByteArray(width, '\0'));
+        EXPECT_EQ(readFile(path(file)), expected) << file;
+    }
 }
 
 TEST_F(PackTest, ManyAreasAreAllClearedWhenTheFilesAreSharedOut) {
@@ -150,12 +177,16 @@ TEST_F(PackTest, SlotRulesAtTheEndOfALastreadFile) {
         r.set(field::flags, bit::del);
     }
     load(b);
-    writeAreas({directoryArea("odd", counting(11)), baseFileArea("b", counting(22))});
+    // In "even" and "c" slot 6 starts exactly at the end: nothing is written there.
+    writeAreas({directoryArea("odd", counting(11)), baseFileArea("b", counting(22)),
+                directoryArea("even", counting(12)), baseFileArea("c", counting(24))});
 
     packUsers(state);
 
     EXPECT_EQ(readFile(path("odd/LASTREAD.BBS")), counting(10) + QByteArray(2, '\0'));
     EXPECT_EQ(readFile(path("b.sql")), counting(20) + QByteArray(4, '\0'));
+    EXPECT_EQ(readFile(path("even/LASTREAD.BBS")), counting(10) + QByteArray(2, '\0'));
+    EXPECT_EQ(readFile(path("c.sql")), counting(20) + QByteArray(4, '\0'));
     EXPECT_EQ(userFile().size(), 0);
 }
 

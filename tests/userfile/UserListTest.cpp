@@ -42,9 +42,9 @@ TEST_F(UserListTest, LoadsEntriesLabelsAndMarksInFileOrder) {
     EXPECT_TRUE(state.entries[2].delMark().isEmpty());
     ASSERT_EQ(ui.rows.size(), 3u);
     for (std::uint32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(ui.rows[i].index, i);
-    EXPECT_EQ(ui.rows[1].texts.name, "Bob");
-    EXPECT_EQ(ui.rows[1].texts.del, QString::fromUtf8("-√-"));
+        EXPECT_EQ(ui.rows.row(i).index, i);
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Name), "Bob");
+    EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Del), QString::fromUtf8("-√-"));
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -65,6 +65,65 @@ TEST_F(UserListTest, RefreshEntryFollowsTheWorkingKeysAndTheDelFlags) {
     EXPECT_EQ(state.entries[1].privKeysLabel(), "DISGRACE/12");
     EXPECT_TRUE(state.entries[1].delMark().isEmpty());
     EXPECT_EQ(state.record(1).get(field::flags), 0x0100);
+}
+
+// anyDeleted follows a count of the marked users, so no change rescans the list; the count
+// must come out as a rescan would after every kind of change.
+TEST_F(UserListTest, AnyDeletedFollowsTheCountOfFlaggedUsers) {
+    UserFileBuilder b;
+    for (const char* name : {"A", "B", "C", "D"})
+        b.add(name);
+    b.at(2).set(field::flags, bit::del);
+    load(b.bytes());
+    ASSERT_EQ(state.deletedCount, 1u);
+    auto flag = [&](std::size_t i, bool on) {
+        state.record(i).setBits(field::flags, bit::del, on);
+        refreshEntry(state, i);
+    };
+    flag(0, true);
+    flag(0, true); // refreshing an unchanged user counts nothing twice
+    EXPECT_EQ(state.deletedCount, 2u);
+    EXPECT_EQ(state.anyDeleted, 1);
+    flag(2, false);
+    EXPECT_EQ(state.anyDeleted, 1);
+    flag(0, false);
+    EXPECT_EQ(state.deletedCount, 0u);
+    EXPECT_EQ(state.anyDeleted, 0);
+    flag(3, true);
+    buildEntry(state, 3);
+    EXPECT_EQ(state.deletedCount, 1u);
+    loadUserFile(state); // the file still has user 2 flagged only
+    EXPECT_EQ(state.deletedCount, 1u);
+    EXPECT_TRUE(state.entries[2].markedDeleted);
+}
+
+// After a macro only the rows of the users it changed are sent to the view, also when it
+// saved in between, and each once.
+TEST_F(UserListTest, ChangedRowsAloneAreRedrawnAndOnlyOnce) {
+    UserFileBuilder b;
+    for (int i = 0; i < 10; ++i)
+        b.add("User " + QByteArray::number(i));
+    load(b.bytes());
+    state.record(7).setText(field::name, "Renamed");
+    refreshEntry(state, 7);
+    state.record(2).set(field::flags, bit::del);
+    refreshEntry(state, 2);
+    refreshEntry(state, 7);
+    state.entries[7].changed = 0; // as a save leaves it
+    redrawChangedUserRows(state);
+    EXPECT_EQ(ui.redraws, 1);
+    EXPECT_EQ(ui.redrawnRows, 2);
+    EXPECT_EQ(ui.rows.shown(7, UserRows::Shown::Name), "Renamed");
+    EXPECT_EQ(ui.rows.shown(2, UserRows::Shown::Del), QString::fromUtf8("-√-"));
+    EXPECT_EQ(ui.rows.shown(3, UserRows::Shown::Name), "User 3");
+    redrawChangedUserRows(state);
+    EXPECT_EQ(ui.redraws, 1);
+
+    // Rows filled anew already show every change.
+    refreshEntry(state, 4);
+    fillUserView(state);
+    redrawChangedUserRows(state);
+    EXPECT_EQ(ui.redraws, 1);
 }
 
 TEST_F(UserListTest, MissingFileShowsTheOpenErrorAndLeavesTheListEmpty) {

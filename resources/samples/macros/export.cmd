@@ -32,6 +32,9 @@ put: procedure expose file
   else call lineout file, arg(1)
   return
 
-/* A CSV field: in double quotes, with each double quote doubled. */
+/* A CSV field: in double quotes, with each double quote doubled. A text a spreadsheet would
+   take for a formula gets a leading apostrophe: the names come from the callers. */
 csv: procedure
-  return '"' || changestr('"', arg(1), '""') || '"'
+  text = arg(1)
+  if text \= '' & pos(left(text, 1), '=+-@' || '09'x || '0D'x) > 0 then text = "'" || text
+  return '"' || changestr('"', text, '""') || '"'
