@@ -14,8 +14,6 @@
 
 #include <cstdio>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -91,17 +89,8 @@ void BM_RunnerEmptyMacro(benchmark::State& st) {
     const QByteArray profile = QFile::encodeName(board().dir.filePath("ZARNPM.INI"));
     const QByteArray macro = QFile::encodeName(board().emptyMacro);
     for (auto _ : st) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            execl(ZARNPM_RUN_PATH, "zarnpm-run", "--profile", profile.constData(),
-                  macro.constData(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (zarn::bench::runQuietly(ZARNPM_RUN_PATH, {"zarnpm-run", "--profile", profile, macro}) !=
+            0)
             st.SkipWithError("zarnpm-run failed");
     }
 }

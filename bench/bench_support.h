@@ -6,8 +6,15 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+#include <QByteArray>
 
 namespace zarn::bench {
+
+// Runs `program` with `args` (the program's name first), its standard output and error going to
+// /dev/null, and waits for it: its exit status, or -1 when it did not exit normally.
+int runQuietly(const char* program, const std::vector<QByteArray>& args);
 
 // Opens, sizes and reads the whole file once per iteration: the plain read a load is set against.
 void plainReadLoop(benchmark::State& st, const QString& path);

@@ -150,18 +150,20 @@ TEST_F(AppendTest, LockedFileOrActiveBoardOrChangedFileChangesNothing) {
     EXPECT_EQ(userFile(), original);
     ASSERT_TRUE(QFile::remove(path("max/activexy.bbs")));
 
-    // Shorter, or the same size with other users: refused, nothing appended.
+    // Shorter (after the size question, answered Yes), or the same size with other users:
+    // refused, nothing appended.
     QByteArray swapped = original;
     swapped.replace(0, 240, original.mid(240, 240));
     swapped.replace(240, 240, original.left(240));
     for (const QByteArray& other : {original.left(240), swapped}) {
         ui.clear();
+        ui.answers = {Answer::Yes};
         ASSERT_TRUE(writeFile(state.settings.userBbs, other));
         appendUserRecord(state, editUser);
-        ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Append User Record");
-        EXPECT_TRUE(ui.shown[0].text.contains("Revert"));
-        EXPECT_TRUE(ui.shown[0].text.contains("no record was appended"));
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_EQ(ui.shown.back().title, "Zarn/PM - Append User Record");
+        EXPECT_TRUE(ui.shown.back().text.contains("Revert"));
+        EXPECT_TRUE(ui.shown.back().text.contains("no record was appended"));
         EXPECT_EQ(userFile(), other);
         EXPECT_EQ(edits, 0);
     }
