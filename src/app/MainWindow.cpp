@@ -122,17 +122,28 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     m_worker->moveToThread(m_thread.get());
     m_thread->start();
 
-    m_hintTimer.setInterval(100);
-    connect(&m_hintTimer, &QTimer::timeout, this, [this] {
-        updateHoverHint();
-        updateWaitCursor();
+    // The wait pointer while a long write runs on the worker.
+    setLongOperationListener([](bool running) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [running] {
+                if (running)
+                    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                else
+                    QGuiApplication::restoreOverrideCursor();
+            },
+            Qt::QueuedConnection);
     });
+
+    m_hintTimer.setInterval(100);
+    connect(&m_hintTimer, &QTimer::timeout, this, [this] { updateHoverHint(); });
     m_hintTimer.start();
 }
 
 MainWindow::~MainWindow() {
     m_tearingDown = true;
     m_hintTimer.stop();
+    setLongOperationListener({});
     if (m_thread && m_thread->isRunning()) {
         // Normally the worker has ended before the window goes. When it has not, end it, and
         // keep serving its calls on this thread until it is gone.
@@ -572,15 +583,6 @@ void MainWindow::updateHoverHint() {
         setWindowTitle(hint);
 }
 
-void MainWindow::updateWaitCursor() {
-    const bool wait = longOperationActive.load();
-    QWidget* client = centralWidget();
-    if (wait && client->cursor().shape() != Qt::WaitCursor)
-        client->setCursor(Qt::WaitCursor);
-    else if (!wait && client->testAttribute(Qt::WA_SetCursor))
-        client->unsetCursor();
-}
-
 void MainWindow::restoreWindowPos() {
     const Profile profile(m_options.profilePath);
     if (const std::optional<QString> widths = profile.text(QStringLiteral("ColumnWidths")))
@@ -589,14 +591,12 @@ void MainWindow::restoreWindowPos() {
         WindowPos::fromBytes(profile.bytes(QStringLiteral("WindowPos")).value_or(QByteArray()));
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    if (pos && pos->cx > 0 && pos->cy > 0) {
-        // Stored with the origin at the desktop's bottom-left corner.
-        const QRect stored(pos->x, desktop.height() - (pos->y + pos->cy), pos->cx, pos->cy);
+    if (const std::optional<QRect> stored = pos ? pos->geometry(desktop.height()) : std::nullopt) {
         bool visible = false;
         for (const QScreen* s : QGuiApplication::screens())
-            visible = visible || s->geometry().intersects(stored);
+            visible = visible || s->geometry().intersects(*stored);
         if (visible) {
-            setGeometry(stored);
+            setGeometry(*stored);
             if (pos->fl & WindowPos::kMaximized)
                 showMaximized();
             else
@@ -613,16 +613,7 @@ void MainWindow::saveWindowState() {
     const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int desktopHeight = screen ? screen->geometry().height() : 768;
-    WindowPos pos;
-    pos.fl = WindowPos::kSize | WindowPos::kMove | WindowPos::kShow;
-    if (isMaximized())
-        pos.fl |= WindowPos::kMaximized;
-    if (isMinimized())
-        pos.fl |= WindowPos::kMinimized;
-    pos.cx = g.width();
-    pos.cy = g.height();
-    pos.x = g.x();
-    pos.y = desktopHeight - (g.y() + g.height());
+    const WindowPos pos = WindowPos::of(g, desktopHeight, isMaximized(), isMinimized());
 
     Profile profile(m_options.profilePath);
     if (splitBar >= 0 && !profile.setText(QStringLiteral("xVertBar"), QString::number(splitBar)))

@@ -104,7 +104,6 @@ private:
     void onWorkerEnded();
     void refreshFileMenu();
     void showProductInfo();
-    void updateWaitCursor();
 
     StartOptions m_options;
     WorkerOperations m_operations;

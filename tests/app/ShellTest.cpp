@@ -534,11 +534,13 @@ void ShellTest::waitCursorDuringLongOperations() {
     s.writeUsers({"Alice"});
     s.writeConfirmedProfile();
     MainWindow& w = s.open();
+    QVERIFY(w.isVisible());
     {
         LongOperationScope busy;
-        QTRY_COMPARE(w.centralWidget()->cursor().shape(), Qt::WaitCursor);
+        QTRY_VERIFY(QGuiApplication::overrideCursor() &&
+                    QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
     }
-    QTRY_COMPARE(w.centralWidget()->cursor().shape(), Qt::ArrowCursor);
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
 }
 
 void ShellTest::productInformationCyclesItsPicture() {
