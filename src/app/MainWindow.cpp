@@ -22,6 +22,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
@@ -100,6 +102,8 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     disableFileCommandsUntilLoaded();
     connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
+    buildStatusBar();
+    connect(m_list, &UserListView::countsChanged, this, &MainWindow::showStatus);
 
     m_macroOutput = std::make_unique<MacroOutputDesk>(
         this, [this] { QCoreApplication::postEvent(this, new CommandEvent(NOTE_HALT_MACRO)); });
@@ -195,6 +199,11 @@ void MainWindow::buildMenus() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     m_actions[251]->setEnabled(false);
     m_actions[252]->setEnabled(false);
+    edit->addSeparator();
+    addMenuItem(edit, 253, QStringLiteral("Select &All\tCtrl+/"),
+                {QKeySequence(Qt::CTRL | Qt::Key_Slash)});
+    addMenuItem(edit, 254, QStringLiteral("&Filter List\tCtrl+L"),
+                {QKeySequence(Qt::CTRL | Qt::Key_L)});
 
     QMenu* users = menuBar()->addMenu(QStringLiteral("&Users"));
     users->menuAction()->setProperty("menuId", 300);
@@ -339,6 +348,12 @@ void MainWindow::runMenuCommand(int id) {
     case 252:
         postCommand(CMD_REDO);
         break;
+    case 253:
+        m_list->selectAllRows();
+        break;
+    case 254:
+        m_list->focusFilter();
+        break;
     case 306:
         postCommand(CMD_MARK_INACTIVE);
         break;
@@ -460,8 +475,41 @@ void MainWindow::applyCommandState(bool modified, bool anyDeleted) {
     m_actions[203]->setEnabled(anyDeleted);
 }
 
+void MainWindow::buildStatusBar() {
+    for (QLabel** label : {&m_shownLabel, &m_selectedLabel, &m_flaggedLabel, &m_changesLabel}) {
+        *label = new QLabel(statusBar());
+        (*label)->setContentsMargins(6, 0, 6, 0);
+    }
+    m_shownLabel->setObjectName(QStringLiteral("shownLabel"));
+    m_selectedLabel->setObjectName(QStringLiteral("selectedLabel"));
+    m_flaggedLabel->setObjectName(QStringLiteral("flaggedLabel"));
+    m_changesLabel->setObjectName(QStringLiteral("changesLabel"));
+    statusBar()->addWidget(m_shownLabel);
+    statusBar()->addWidget(m_selectedLabel);
+    statusBar()->addWidget(m_flaggedLabel);
+    statusBar()->addPermanentWidget(m_changesLabel);
+    showStatus();
+}
+
+void MainWindow::showStatus() {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const auto number = [&](int n) { return locale.toString(n); };
+    const int total = m_list->totalCount();
+    const int shown = m_list->shownCount();
+    const QString users = total == 1 ? QStringLiteral("user") : QStringLiteral("users");
+    m_shownLabel->setText(
+        shown == total ? QStringLiteral("%1 %2").arg(number(total), users)
+                       : QStringLiteral("%1 of %2 %3").arg(number(shown), number(total), users));
+    m_selectedLabel->setText(QStringLiteral("%1 selected").arg(number(m_list->selectedCount())));
+    m_flaggedLabel->setText(
+        QStringLiteral("%1 flagged for deletion").arg(number(int(m_status.flagged))));
+    m_changesLabel->setText(m_status.modified ? QStringLiteral("Unsaved changes") : QString());
+}
+
 void MainWindow::applyStatus(const EditorStatus& status) {
     m_status = status;
+    showStatus();
     if (!m_locked) {
         m_actions[251]->setEnabled(!status.undoLabel.isEmpty());
         m_actions[252]->setEnabled(!status.redoLabel.isEmpty());
