@@ -3,6 +3,7 @@
 #include "userfile/Cp437.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
+#include "userfile/ImageBuffer.h"
 #include "userfile/Recovery.h"
 #include "userfile/UserFile.h"
 
@@ -71,7 +72,7 @@ void loadUserFile(UserFile& state, const QString& path) {
     }
     const qint64 size = st.st_size;
     try {
-        state.image = QByteArray(qsizetype(size), Qt::Uninitialized);
+        state.image = freshImageBuffer(qsizetype(size));
     } catch (const std::bad_alloc&) {
         loadError(state, QStringLiteral("An error occurred allocating memory."));
         return;
