@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zarn::bench {
@@ -21,6 +22,37 @@ void plainReadLoop(benchmark::State& st, const QString& path) {
         ::close(fd);
         benchmark::DoNotOptimize(bytes.data());
     }
+}
+
+int runProcess(const char* program, const std::vector<std::string>& arguments,
+               const QString& workDirectory) {
+    const QByteArray dir = QFile::encodeName(workDirectory);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (!dir.isEmpty() && ::chdir(dir.constData()) != 0)
+            _exit(126);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program));
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+void freshPlainReadLoop(benchmark::State& st, const QString& path) {
+    const std::vector<std::string> args{QFile::encodeName(path).toStdString()};
+    for (auto _ : st)
+        if (runProcess(PLAIN_READ_PATH, args) != 0)
+            st.SkipWithError("plain read failed");
 }
 
 void FastestRunReporter::ReportRuns(const std::vector<Run>& runs) {

@@ -6,11 +6,20 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zarn::bench {
 
 // Opens, sizes and reads the whole file once per iteration: the plain read a load is set against.
 void plainReadLoop(benchmark::State& st, const QString& path);
+
+// Starts `program` with `arguments` in `workDirectory` (when given), its output going nowhere,
+// and waits for it: answers its exit status, or -1 when it did not end normally.
+int runProcess(const char* program, const std::vector<std::string>& arguments,
+               const QString& workDirectory = {});
+// Fork and exec of the plain read of `path` in a process of its own, once per iteration: the
+// fresh-process read a fresh process's load is set against.
+void freshPlainReadLoop(benchmark::State& st, const QString& path);
 
 // Prints the runs and keeps the fastest repetition of each for the ratios: on a busy machine
 // the minimum is the steadiest measure of what the work itself costs.

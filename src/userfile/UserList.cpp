@@ -203,7 +203,7 @@ void reloadUserFile(UserFile& state, const QString& path) {
 
 void appendUserRow(UserRows& rows, UserFile& state, std::size_t i) {
     const UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
+    const UserRecord rec = state.readRecord(i);
     const PackedStamp lastCall = rec.stamp(field::lastCall);
     rows.append({std::uint32_t(i), entry.labelKeys, entry.labelPriv, rec.get(field::timesCalled),
                  lastCall.date, lastCall.time, entry.markedDeleted},
