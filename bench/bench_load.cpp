@@ -71,9 +71,9 @@ void BM_FreshPlainRead(benchmark::State& st) {
 
 // A process that loads the user file and keeps the rows a list view is filled with.
 void BM_FreshLoadWithRows(benchmark::State& st) {
-    const std::vector<std::string> args{QFile::encodeName(board().userFile).toStdString()};
+    const std::vector<QByteArray> args{"load_process", QFile::encodeName(board().userFile)};
     for (auto _ : st)
-        if (zarn::bench::runProcess(LOAD_PROCESS_PATH, args) != 0)
+        if (zarn::bench::runQuietly(LOAD_PROCESS_PATH, args) != 0)
             st.SkipWithError("load failed");
 }
 
@@ -87,8 +87,8 @@ void BM_EditorStartup(benchmark::State& st) {
     const QString report = board().dir.filePath("resident.txt");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     for (auto _ : st)
-        if (zarn::bench::runProcess(STARTUP_PROBE_PATH, {QFile::encodeName(report).toStdString()},
-                                    dir) != 0)
+        if (zarn::bench::runQuietly(STARTUP_PROBE_PATH,
+                                    {"editor_startup_probe", QFile::encodeName(report)}, dir) != 0)
             st.SkipWithError("the editor did not paint its list");
     QFile f(report);
     if (f.open(QIODevice::ReadOnly))

@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <string>
 #include <vector>
 
 namespace {
@@ -109,11 +108,11 @@ void BM_FreshPlainRead(benchmark::State& st) {
 
 // fork and exec of zarnpm-run on the sample board: settings, load, area lists, empty macro.
 void BM_RunnerEmptyMacro(benchmark::State& st) {
-    const std::vector<std::string> args{
-        "--profile", QFile::encodeName(board().dir.filePath("ZARNPM.INI")).toStdString(),
-        QFile::encodeName(board().emptyMacro).toStdString()};
+    const std::vector<QByteArray> args{
+        "zarnpm-run", "--profile", QFile::encodeName(board().dir.filePath("ZARNPM.INI")),
+        QFile::encodeName(board().emptyMacro)};
     for (auto _ : st)
-        if (zarn::bench::runProcess(ZARNPM_RUN_PATH, args) != 0)
+        if (zarn::bench::runQuietly(ZARNPM_RUN_PATH, args) != 0)
             st.SkipWithError("zarnpm-run failed");
 }
 

@@ -11,6 +11,29 @@
 
 namespace zarn::bench {
 
+int runQuietly(const char* program, const std::vector<QByteArray>& args,
+               const QString& workDirectory) {
+    const QByteArray dir = QFile::encodeName(workDirectory);
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (!dir.isEmpty() && ::chdir(dir.constData()) != 0)
+            ::_exit(126);
+        ::execv(program, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 void plainReadLoop(benchmark::State& st, const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     for (auto _ : st) {
@@ -24,34 +47,10 @@ void plainReadLoop(benchmark::State& st, const QString& path) {
     }
 }
 
-int runProcess(const char* program, const std::vector<std::string>& arguments,
-               const QString& workDirectory) {
-    const QByteArray dir = QFile::encodeName(workDirectory);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        if (!dir.isEmpty() && ::chdir(dir.constData()) != 0)
-            _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program));
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 void freshPlainReadLoop(benchmark::State& st, const QString& path) {
-    const std::vector<std::string> args{QFile::encodeName(path).toStdString()};
+    const std::vector<QByteArray> args{"plain_read_process", QFile::encodeName(path)};
     for (auto _ : st)
-        if (runProcess(PLAIN_READ_PATH, args) != 0)
+        if (runQuietly(PLAIN_READ_PATH, args) != 0)
             st.SkipWithError("plain read failed");
 }
 

@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
+
 namespace zarn::bench {
+
+// Runs `program` with `args` (the program's name first) in `workDirectory` (when given), its
+// standard output and error going to /dev/null, and waits for it: its exit status, or -1 when
+// it did not exit normally.
+int runQuietly(const char* program, const std::vector<QByteArray>& args,
+               const QString& workDirectory = {});
 
 // Opens, sizes and reads the whole file once per iteration: the plain read a load is set against.
 void plainReadLoop(benchmark::State& st, const QString& path);
 
-// Starts `program` with `arguments` in `workDirectory` (when given), its output going nowhere,
-// and waits for it: answers its exit status, or -1 when it did not end normally.
-int runProcess(const char* program, const std::vector<std::string>& arguments,
-               const QString& workDirectory = {});
 // Fork and exec of the plain read of `path` in a process of its own, once per iteration: the
 // fresh-process read a fresh process's load is set against.
 void freshPlainReadLoop(benchmark::State& st, const QString& path);

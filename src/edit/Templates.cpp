@@ -8,10 +8,6 @@
 #include "userfile/FileRead.h"
 #include "userfile/UserList.h"
 
-#include <QFile>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -54,17 +50,10 @@ TemplateFile TemplateFile::parse(QByteArrayView text) {
 
 std::optional<TemplateFile> TemplateFile::read(const QString& path) {
     // A FIFO named ZARNPM.TPL would block the read until a writer came along.
-    const int fd = openRegularFileForReading(nativePath(path));
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    const std::optional<QByteArray> text = readWholeFile(nativePath(path));
+    if (!text)
         return std::nullopt;
-    }
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return parse(text);
+    return parse(*text);
 }
 
 std::vector<QByteArray> TemplateFile::sectionNames() const {
@@ -145,7 +134,8 @@ void applyTemplateValues(EditorState& state, std::size_t index, const TemplateVa
             setExpiryDate(rec, dateInDays(values.expiryTime), ExpiryTime::Kept);
         if (values.expiryAction)
             addExpiryAction(rec, expiryActionFromWord(*values.expiryAction),
-                            values.expiryPriv ? privilegeFromName(*values.expiryPriv) : std::nullopt);
+                            values.expiryPriv ? privilegeFromName(*values.expiryPriv)
+                                              : std::nullopt);
     }
     if (values.keys)
         mergeKeysFromText(state, index, *values.keys);

@@ -1,6 +1,8 @@
 #include "rexx/MacroBitmap.h"
 
-#include <QFile>
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
+
 #include <QtEndian>
 
 #include <cstdint>
@@ -118,8 +120,8 @@ QImage loadSingleBitmap(QByteArrayView b) {
     if (l->colorsUsed > fullPalette)
         return {};
     const std::uint32_t colors = l->colorsUsed ? l->colorsUsed : fullPalette;
-    const std::int64_t paletteEnd = kFileHeader + std::int64_t(l->headerSize) +
-                                    std::int64_t(colors) * l->paletteEntry;
+    const std::int64_t paletteEnd =
+        kFileHeader + std::int64_t(l->headerSize) + std::int64_t(colors) * l->paletteEntry;
 
     const std::int64_t stride = (std::int64_t(l->width) * l->bitCount + 31) / 32 * 4;
     const std::int64_t bitsSize = stride * l->height;
@@ -150,14 +152,13 @@ QImage loadMacroBitmap(QByteArrayView file) {
 }
 
 QImage loadMacroBitmap(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
     // Only pictures are read whole; a longer file is none.
     constexpr qint64 kLargestFile = 16 << 20;
-    if (file.size() > kLargestFile)
+    const std::optional<QByteArray> bytes =
+        path.isEmpty() ? std::nullopt : readWholeFile(nativePath(path), kLargestFile);
+    if (!bytes)
         return {};
-    return loadMacroBitmap(QByteArrayView(file.readAll()));
+    return loadMacroBitmap(QByteArrayView(*bytes));
 }
 
 } // namespace zarn

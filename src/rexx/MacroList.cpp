@@ -1,6 +1,8 @@
 #include "rexx/MacroList.h"
 
 #include "rexx/MacroBitmap.h"
+#include "userfile/FileIo.h"
+#include "userfile/FileRead.h"
 #include "userfile/Operator.h"
 
 #include <QFile>
@@ -91,10 +93,11 @@ MacroSlots loadMacroList(QByteArrayView raw) {
 }
 
 MacroSlots loadMacroList(const QString& path, Operator* ui) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO in the list's place would keep the worker waiting for a writer at start-up.
+    const std::optional<QByteArray> text = readWholeFile(nativePath(path));
+    if (!text)
         return {};
-    MacroSlots slots = loadMacroList(file.readAll());
+    MacroSlots slots = loadMacroList(QByteArrayView(*text));
     for (MacroSlot& slot : slots) {
         if (!slot.bitmapFile)
             continue;

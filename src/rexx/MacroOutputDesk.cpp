@@ -1,13 +1,21 @@
 #include "rexx/MacroOutputDesk.h"
 
+#include "rexx/MacroOutputPane.h"
 #include "rexx/MacroOutputWindow.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zarn {
+namespace {
+
+constexpr int kOutputSize = 400;
+constexpr int kOutputOffset = 10;
+
+} // namespace
 
 MacroOutputDesk::MacroOutputDesk(QWidget* owner, std::function<void()> halt)
     : m_owner(owner), m_halt(std::move(halt)) {}
@@ -15,17 +23,30 @@ MacroOutputDesk::MacroOutputDesk(QWidget* owner, std::function<void()> halt)
 MacroOutputDesk::~MacroOutputDesk() {
     delete m_window;
     m_lastWindow.reset();
-    delete m_last;
 }
 
 bool MacroOutputDesk::open(PendingOutput& output, int inputFd) {
     delete m_window;
     m_window = new MacroOutputWindow(output, inputFd, m_halt);
-    m_window->setGeometry(10, 10, 400, 400);
+    place(m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // The window manager adds the frame after the window is shown.
+    QTimer::singleShot(100, m_window, [this] { place(m_window); });
     return true;
+}
+
+void MacroOutputDesk::place(QWidget* window) const {
+    // 400 x 400 with the frame, its lower left corner 10 pixels in from the desktop's.
+    const QScreen* screen = m_owner ? m_owner->screen() : QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QMargins frame =
+        window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    window->resize(kOutputSize - frame.left() - frame.right(),
+                   kOutputSize - frame.top() - frame.bottom());
+    window->move(desktop.left() + kOutputOffset,
+                 desktop.bottom() + 1 - kOutputOffset - kOutputSize); // the frame's top left
 }
 
 bool MacroOutputDesk::clear() {
@@ -40,16 +61,13 @@ void MacroOutputDesk::close(const QString& outcome, std::function<void()> closed
         closed();
         return;
     }
-    m_window->finish([this, outcome, closed](QTextDocument* document) {
-        QTextCursor end(document);
-        end.movePosition(QTextCursor::End);
-        if (!document->isEmpty())
-            end.insertText(QStringLiteral("\n"));
-        end.insertText(outcome);
+    m_window->finish([this, outcome, closed](std::shared_ptr<OutputText> text) {
+        if (text->lineCount() > 1 || !text->line(0).isEmpty())
+            text->append(u"\n");
+        text->append(outcome);
+        m_last = std::move(text);
         if (m_lastPane)
-            m_lastPane->setDocument(document);
-        delete m_last;
-        m_last = document;
+            m_lastPane->setText(m_last);
         m_window->deleteLater();
         m_window = nullptr;
         closed();
@@ -66,14 +84,13 @@ void MacroOutputDesk::showLastOutput() {
         m_lastWindow->setWindowTitle(QStringLiteral("Zarn/PM - Last REXX Output"));
         auto* layout = new QVBoxLayout(m_lastWindow.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_lastPane = makeMacroOutputPane(m_lastWindow.get());
+        m_lastPane = new MacroOutputPane(m_lastWindow.get());
         m_lastPane->setObjectName(QStringLiteral("output"));
         layout->addWidget(m_lastPane);
         m_lastWindow->resize(400, 400);
     }
-    if (m_lastPane->document() != m_last)
-        m_lastPane->setDocument(m_last);
-    m_lastPane->moveCursor(QTextCursor::End);
+    if (m_lastPane->text() != m_last)
+        m_lastPane->setText(m_last);
     m_lastWindow->show();
     m_lastWindow->raise();
     m_lastWindow->activateWindow();

@@ -6,13 +6,13 @@
 #include <functional>
 #include <memory>
 
-class QPlainTextEdit;
-class QTextDocument;
 class QWidget;
 
 namespace zarn {
 
+class MacroOutputPane;
 class MacroOutputWindow;
+class OutputText;
 class PendingOutput;
 
 // The macro output windows on the GUI thread: the running macro's window, and the last run's
@@ -24,7 +24,8 @@ public:
     MacroOutputDesk(QWidget* owner, std::function<void()> halt);
     ~MacroOutputDesk() override;
 
-    // Opens the output window of a run at (10, 10), 400 x 400, on top and active.
+    // Opens the output window of a run near the desktop's lower left corner, 400 x 400, on
+    // top and active.
     bool open(PendingOutput& output, int inputFd);
     bool clear();
     // Shows what is still waiting, keeps it with `outcome`, closes the window and then calls
@@ -41,12 +42,14 @@ Q_SIGNALS:
     void lastOutputKept();
 
 private:
+    void place(QWidget* window) const;
+
     QWidget* m_owner;
     std::function<void()> m_halt;
     QPointer<MacroOutputWindow> m_window;
-    QTextDocument* m_last = nullptr;
+    std::shared_ptr<OutputText> m_last;
     std::unique_ptr<QWidget> m_lastWindow;
-    QPlainTextEdit* m_lastPane = nullptr;
+    MacroOutputPane* m_lastPane = nullptr;
 };
 
 } // namespace zarn

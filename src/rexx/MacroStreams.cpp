@@ -1,6 +1,7 @@
 #include "rexx/MacroStreams.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <initializer_list>
 
@@ -9,6 +10,8 @@
 
 namespace zarn {
 namespace {
+
+constexpr int kOutputPipeSize = 1 << 20;
 
 void closeIfOpen(int& fd) {
     if (fd >= 0)
@@ -45,6 +48,8 @@ MacroStreams::MacroStreams() {
     }
     ::close(out[1]);
     ::close(in[0]);
+    // Room for a burst of output while the reader waits for more lines to gather.
+    ::fcntl(out[0], F_SETPIPE_SZ, kOutputPipeSize);
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);
     ::fcntl(in[1], F_SETFL, O_NONBLOCK);
     m_outputRead = out[0];
@@ -61,6 +66,15 @@ MacroStreams::~MacroStreams() {
     closeIfOpen(m_savedIn);
     closeIfOpen(m_outputRead);
     closeIfOpen(m_inputWrite);
+}
+
+std::thread startWithoutSignals(std::function<void()> run) {
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    std::thread thread(std::move(run));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return thread;
 }
 
 bool writeWhole(int fd, const char* data, long size) {

@@ -1,8 +1,10 @@
 #include "rexx/OutputPipeReader.h"
 
+#include "rexx/MacroStreams.h"
+
 #include <array>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -12,12 +14,7 @@ namespace zarn {
 
 OutputPipeReader::OutputPipeReader(int fd, Sink sink) : m_fd(fd), m_sink(std::move(sink)) {
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    // The reader never takes the signals that halt a macro.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    m_thread = std::thread([this] { run(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    m_thread = startWithoutSignals([this] { run(); });
 }
 
 OutputPipeReader::~OutputPipeReader() {
@@ -70,8 +67,12 @@ void OutputPipeReader::run() {
         // Without the event, requests are looked for every few milliseconds.
         if (::poll(fds, 2, m_wake >= 0 ? -1 : 10) < 0 && errno != EINTR)
             open = false; // cannot wait on the pipe: only answer requests from now on
-        if (open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+        if (open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             open = readAvailable();
+            // A macro writes a line at a time: let some lines gather before the next read
+            // rather than waking for each one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (fds[1].revents & POLLIN) {
             std::uint64_t count = 0;
             (void)!::read(m_wake, &count, sizeof count);

@@ -1,5 +1,7 @@
 #include "userfile/FileRead.h"
 
+#include "userfile/FileIo.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -7,22 +9,41 @@
 #include <unistd.h>
 
 namespace zarn {
+namespace {
+
+thread_local QString t_lastReadError;
+
+int failed(QString reason) {
+    t_lastReadError = std::move(reason);
+    return -1;
+}
+
+} // namespace
 
 int openRegularFileForReading(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return -1;
+        return failed(qt_error_string(errno));
     struct stat st {};
     const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &st) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
         ::close(fd);
-        return -1;
+        return failed(qt_error_string(error));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed(QStringLiteral("not a regular file"));
     }
     return fd;
 }
 
+QString lastReadError() {
+    return t_lastReadError;
+}
+
 std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) {
+    t_lastReadError.clear();
     std::int64_t done = 0;
     while (done < n) {
         const ssize_t r =
@@ -31,7 +52,7 @@ std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) 
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
-            return -1;
+            return failed(qt_error_string(errno));
         if (r == 0)
             break;
         done += r;
@@ -39,17 +60,17 @@ std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) 
     return done;
 }
 
-std::optional<QByteArray> readWholeFile(const QByteArray& path) {
+std::optional<QByteArray> readWholeFile(const QByteArray& path, std::int64_t limit) {
     const int fd = openRegularFileForReading(path);
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0) {
+    if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
         // One more byte than the size, to see a file that grew meanwhile to its end.
         QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
         std::int64_t got = readFully(fd, data.data(), data.size());
-        while (got == data.size()) { // it grew: read on
+        while (got == data.size() && got <= limit) { // it grew: read on
             data.resize(data.size() * 2);
             const std::int64_t more = readFully(fd, data.data() + got, data.size() - got);
             if (more < 0) {
@@ -58,7 +79,7 @@ std::optional<QByteArray> readWholeFile(const QByteArray& path) {
             }
             got += more;
         }
-        if (got >= 0) {
+        if (got >= 0 && got <= limit) {
             data.truncate(qsizetype(got));
             bytes = std::move(data);
         }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace zarn {
@@ -21,8 +23,15 @@ int openRegularFileForReading(const QByteArray& path);
 // interrupted reads: the count read (less than n only at the end of the file), or -1.
 std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset = -1);
 
-// The whole of the regular file at `path`, or nullopt when it cannot be opened or read.
-std::optional<QByteArray> readWholeFile(const QByteArray& path);
+// The whole of the regular file at `path` (refused as openRegularFileForReading refuses), or
+// nullopt when it cannot be opened or read or holds more than `limit` bytes.
+std::optional<QByteArray>
+readWholeFile(const QByteArray& path,
+              std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 2);
+
+// Why the last openRegularFileForReading or readFully on this thread failed, in the system's
+// words ("No such file or directory", "not a regular file").
+QString lastReadError();
 
 // True while a SIGINT or SIGTERM waits for this process. The headless runner holds both
 // blocked outside the macro itself, so that no save is ever cut short; long reads and waits

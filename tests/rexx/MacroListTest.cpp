@@ -1,12 +1,15 @@
+#include "rexx/MacroList.h"
 #include "RecordingOperator.h"
 #include "UserFileBuilder.h"
-#include "rexx/MacroList.h"
+#include "rexx/MacroBitmap.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zarn;
 
@@ -34,32 +37,55 @@ std::vector<ListCase> listCases() {
     for (int i = 0; i < 12; ++i)
         twelve += "macro" + QByteArray::number(i) + ".cmd\n";
     return {
-        {"TwelveLinesFillTen", twelve, 10,
+        {"TwelveLinesFillTen",
+         twelve,
+         10,
          {{0, "macro0.cmd", kDefaultMacroTitle, nullptr},
           {9, "macro9.cmd", kDefaultMacroTitle, nullptr}}},
-        {"CommentsAndEmptyLinesTakeNoSlot", "; a comment\n\na.cmd First\n;b.cmd no\n\r\nb.cmd\n", 2,
+        {"CommentsAndEmptyLinesTakeNoSlot",
+         "; a comment\n\na.cmd First\n;b.cmd no\n\r\nb.cmd\n",
+         2,
          {{0, "a.cmd", "First", nullptr}, {1, "b.cmd", kDefaultMacroTitle, nullptr}}},
         {"PathAlone", "only.cmd", 1, {{0, "only.cmd", kDefaultMacroTitle, nullptr}}},
-        {"BitmapAndTitle", "run.cmd *pics/run.bmp Run the thing\n", 1,
+        {"BitmapAndTitle",
+         "run.cmd *pics/run.bmp Run the thing\n",
+         1,
          {{0, "run.cmd", "Run the thing", "pics/run.bmp"}}},
-        {"BitmapWithoutTitle", "run.cmd *run.bmp   \n", 1,
+        {"BitmapWithoutTitle",
+         "run.cmd *run.bmp   \n",
+         1,
          {{0, "run.cmd", kDefaultMacroTitle, "run.bmp"}}},
-        {"TitleKeepsTrailingSpacesNotLeadingOnes", "x.cmd \t   Spaced out   \r\n", 1,
+        {"TitleKeepsTrailingSpacesNotLeadingOnes",
+         "x.cmd \t   Spaced out   \r\n",
+         1,
          {{0, "x.cmd", "Spaced out   ", nullptr}}},
-        {"StarInsideTheTitleIsText", "x.cmd Note *not a bitmap\n", 1,
+        {"StarInsideTheTitleIsText",
+         "x.cmd Note *not a bitmap\n",
+         1,
          {{0, "x.cmd", "Note *not a bitmap", nullptr}}},
-        {"LeadingBlankGivesAnEmptyPathButTakesASlot", "  Title only\nnext.cmd\n", 2,
+        {"LeadingBlankGivesAnEmptyPathButTakesASlot",
+         "  Title only\nnext.cmd\n",
+         2,
          {{0, "", "Title only", nullptr}, {1, "next.cmd", kDefaultMacroTitle, nullptr}}},
-        {"TitleCutAtEightyCharacters", "x.cmd " + QByteArray(100, 'A') + "\n", 1,
-         {{0, "x.cmd", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+        {"TitleCutAtEightyCharacters",
+         "x.cmd " + QByteArray(100, 'A') + "\n",
+         1,
+         {{0, "x.cmd",
+           "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
            nullptr}}},
         // 511 characters and the line feed: the line feed alone is the next, empty, read.
-        {"LineOf511Characters", kLong511 + "\nnext.cmd\n", 2,
+        {"LineOf511Characters",
+         kLong511 + "\nnext.cmd\n",
+         2,
          {{1, "next.cmd", kDefaultMacroTitle, nullptr}}},
         // A longer line goes on as the next slot.
-        {"LongerLineContinuesAsTheNextLine", kLong511 + "rest.cmd Rest\n", 2,
+        {"LongerLineContinuesAsTheNextLine",
+         kLong511 + "rest.cmd Rest\n",
+         2,
          {{1, "rest.cmd", "Rest", nullptr}}},
-        {"PathCutAt260", QByteArray(300, 'p') + " T\n", 1,
+        {"PathCutAt260",
+         QByteArray(300, 'p') + " T\n",
+         1,
          {{0, kPath260.constData(), "T", nullptr}}},
         {"NoFinalLineFeed", "a.cmd A", 1, {{0, "a.cmd", "A", nullptr}}},
         {"Empty", "", 0, {}},
@@ -141,6 +167,18 @@ TEST(MacroListFile, AMissingListGivesNoMacros) {
     for (const MacroSlot& s : slots)
         EXPECT_TRUE(s.path.isEmpty());
     EXPECT_EQ(ui.beeps, 0);
+}
+
+TEST(MacroListFile, AFifoInThePlaceOfTheListOrAPictureIsNotWaitedOn) {
+    QTemporaryDir dir;
+    const QString list = dir.filePath("ZARNPM.RXD");
+    const QString picture = dir.filePath("slot.bmp");
+    ASSERT_EQ(::mkfifo(list.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(picture.toLocal8Bit().constData(), 0600), 0);
+    test::RecordingOperator ui;
+    for (const MacroSlot& s : loadMacroList(list, &ui))
+        EXPECT_TRUE(s.path.isEmpty());
+    EXPECT_TRUE(loadMacroBitmap(picture).isNull());
 }
 
 } // namespace
