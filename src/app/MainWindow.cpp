@@ -20,7 +20,6 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -29,6 +28,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,10 +85,8 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* strip = new QWidget(client);
-    strip->setObjectName(QStringLiteral("toolBar"));
-    strip->setFixedHeight(kButtonSize);
-    layout->addWidget(strip);
+    buildToolBar();
+    layout->addWidget(m_toolBar);
     auto* line = new QFrame(client);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
@@ -98,7 +96,6 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     setCentralWidget(client);
 
     buildMenus();
-    buildToolBar(strip);
     disableFileCommandsUntilLoaded();
     connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
@@ -134,15 +131,10 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
             },
             Qt::QueuedConnection);
     });
-
-    m_hintTimer.setInterval(100);
-    connect(&m_hintTimer, &QTimer::timeout, this, [this] { updateHoverHint(); });
-    m_hintTimer.start();
 }
 
 MainWindow::~MainWindow() {
     m_tearingDown = true;
-    m_hintTimer.stop();
     setLongOperationListener({});
     if (m_thread && m_thread->isRunning()) {
         // Normally the worker has ended before the window goes. When it has not, end it, and
@@ -240,44 +232,62 @@ void MainWindow::buildMenus() {
     connect(m_haltAction, &QAction::triggered, this, &MainWindow::haltMacro);
 }
 
-void MainWindow::buildToolBar(QWidget* strip) {
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+void MainWindow::buildToolBar() {
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setFixedHeight(kButtonSize);
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolBar->setContentsMargins(0, 0, 0, 0);
+    m_toolBar->layout()->setContentsMargins(0, 0, 0, 0);
+    m_toolBar->layout()->setSpacing(0);
+    m_toolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
     auto add = [&](int id, const QString& hint) {
-        auto* button = new QToolButton(strip);
+        auto* action = m_toolBar->addAction(buttonIcon(id), QString());
+        action->setObjectName(QStringLiteral("toolAction%1").arg(id));
+        action->setData(id);
+        action->setProperty("hint", hint);
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, [this, id] { runMenuCommand(id); });
+        // Disabled buttons show their hint too: a disabled widget still gets enter and leave.
+        connect(action, &QAction::hovered, this,
+                [this, action] { showHint(action->property("hint").toString()); });
+        QWidget* button = m_toolBar->widgetForAction(action);
         button->setObjectName(QStringLiteral("button%1").arg(id));
         button->setFixedSize(kButtonSize, kButtonSize);
-        button->setIconSize(QSize(16, 16));
-        button->setIcon(buttonIcon(id));
         button->setFocusPolicy(Qt::NoFocus); // a click leaves the focus on the list
-        button->setProperty("buttonId", id);
-        button->setProperty("hint", hint);
-        button->setToolTip(hint);
-        connect(button, &QToolButton::clicked, this, [this, id] { runMenuCommand(id); });
-        row->addWidget(button);
-        m_buttons[id] = button;
-        return button;
+        button->installEventFilter(this);
+        m_toolActions[id] = action;
+        return action;
     };
     for (const ToolButtonSpec& button : kToolButtons)
         add(button.id, QString::fromLatin1(button.hint));
     for (int k = 0; k < 10; ++k)
         add(kFirstMacroButton + k, QString())->setEnabled(false);
-    row->addStretch(1);
+}
+
+void MainWindow::showHint(const QString& hint) {
+    if (m_workerEnded || m_tearingDown)
+        return;
+    const QString title = hint.isEmpty() ? normalTitle() : hint;
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void MainWindow::disableFileCommandsUntilLoaded() {
     // Nothing to save, revert or pack before the user file is loaded; the worker sets the real
     // state when its start-up ends.
     for (int id : {604, 605, 606})
-        m_buttons[id]->setEnabled(false);
+        m_toolActions[id]->setEnabled(false);
     for (int id : {201, 202, 203})
         m_actions[id]->setEnabled(false);
 }
 
-QToolButton* MainWindow::toolButton(int id) const {
-    const auto it = m_buttons.find(id);
-    return it == m_buttons.end() ? nullptr : it->second;
+QAction* MainWindow::toolAction(int id) const {
+    const auto it = m_toolActions.find(id);
+    return it == m_toolActions.end() ? nullptr : it->second;
 }
 
 QAction* MainWindow::menuAction(int id) const {
@@ -413,19 +423,18 @@ void MainWindow::onWorkerReady() {
     m_macros = m_worker->macroSlots();
     for (int k = 0; k < 10; ++k) {
         const MacroSlot& slot = m_macros[std::size_t(k)];
-        QToolButton* button = m_buttons[kFirstMacroButton + k];
+        QAction* action = m_toolActions[kFirstMacroButton + k];
         if (!slot.bitmap.isNull())
-            button->setIcon(QIcon(QPixmap::fromImage(slot.bitmap)));
+            action->setIcon(QIcon(QPixmap::fromImage(slot.bitmap)));
         const QString hint = slot.path.isEmpty() ? QString() : slot.title;
-        button->setProperty("hint", hint);
-        button->setToolTip(hint);
-        button->setEnabled(!slot.path.isEmpty());
+        action->setProperty("hint", hint);
+        action->setToolTip(hint);
+        action->setEnabled(!slot.path.isEmpty());
     }
     postCommand(CMD_INIT);
 }
 
 void MainWindow::onWorkerEnded() {
-    m_hintTimer.stop();
     m_workerEnded = true;
     m_thread->wait();
     saveWindowState();
@@ -433,6 +442,8 @@ void MainWindow::onWorkerEnded() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Leave && qobject_cast<QToolButton*>(watched))
+        showHint(QString());
     auto* menu = qobject_cast<QMenu*>(watched);
     if (menu && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
@@ -463,13 +474,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::applyCommandState(bool modified, bool anyDeleted) {
     ++m_stateUpdates;
     for (int k = 0; k < 10; ++k)
-        m_buttons[kFirstMacroButton + k]->setEnabled(!m_locked &&
-                                                     !m_macros[std::size_t(k)].path.isEmpty());
+        m_toolActions[kFirstMacroButton + k]->setEnabled(
+            !m_locked && !m_macros[std::size_t(k)].path.isEmpty());
     if (m_locked)
         return;
-    m_buttons[604]->setEnabled(modified);
-    m_buttons[605]->setEnabled(modified);
-    m_buttons[606]->setEnabled(anyDeleted);
+    m_toolActions[604]->setEnabled(modified);
+    m_toolActions[605]->setEnabled(modified);
+    m_toolActions[606]->setEnabled(anyDeleted);
     m_actions[201]->setEnabled(modified);
     m_actions[202]->setEnabled(modified);
     m_actions[203]->setEnabled(anyDeleted);
@@ -556,31 +567,14 @@ void MainWindow::refreshFileMenu() {
 
 void MainWindow::setCommandsLocked(bool locked) {
     m_locked = locked;
-    for (auto& [id, button] : m_buttons)
-        button->setEnabled(!locked);
+    for (auto& [id, action] : m_toolActions)
+        action->setEnabled(!locked);
     for (QMenu* menu : m_menus)
         menu->menuAction()->setEnabled(!locked);
     for (auto& [id, action] : m_actions)
         action->setEnabled(!locked);
     m_actions[kLastOutputItem]->setEnabled(!locked && m_macroOutput->hasLastOutput());
     m_haltAction->setEnabled(locked);
-}
-
-void MainWindow::updateHoverHint() {
-    QString hint = normalTitle();
-    for (QWidget* w = QApplication::widgetAt(QCursor::pos()); w; w = w->parentWidget()) {
-        auto* button = qobject_cast<QToolButton*>(w);
-        if (button && button->property("buttonId").isValid()) {
-            const QString buttonHint = button->property("hint").toString();
-            if (!buttonHint.isEmpty())
-                hint = buttonHint;
-            break;
-        }
-        if (w == this)
-            break;
-    }
-    if (windowTitle() != hint)
-        setWindowTitle(hint);
 }
 
 void MainWindow::restoreWindowPos() {

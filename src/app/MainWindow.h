@@ -6,7 +6,6 @@
 #include "userfile/Operator.h"
 
 #include <QMainWindow>
-#include <QTimer>
 
 #include <atomic>
 #include <map>
@@ -15,6 +14,7 @@
 
 class QAction;
 class QLabel;
+class QToolBar;
 class QToolButton;
 
 namespace zarn {
@@ -40,7 +40,8 @@ public:
     ~MainWindow() override;
 
     UserListView* userList() const { return m_list; }
-    QToolButton* toolButton(int id) const;
+    // A tool bar button's action by the button's id, 602 to 621.
+    QAction* toolAction(int id) const;
     QAction* menuAction(int id) const;
     const StartOptions& options() const { return m_options; }
 
@@ -68,9 +69,6 @@ public:
     // How often the worker has set the command state (the first time ends the start-up).
     int commandStateUpdates() const { return m_stateUpdates; }
 
-    // Sets the title to the hint of the tool bar button under the mouse pointer.
-    void updateHoverHint();
-
     // Places the window as stored in the profile and shows it.
     void restoreWindowPos();
     // Stores the window position and the split bar in the profile.
@@ -97,7 +95,9 @@ protected:
 private:
     void buildMenus();
     void buildStatusBar();
-    void buildToolBar(QWidget* strip);
+    void buildToolBar();
+    // The title shows the hint of the tool bar button under the mouse pointer.
+    void showHint(const QString& hint);
     void addMenuItem(QMenu* menu, int id, const QString& text, QList<QKeySequence> keys = {});
     void disableFileCommandsUntilLoaded();
     void onWorkerReady();
@@ -114,12 +114,12 @@ private:
     std::unique_ptr<MacroOutputDesk> m_macroOutput;
     std::unique_ptr<WorkerWindow> m_worker;
     std::unique_ptr<WorkerThread> m_thread;
-    std::map<int, QToolButton*> m_buttons;
+    QToolBar* m_toolBar = nullptr;
+    std::map<int, QAction*> m_toolActions;
     std::map<int, QAction*> m_actions;
     QList<QMenu*> m_menus;
     QAction* m_haltAction = nullptr; // F3 while a macro runs
     MacroSlots m_macros;
-    QTimer m_hintTimer;
     // Read by queryState on other threads too.
     std::atomic<bool> m_workerReady{false};
     std::atomic<bool> m_workerEnded{false};

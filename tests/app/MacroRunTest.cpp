@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 using namespace zarn;
+using zarn::test::toolButton;
 using zarn::test::ModalScript;
 using zarn::test::Shell;
 
@@ -37,7 +38,7 @@ void MacroRunTest::macroChangesUsers() {
     UserTableModel* m = w.userList()->model();
     QTRY_COMPARE(m->data(m->index(1, UserTableModel::RealName), Qt::DisplayRole).toString(),
                  "Anne");
-    QTRY_VERIFY(w.toolButton(604)->isEnabled()); // the macro left changes
+    QTRY_VERIFY(toolButton(w, 604)->isEnabled()); // the macro left changes
     QVERIFY(!w.commandsLocked());
 }
 
@@ -64,17 +65,17 @@ void MacroRunTest::slotButtonsFollowTheMacroList() {
     MainWindow& w = s.openStandard();
     QDir::setCurrent(previous);
 
-    QToolButton* rename = w.toolButton(612);
+    QToolButton* rename = toolButton(w, 612);
     QVERIFY(rename->isEnabled());
     QCOMPARE(rename->toolTip(), "Rename Alice ");
     QCOMPARE(rename->icon().pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::green));
-    QVERIFY(!w.toolButton(613)->isEnabled()); // no path
-    QCOMPARE(w.toolButton(613)->toolTip(), QString());
-    QVERIFY(w.toolButton(614)->isEnabled()); // its picture is missing: a beep, the numbered one
-    QCOMPARE(w.toolButton(614)->toolTip(), "User Defined REXX Macro");
+    QVERIFY(!toolButton(w, 613)->isEnabled()); // no path
+    QCOMPARE(toolButton(w, 613)->toolTip(), QString());
+    QVERIFY(toolButton(w, 614)->isEnabled()); // its picture is missing: a beep, the numbered one
+    QCOMPARE(toolButton(w, 614)->toolTip(), "User Defined REXX Macro");
     QCOMPARE(w.beeps(), 1);
     for (int id = 615; id <= 621; ++id)
-        QVERIFY(!w.toolButton(id)->isEnabled());
+        QVERIFY(!toolButton(w, id)->isEnabled());
 
     QCursor::setPos(rename->mapToGlobal(rename->rect().center()));
     QTRY_COMPARE(w.windowTitle(), "Rename Alice ");
@@ -87,8 +88,8 @@ void MacroRunTest::slotButtonsFollowTheMacroList() {
     QDir::setCurrent(previous);
     // Commands are unlocked: the slots without a path stay disabled.
     QTRY_VERIFY(rename->isEnabled());
-    QVERIFY(!w.toolButton(613)->isEnabled());
-    QVERIFY(!w.toolButton(620)->isEnabled());
+    QVERIFY(!toolButton(w, 613)->isEnabled());
+    QVERIFY(!toolButton(w, 620)->isEnabled());
 }
 
 void MacroRunTest::macroListIsReadBesideTheProfile() {
@@ -99,8 +100,8 @@ void MacroRunTest::macroListIsReadBesideTheProfile() {
     QTemporaryDir home;
     s.startIn(home.path());
     MainWindow& w = s.openStandard();
-    QVERIFY(w.toolButton(612)->isEnabled());
-    QCOMPARE(w.toolButton(612)->toolTip(), "Rename");
+    QVERIFY(toolButton(w, 612)->isEnabled());
+    QCOMPARE(toolButton(w, 612)->toolTip(), "Rename");
 }
 
 void MacroRunTest::haltStopsAMacroThatNeverCallsTheLibrary() {
@@ -135,12 +136,12 @@ void MacroRunTest::cancelledFileDialogRunsNothing() {
         dialogClass = QString::fromLatin1(d->metaObject()->className());
         QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
     });
-    w.toolButton(603)->click();
+    toolButton(w, 603)->click();
     QTRY_VERIFY(script.finished());
     QTRY_VERIFY(!w.commandsLocked());
     QCOMPARE(dialogClass, "QFileDialog");
     // Unlocking enables every button; the state that follows disables Save again.
-    QTRY_VERIFY(!w.toolButton(604)->isEnabled());
+    QTRY_VERIFY(!toolButton(w, 604)->isEnabled());
     QVERIFY(!test::modalWidget());
 }
 

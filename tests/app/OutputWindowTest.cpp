@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using namespace zarn;
+using zarn::test::toolButton;
 using zarn::test::ModalScript;
 using zarn::test::Shell;
 
@@ -246,7 +247,7 @@ void OutputWindowTest::theFileDialogFindsMacrosInAnyCase() {
                 shown << i.data().toString();
         }
     });
-    w.toolButton(603)->click();
+    toolButton(w, 603)->click();
     QTRY_VERIFY(script.finished());
     QTRY_VERIFY(!w.commandsLocked());
     QCOMPARE(title, "Zarn/PM - Find REXX Macro...");

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <deque>
 #include <functional>
@@ -19,6 +21,14 @@ class QMessageBox;
 class QWidget;
 
 namespace zarn::test {
+
+// The tool bar's button for the action with this id, 602 to 621.
+inline QToolButton* toolButton(const MainWindow& window, int id) {
+    QAction* action = window.toolAction(id);
+    auto* toolBar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));
+    return action && toolBar ? qobject_cast<QToolButton*>(toolBar->widgetForAction(action))
+                             : nullptr;
+}
 
 // Counts of the operations a test's worker ran (on the worker thread).
 struct OperationLog {

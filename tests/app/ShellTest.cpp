@@ -21,10 +21,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
 using namespace zarn;
+using zarn::test::toolButton;
 using zarn::test::ModalScript;
 using zarn::test::Shell;
 
@@ -97,7 +99,7 @@ void ShellTest::exitFlowAnswers() {
     MainWindow& w = s.open();
     w.postCommand(CMD_EDIT);
     QTRY_COMPARE(s.log.edits.load(), 1);
-    QTRY_VERIFY(w.toolButton(604)->isEnabled());
+    QTRY_VERIFY(toolButton(w, 604)->isEnabled());
 
     ModalScript script;
     for (int a : answers)
@@ -116,8 +118,8 @@ void ShellTest::exitFlowAnswers() {
         QTest::qWait(200);
         QVERIFY(!w.workerEnded());
         QVERIFY(w.queryState()->modified);
-        QVERIFY(w.toolButton(604)->isEnabled());
-        QVERIFY(w.toolButton(605)->isEnabled());
+        QVERIFY(toolButton(w, 604)->isEnabled());
+        QVERIFY(toolButton(w, 605)->isEnabled());
     }
     QCOMPARE(s.log.saves.load(), saves);
     if (!ends) {
@@ -148,15 +150,15 @@ void ShellTest::saveFailureShowsItsBox() {
     s.log.saveFails = true;
     MainWindow& w = s.open();
     w.postCommand(CMD_EDIT);
-    QTRY_VERIFY(w.toolButton(604)->isEnabled());
+    QTRY_VERIFY(toolButton(w, 604)->isEnabled());
     ModalScript script;
     script.answer(QMessageBox::Ok);
-    w.toolButton(604)->click();
+    toolButton(w, 604)->click();
     QTRY_VERIFY(script.finished());
     QCOMPARE(script.texts.value(0), "An error occurred while saving the user file.");
     QCOMPARE(script.titles.value(0), "Zarn/PM - Error saving user file!");
     QTRY_COMPARE(s.log.saves.load(), 1);
-    QVERIFY(w.toolButton(604)->isEnabled());
+    QVERIFY(toolButton(w, 604)->isEnabled());
 }
 
 void ShellTest::messageBoxesShowTheirWholeTitle() {
@@ -166,7 +168,7 @@ void ShellTest::messageBoxesShowTheirWholeTitle() {
     s.log.saveFails = true;
     MainWindow& w = s.open();
     w.postCommand(CMD_EDIT);
-    QTRY_VERIFY(w.toolButton(604)->isEnabled());
+    QTRY_VERIFY(toolButton(w, 604)->isEnabled());
     // Exit, save, the save fails: a short question under a long title.
     ModalScript script;
     script.answer(QMessageBox::Yes);
@@ -238,13 +240,13 @@ void ShellTest::enabledStatesFollowLoadEditRevertPack() {
     s.writeConfirmedProfile();
     MainWindow& w = s.open();
     auto buttons = [&] {
-        return QList<bool>{w.toolButton(604)->isEnabled(), w.toolButton(605)->isEnabled(),
-                           w.toolButton(606)->isEnabled()};
+        return QList<bool>{toolButton(w, 604)->isEnabled(), toolButton(w, 605)->isEnabled(),
+                           toolButton(w, 606)->isEnabled()};
     };
     QCOMPARE(buttons(), (QList<bool>{false, false, true}));
     for (int k = 0; k < 10; ++k)
-        QVERIFY(!w.toolButton(612 + k)->isEnabled()); // no macro in any slot
-    QVERIFY(w.toolButton(602)->isEnabled());
+        QVERIFY(!toolButton(w, 612 + k)->isEnabled()); // no macro in any slot
+    QVERIFY(toolButton(w, 602)->isEnabled());
 
     w.postCommand(CMD_EDIT);
     QTRY_COMPARE(buttons(), (QList<bool>{true, true, true}));
@@ -256,7 +258,7 @@ void ShellTest::enabledStatesFollowLoadEditRevertPack() {
     QVERIFY(!w.menuAction(202)->isEnabled());
     QVERIFY(w.menuAction(203)->isEnabled());
 
-    w.toolButton(606)->click();
+    toolButton(w, 606)->click();
     QTRY_COMPARE(s.log.packs.load(), 1);
     QTRY_COMPARE(buttons(), (QList<bool>{false, false, false}));
     QVERIFY(!w.menuAction(203)->isEnabled());
@@ -276,15 +278,15 @@ void ShellTest::fileCommandsStartDisabled() {
     // Before the worker has loaded anything there is nothing to save, revert or pack.
     MainWindow& w = s.start();
     for (int id : {604, 605, 606})
-        QVERIFY2(!w.toolButton(id)->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY2(!toolButton(w, id)->isEnabled(), qPrintable(QString::number(id)));
     for (int id : {201, 202, 203})
         QVERIFY2(!w.menuAction(id)->isEnabled(), qPrintable(QString::number(id)));
-    QVERIFY(w.toolButton(602)->isEnabled());
+    QVERIFY(toolButton(w, 602)->isEnabled());
     // The loaded file has a user flagged for deletion: now Pack & Save can run.
     QTRY_VERIFY(w.commandStateUpdates() > 0);
-    QVERIFY(w.toolButton(606)->isEnabled());
+    QVERIFY(toolButton(w, 606)->isEnabled());
     QVERIFY(w.menuAction(203)->isEnabled());
-    QVERIFY(!w.toolButton(604)->isEnabled());
+    QVERIFY(!toolButton(w, 604)->isEnabled());
 }
 
 void ShellTest::enterAndDoubleClickEdit() {
@@ -328,24 +330,28 @@ void ShellTest::hoverHintsInTheTitleBar() {
     s.writeConfirmedProfile();
     MainWindow& w = s.open();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QToolButton* save = w.toolButton(604);
+    QToolButton* save = toolButton(w, 604);
     QVERIFY(!save->isEnabled());
     QCOMPARE(save->toolTip(), "Zarn/PM - Save Changes");
+    // An earlier test may have left the left button down (its release went to a modal dialog):
+    // a held button would keep the pointer with the first widget it enters.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        QTest::mouseRelease(w.statusBar(), Qt::LeftButton);
 
-    QCursor::setPos(save->mapToGlobal(save->rect().center()));
+    QTest::mouseMove(save, save->rect().center());
     QTRY_COMPARE(w.windowTitle(), "Zarn/PM - Save Changes");
-    QToolButton* append = w.toolButton(609);
-    QCursor::setPos(append->mapToGlobal(append->rect().center()));
+    QToolButton* append = toolButton(w, 609);
+    QTest::mouseMove(append, append->rect().center());
     QTRY_COMPARE(w.windowTitle(), "Zarn/PM - Append User Record");
 
-    QToolButton* emptySlot = w.toolButton(612);
-    QCursor::setPos(emptySlot->mapToGlobal(emptySlot->rect().center()));
+    QToolButton* emptySlot = toolButton(w, 612);
+    QTest::mouseMove(emptySlot, emptySlot->rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), MainWindow::normalTitle(), 300);
 
-    QCursor::setPos(save->mapToGlobal(save->rect().center()));
+    QTest::mouseMove(save, save->rect().center());
     QTRY_COMPARE(w.windowTitle(), "Zarn/PM - Save Changes");
     QWidget* list = w.userList();
-    QCursor::setPos(list->mapToGlobal(list->rect().center()));
+    QTest::mouseMove(list, list->rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), MainWindow::normalTitle(), 300);
 }
 
@@ -372,7 +378,7 @@ void ShellTest::macroLocksEverythingWhileItRuns() {
     QTRY_VERIFY(running.load());
     QTRY_VERIFY(w.commandsLocked());
     for (int id = 602; id <= 621; ++id)
-        QVERIFY(!w.toolButton(id)->isEnabled());
+        QVERIFY(!toolButton(w, id)->isEnabled());
     QVERIFY(!w.menuAction(303)->isEnabled());
     w.close(); // Close is refused while the macro runs
     QTest::qWait(100);
@@ -388,9 +394,9 @@ void ShellTest::macroLocksEverythingWhileItRuns() {
     QTRY_COMPARE(halts.load(), 2);
     QVERIFY(!w.workerEnded());
     QTRY_VERIFY(!w.commandsLocked());
-    QTRY_VERIFY(w.toolButton(604)->isEnabled()); // the macro left changes
-    QVERIFY(w.toolButton(602)->isEnabled());
-    QTRY_VERIFY(!w.toolButton(612)->isEnabled()); // unlocking enabled it; the state disables it
+    QTRY_VERIFY(toolButton(w, 604)->isEnabled()); // the macro left changes
+    QVERIFY(toolButton(w, 602)->isEnabled());
+    QTRY_VERIFY(!toolButton(w, 612)->isEnabled()); // unlocking enabled it; the state disables it
 }
 
 void ShellTest::helpFromTheListAndTheMenu() {
@@ -442,27 +448,27 @@ void ShellTest::toggleSaveRevertAndPackOnTheRealFile() {
     QTest::keyClick(w.userList()->leftPane(), Qt::Key_D, Qt::ControlModifier);
     QTRY_COMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(),
                  QString::fromUtf8("-\u221A-"));
-    QTRY_VERIFY(w.toolButton(606)->isEnabled());
-    QVERIFY(w.toolButton(604)->isEnabled());
+    QTRY_VERIFY(toolButton(w, 606)->isEnabled());
+    QVERIFY(toolButton(w, 604)->isEnabled());
 
-    w.toolButton(604)->click(); // Save
-    QTRY_VERIFY(!w.toolButton(604)->isEnabled());
+    toolButton(w, 604)->click(); // Save
+    QTRY_VERIFY(!toolButton(w, 604)->isEnabled());
     const QByteArray saved = test::readFileForTest(s.path("USER.BBS"));
     QCOMPARE(quint8(saved.at(240 + 164)) & 1, 1); // the second user's DEL flag is on disk
     QVERIFY(QFile::exists(s.path("USER.BAK")));
 
     QTest::keyClick(w.userList()->leftPane(), Qt::Key_D, Qt::ControlModifier);
-    QTRY_VERIFY(w.toolButton(605)->isEnabled());
-    w.toolButton(605)->click(); // Revert: the flag comes back from the file
-    QTRY_VERIFY(!w.toolButton(605)->isEnabled());
+    QTRY_VERIFY(toolButton(w, 605)->isEnabled());
+    toolButton(w, 605)->click(); // Revert: the flag comes back from the file
+    QTRY_VERIFY(!toolButton(w, 605)->isEnabled());
     QCOMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(),
              QString::fromUtf8("-\u221A-"));
     QCOMPARE(test::readFileForTest(s.path("USER.BBS")), saved);
 
-    w.toolButton(606)->click(); // Pack & Save drops the flagged user and rebuilds the rows
+    toolButton(w, 606)->click(); // Pack & Save drops the flagged user and rebuilds the rows
     QTRY_COMPARE(m->rowCount(), 1);
     QCOMPARE(m->data(m->index(0, UserTableModel::RealName), Qt::DisplayRole).toString(), "Alice");
-    QTRY_VERIFY(!w.toolButton(606)->isEnabled());
+    QTRY_VERIFY(!toolButton(w, 606)->isEnabled());
     QCOMPARE(test::readFileForTest(s.path("USER.BBS")).size(), 240);
 }
 
@@ -493,7 +499,7 @@ void ShellTest::commandsWhileTheRealEditUserDialogIsOpen() {
     QTest::qWait(100);
     UserTableModel* m = w.userList()->model();
     QCOMPARE(m->data(m->index(1, UserTableModel::Del), Qt::DisplayRole).toString(), QString());
-    QVERIFY(!w.toolButton(604)->isEnabled());
+    QVERIFY(!toolButton(w, 604)->isEnabled());
 }
 
 void ShellTest::appendOpensEditUserOnTheNewUser() {
@@ -507,7 +513,7 @@ void ShellTest::appendOpensEditUserOnTheNewUser() {
         dialogClass = QString::fromLatin1(d->metaObject()->className());
         ModalScript::press(d->findChild<QPushButton*>("cancelButton"));
     });
-    w.toolButton(609)->click();
+    toolButton(w, 609)->click();
     QTRY_VERIFY(script.finished());
     QCOMPARE(dialogClass, "zarn::EditUserDialog");
     UserTableModel* m = w.userList()->model();
