@@ -63,10 +63,12 @@ DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk, MergeCheck check) 
     auto* work = reinterpret_cast<std::uint8_t*>(state.image.data());
     std::vector<std::uint16_t> conflicting;
     std::vector<std::uint8_t> before(length);
+    std::vector<std::uint32_t> boardChanged;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = state.base.recordOf(i) * length;
         if (std::memcmp(base + at, now + at, length) == 0)
             continue;
+        boardChanged.push_back(std::uint32_t(i));
         std::uint8_t* mine = work + i * length;
         if (state.entries[i].changed) {
             std::memcpy(before.data(), mine, length);
@@ -101,6 +103,11 @@ DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk, MergeCheck check) 
             state.base.origin.push_back(std::uint32_t(i));
     }
     state.userCount = std::uint16_t(diskCount);
+    // A step's bytes span whole runs of fields: taking one back after the board changed that
+    // user would put the board's old values back too, and its `changed` flag would then hide
+    // them from Save.
+    if (state.history.holdsAnyOf(boardChanged))
+        state.history.clear();
     for (std::uint32_t i : merge.updated)
         buildEntry(state, i);
     for (std::size_t i = count; i < diskCount; ++i)
