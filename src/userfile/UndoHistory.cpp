@@ -110,18 +110,16 @@ void swapIn(UserFile& state, UndoStep& step) {
 
 bool undoChange(UserFile& state) {
     UndoStep* step = state.history.stepBack();
-    if (!step)
-        return false;
-    swapIn(state, *step);
-    return true;
+    if (step)
+        swapIn(state, *step);
+    return step != nullptr;
 }
 
 bool redoChange(UserFile& state) {
     UndoStep* step = state.history.stepForward();
-    if (!step)
-        return false;
-    swapIn(state, *step);
-    return true;
+    if (step)
+        swapIn(state, *step);
+    return step != nullptr;
 }
 
 } // namespace zarn
