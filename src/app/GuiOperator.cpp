@@ -146,8 +146,7 @@ std::optional<QString> GuiOperator::chooseMacroFile() {
 }
 
 bool GuiOperator::openOutput(PendingOutput& output, int inputFd) {
-    return callOnGuiThread(&m_window,
-                           [&] { return m_window.macroOutput().open(output, inputFd); });
+    return callOnGuiThread(&m_window, [&] { return m_window.macroOutput().open(output, inputFd); });
 }
 
 bool GuiOperator::clearOutput() {

@@ -101,9 +101,8 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
 
-    m_macroOutput = std::make_unique<MacroOutputDesk>(this, [this] {
-        QCoreApplication::postEvent(this, new CommandEvent(NOTE_HALT_MACRO));
-    });
+    m_macroOutput = std::make_unique<MacroOutputDesk>(
+        this, [this] { QCoreApplication::postEvent(this, new CommandEvent(NOTE_HALT_MACRO)); });
     connect(m_macroOutput.get(), &MacroOutputDesk::lastOutputKept, this,
             [this] { m_actions[kLastOutputItem]->setEnabled(!m_locked); });
     m_operator = std::make_unique<GuiOperator>(*this, *m_list);

@@ -24,11 +24,16 @@ constexpr std::size_t kLeastUsefulRecord = area::msgPathOffset + 1;
 bool AreaFileReader::open(const QByteArray& path) {
     m_bytes.clear();
     m_done = true;
+    m_error.clear();
     const int fd = openRegularFileForReading(path);
     struct stat st {};
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = lastReadError();
         return false;
+    }
     bool ok = ::fstat(fd, &st) == 0;
+    if (!ok)
+        m_error = qt_error_string(errno);
     QByteArray bytes;
     if (ok) {
         // Read in pieces, so that a halt signal is seen while a very large file is read.
@@ -39,6 +44,8 @@ bool AreaFileReader::open(const QByteArray& path) {
             const std::int64_t want = std::min<std::int64_t>(kPiece, bytes.size() - done);
             const std::int64_t got = readFully(fd, bytes.data() + done, want);
             ok = got >= 0 && !haltSignalPending();
+            if (!ok)
+                m_error = got < 0 ? lastReadError() : QStringLiteral("stopped by a halt signal");
             done += std::max<std::int64_t>(got, 0);
             if (got < want)
                 break; // the file got shorter while it was read
@@ -96,8 +103,10 @@ void loadAreaNames(Operator* ui, const QString& path, std::vector<QByteArray>& n
         AreaFileReader reader;
         if (!reader.open(nativePath(path))) {
             // A halted runner stops without a word; anything else is the open error.
-            if (ui && !haltSignalPending())
+            if (ui && !haltSignalPending()) {
                 ui->showMessage(MessageIcon::Error, texts.title, texts.openError);
+                ui->warn(path + QStringLiteral(": ") + reader.errorString());
+            }
             return;
         }
         AreaRecord record;

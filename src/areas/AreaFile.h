@@ -21,6 +21,8 @@ public:
     // False when the file cannot be opened or read, is not a regular file, or a halt signal
     // came while it was read. Throws std::bad_alloc when it does not fit in memory.
     bool open(const QByteArray& path);
+    // Why open() failed, in the system's words.
+    QString errorString() const { return m_error; }
     // The next record; false once a whole block cannot be read from its start.
     bool next(AreaRecord& record);
     // Parses `bytes` as an area file, as open() does the file's contents.
@@ -32,6 +34,7 @@ private:
     std::size_t m_step = 0;
     std::size_t m_offset = 0;
     bool m_done = true;
+    QString m_error;
 };
 
 // The names of the areas of the area data file `path` with a file section and with a message

@@ -11,8 +11,8 @@
 
 namespace zarn {
 
-void loadUserFile(EditorState& state) {
-    loadUserFile(state, state.settings.userBbs);
+bool loadUserFile(EditorState& state) {
+    return loadUserFile(state, state.settings.userBbs);
 }
 
 void reloadUserFile(EditorState& state) {

@@ -11,7 +11,7 @@ struct EditorState;
 // slots in the lastread files of the MsgAreas area data file's message areas. What each one
 // does is said where the store declares it (UserList.h, SaveUsers.h, PackUsers.h,
 // AppendUser.h, BoardActivity.h, AreaFile.h).
-void loadUserFile(EditorState& state);
+bool loadUserFile(EditorState& state);
 void reloadUserFile(EditorState& state);
 bool saveUserFile(EditorState& state);
 void saveUserFileCommand(EditorState& state);

@@ -8,6 +8,7 @@
 #include "userfile/BoardActivity.h"
 #include "userfile/PackUsers.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/StoreMerge.h"
 
 namespace zarn {
 
@@ -24,6 +25,14 @@ bool packUsersForMacro(EditorState& state) {
 bool sortUsersForMacro(EditorState& state, const MacroSortKeys& keys) {
     if (boardActive(state.settings))
         return false;
+    // The sort starts from the file as it is now, so that the save after it undoes nothing the
+    // board did meanwhile.
+    state.lastStore.clear();
+    if (!mergeFileAsItIsNow(state, state.settings.userBbs, QStringLiteral("the users were not sorted"),
+                            MergeCheck::EveryUser)) {
+        warnStoreReport(state, true);
+        return false;
+    }
     SortSpec sortSpec;
     sortSpec.ascending = keys.ascending ? 1 : 0;
     sortSpec.primary = keys.primary;

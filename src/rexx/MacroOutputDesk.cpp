@@ -1,10 +1,8 @@
 #include "rexx/MacroOutputDesk.h"
 
+#include "rexx/MacroOutputPane.h"
 #include "rexx/MacroOutputWindow.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace zarn {
@@ -15,7 +13,6 @@ MacroOutputDesk::MacroOutputDesk(QWidget* owner, std::function<void()> halt)
 MacroOutputDesk::~MacroOutputDesk() {
     delete m_window;
     m_lastWindow.reset();
-    delete m_last;
 }
 
 bool MacroOutputDesk::open(PendingOutput& output, int inputFd) {
@@ -40,16 +37,13 @@ void MacroOutputDesk::close(const QString& outcome, std::function<void()> closed
         closed();
         return;
     }
-    m_window->finish([this, outcome, closed](QTextDocument* document) {
-        QTextCursor end(document);
-        end.movePosition(QTextCursor::End);
-        if (!document->isEmpty())
-            end.insertText(QStringLiteral("\n"));
-        end.insertText(outcome);
+    m_window->finish([this, outcome, closed](std::shared_ptr<OutputText> text) {
+        if (text->lineCount() > 1 || !text->line(0).isEmpty())
+            text->append(u"\n");
+        text->append(outcome);
+        m_last = std::move(text);
         if (m_lastPane)
-            m_lastPane->setDocument(document);
-        delete m_last;
-        m_last = document;
+            m_lastPane->setText(m_last);
         m_window->deleteLater();
         m_window = nullptr;
         closed();
@@ -66,14 +60,13 @@ void MacroOutputDesk::showLastOutput() {
         m_lastWindow->setWindowTitle(QStringLiteral("Zarn/PM - Last REXX Output"));
         auto* layout = new QVBoxLayout(m_lastWindow.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_lastPane = makeMacroOutputPane(m_lastWindow.get());
+        m_lastPane = new MacroOutputPane(m_lastWindow.get());
         m_lastPane->setObjectName(QStringLiteral("output"));
         layout->addWidget(m_lastPane);
         m_lastWindow->resize(400, 400);
     }
-    if (m_lastPane->document() != m_last)
-        m_lastPane->setDocument(m_last);
-    m_lastPane->moveCursor(QTextCursor::End);
+    if (m_lastPane->text() != m_last)
+        m_lastPane->setText(m_last);
     m_lastWindow->show();
     m_lastWindow->raise();
     m_lastWindow->activateWindow();

@@ -6,13 +6,13 @@
 #include <functional>
 #include <memory>
 
-class QPlainTextEdit;
-class QTextDocument;
 class QWidget;
 
 namespace zarn {
 
+class MacroOutputPane;
 class MacroOutputWindow;
+class OutputText;
 class PendingOutput;
 
 // The macro output windows on the GUI thread: the running macro's window, and the last run's
@@ -44,9 +44,9 @@ private:
     QWidget* m_owner;
     std::function<void()> m_halt;
     QPointer<MacroOutputWindow> m_window;
-    QTextDocument* m_last = nullptr;
+    std::shared_ptr<OutputText> m_last;
     std::unique_ptr<QWidget> m_lastWindow;
-    QPlainTextEdit* m_lastPane = nullptr;
+    MacroOutputPane* m_lastPane = nullptr;
 };
 
 } // namespace zarn

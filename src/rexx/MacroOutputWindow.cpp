@@ -1,20 +1,15 @@
 #include "rexx/MacroOutputWindow.h"
 
 #include "edit/Cp437Validator.h"
+#include "rexx/MacroOutputPane.h"
 #include "rexx/MacroStreams.h"
 #include "rexx/MacroText.h"
 #include "rexx/PendingOutput.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace zarn {
 namespace {
@@ -28,19 +23,7 @@ constexpr int kStripHeight = 22;
 
 } // namespace
 
-QPlainTextEdit* makeMacroOutputPane(QWidget* parent) {
-    auto* pane = new QPlainTextEdit(parent);
-    pane->setReadOnly(true);
-    pane->setUndoRedoEnabled(false);
-    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
-    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    return pane;
-}
-
-MacroOutputWindow::MacroOutputWindow(PendingOutput& output, int inputFd,
-                                     std::function<void()> halt)
+MacroOutputWindow::MacroOutputWindow(PendingOutput& output, int inputFd, std::function<void()> halt)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowMinMaxButtonsHint),
       m_output(output), m_inputFd(inputFd), m_halt(std::move(halt)) {
@@ -54,7 +37,7 @@ MacroOutputWindow::MacroOutputWindow(PendingOutput& output, int inputFd,
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("input"));
     limitToCp437(m_input, kInputLimit);
-    m_pane = makeMacroOutputPane(this);
+    m_pane = new MacroOutputPane(this);
     m_pane->setObjectName(QStringLiteral("output"));
 
     connect(m_send, &QPushButton::clicked, this, &MacroOutputWindow::send);
@@ -66,9 +49,12 @@ MacroOutputWindow::MacroOutputWindow(PendingOutput& output, int inputFd,
             m_halt();
     });
 
-    m_timer.setInterval(kTickMs);
-    connect(&m_timer, &QTimer::timeout, this, &MacroOutputWindow::showPending);
-    m_timer.start();
+    m_tick.setInterval(kTickMs);
+    connect(&m_tick, &QTimer::timeout, this, &MacroOutputWindow::showPending);
+    m_tick.start();
+    m_nextStep.setSingleShot(true);
+    m_nextStep.setInterval(0);
+    connect(&m_nextStep, &QTimer::timeout, this, &MacroOutputWindow::showPending);
     m_input->setFocus();
 }
 
@@ -98,6 +84,8 @@ void MacroOutputWindow::send() {
 }
 
 void MacroOutputWindow::clear() {
+    if (m_closing)
+        return;
     m_output.discard();
     m_queue.clear();
     m_queued = 0;
@@ -105,7 +93,8 @@ void MacroOutputWindow::clear() {
 }
 
 void MacroOutputWindow::showPending() {
-    m_stepScheduled = false;
+    if (m_closing)
+        return;
     QByteArray more = m_output.takeAll();
     if (m_queued == m_queue.size()) {
         m_queue = std::move(more);
@@ -117,42 +106,26 @@ void MacroOutputWindow::showPending() {
     }
     if (m_queued < m_queue.size()) {
         const qsizetype n = qMin(kStepBytes, m_queue.size() - m_queued);
-        const QString text = macrotext::forPane(QByteArrayView(m_queue).sliced(m_queued, n));
+        m_pane->append(macrotext::forPane(QByteArrayView(m_queue).sliced(m_queued, n)));
         m_queued += n;
-        m_pane->setUpdatesEnabled(false);
-        QTextCursor end(m_pane->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(text);
-        m_pane->setTextCursor(end);
-        m_pane->setUpdatesEnabled(true);
-        m_pane->ensureCursorVisible();
     }
-    if (m_queued < m_queue.size() || m_done) {
-        if (m_queued == m_queue.size()) {
-            // Everything the macro wrote is in the pane.
-            m_timer.stop();
-            m_closing = true;
-            QTextDocument* document = m_pane->document();
-            document->setParent(nullptr);
-            m_pane->setDocument(nullptr);
-            const auto done = std::exchange(m_done, nullptr);
-            close();
-            done(document);
-            return;
-        }
-        if (!m_stepScheduled) {
-            m_stepScheduled = true;
-            QTimer::singleShot(0, this, &MacroOutputWindow::showPending);
-        }
+    if (m_queued < m_queue.size()) {
+        m_nextStep.start();
+    } else if (m_done) {
+        // Everything the macro wrote is in the pane.
+        m_tick.stop();
+        m_nextStep.stop();
+        m_closing = true;
+        const std::shared_ptr<OutputText> text = m_pane->text();
+        const auto done = std::exchange(m_done, nullptr);
+        close();
+        done(text);
     }
 }
 
-void MacroOutputWindow::finish(std::function<void(QTextDocument*)> done) {
+void MacroOutputWindow::finish(std::function<void(std::shared_ptr<OutputText>)> done) {
     m_done = std::move(done);
-    if (!m_stepScheduled) {
-        m_stepScheduled = true;
-        QTimer::singleShot(0, this, &MacroOutputWindow::showPending);
-    }
+    m_nextStep.start();
 }
 
 } // namespace zarn

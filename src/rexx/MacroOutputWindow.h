@@ -5,18 +5,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QTextDocument;
 
 namespace zarn {
 
+class MacroOutputPane;
+class OutputText;
 class PendingOutput;
-
-// The read-only, fixed-pitch pane a macro's output shows in, with both scroll bars.
-QPlainTextEdit* makeMacroOutputPane(QWidget* parent);
 
 // "Zarn/PM - REXX Output": a running macro's standard output, and a line for its standard input.
 // Output is taken from `output` every 275 ms and shown in batches with repainting suspended;
@@ -28,15 +26,15 @@ public:
     MacroOutputWindow(PendingOutput& output, int inputFd, std::function<void()> halt);
     ~MacroOutputWindow() override;
 
-    QPlainTextEdit* pane() const { return m_pane; }
+    MacroOutputPane* pane() const { return m_pane; }
     QLineEdit* inputLine() const { return m_input; }
     QPushButton* sendButton() const { return m_send; }
 
     // Empties the pane and drops what is waiting to be shown.
     void clear();
     // Shows everything still waiting (in steps, the window staying responsive), then hands the
-    // pane's document to `done` and closes.
-    void finish(std::function<void(QTextDocument*)> done);
+    // pane's text to `done` and closes.
+    void finish(std::function<void(std::shared_ptr<OutputText>)> done);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -49,15 +47,15 @@ private:
     PendingOutput& m_output;
     int m_inputFd;
     std::function<void()> m_halt;
-    QPlainTextEdit* m_pane;
+    MacroOutputPane* m_pane;
     QLineEdit* m_input;
     QPushButton* m_send;
-    QTimer m_timer;
+    QTimer m_tick;
+    QTimer m_nextStep;  // the rest of a batch larger than one step, at once
     QByteArray m_queue; // taken from `m_output`, from m_queued on not yet in the pane
     qsizetype m_queued = 0;
-    bool m_stepScheduled = false;
-    std::function<void(QTextDocument*)> m_done;
-    bool m_closing = false;
+    std::function<void(std::shared_ptr<OutputText>)> m_done;
+    bool m_closing = false; // `m_output` is gone once the window closes
 };
 
 } // namespace zarn

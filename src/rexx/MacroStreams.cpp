@@ -10,6 +10,8 @@
 namespace zarn {
 namespace {
 
+constexpr int kOutputPipeSize = 1 << 20;
+
 void closeIfOpen(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -45,6 +47,8 @@ MacroStreams::MacroStreams() {
     }
     ::close(out[1]);
     ::close(in[0]);
+    // Room for a burst of output while the reader waits for more lines to gather.
+    ::fcntl(out[0], F_SETPIPE_SZ, kOutputPipeSize);
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);
     ::fcntl(in[1], F_SETFL, O_NONBLOCK);
     m_outputRead = out[0];

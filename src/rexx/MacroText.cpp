@@ -2,7 +2,6 @@
 
 #include "userfile/Cp437.h"
 
-
 namespace zarn::macrotext {
 namespace {
 
@@ -20,14 +19,16 @@ bool allAscii(QByteArrayView bytes) {
 } // namespace
 
 QString forPane(QByteArrayView bytes) {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    qsizetype n = 0;
     for (char c : bytes) {
         const auto b = static_cast<std::uint8_t>(c);
         if (b == '\r')
             continue;
-        out.append(b == '\n' || b == '\t' ? QChar(char16_t(b)) : QChar(cp437::toUnicode(b)));
+        to[n++] = b == '\n' || b == '\t' ? char16_t(b) : cp437::toUnicode(b);
     }
+    out.truncate(n);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include <poll.h>
@@ -70,8 +71,12 @@ void OutputPipeReader::run() {
         // Without the event, requests are looked for every few milliseconds.
         if (::poll(fds, 2, m_wake >= 0 ? -1 : 10) < 0 && errno != EINTR)
             open = false; // cannot wait on the pipe: only answer requests from now on
-        if (open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+        if (open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             open = readAvailable();
+            // A macro writes a line at a time: let some lines gather before the next read
+            // rather than waking for each one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (fds[1].revents & POLLIN) {
             std::uint64_t count = 0;
             (void)!::read(m_wake, &count, sizeof count);

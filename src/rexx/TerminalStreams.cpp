@@ -91,13 +91,13 @@ TerminalStreams::TerminalStreams() {
     if (!m_streams.isOpen())
         return;
     const int terminal = m_streams.originalOutputFd();
-    m_reader = std::make_unique<OutputPipeReader>(m_streams.outputFd(), [this, terminal](
-                                                                            QByteArrayView b) {
-        const QByteArray text = m_toLocale.convert(b);
-        writeWhole(terminal, text.constData(), text.size());
-    });
-    m_forwarder = std::make_unique<InputForwarder>(m_streams.originalInputFd(),
-                                                   m_streams.releaseInput());
+    m_reader = std::make_unique<OutputPipeReader>(
+        m_streams.outputFd(), [this, terminal](QByteArrayView b) {
+            const QByteArray text = m_toLocale.convert(b);
+            writeWhole(terminal, text.constData(), text.size());
+        });
+    m_forwarder =
+        std::make_unique<InputForwarder>(m_streams.originalInputFd(), m_streams.releaseInput());
 }
 
 TerminalStreams::~TerminalStreams() {

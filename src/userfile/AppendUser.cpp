@@ -8,6 +8,7 @@
 #include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
@@ -81,6 +82,10 @@ void appendUserRecord(UserFile& state, const Settings& settings,
                                         "Zarn/PM can edit. No record was appended."));
         return;
     }
+    if (!sizeUnchangedOrConfirmed(state, settings.userBbs, kTitle,
+                                  QStringLiteral("User file size has changed, append record "
+                                                 "anyway?")))
+        return;
     if (state.modified && !saveUserFile(state, settings.userBbs)) {
         showStoreReport(state, kTitle,
                         QStringLiteral("An error occurred while saving the user file."), true);
@@ -104,10 +109,17 @@ void appendUserRecord(UserFile& state, const Settings& settings,
     }
     // Nothing of the list is written, but a file that is no longer the one loaded would get a
     // blank user the list does not know of.
-    if (!recoverJournal(file, path) ||
-        (state.loaded.known && !stillLoadedFile(file, state, 0, state.userCount))) {
+    if (!recoverJournal(file, path)) {
         showError(state,
                   fileChangedText(settings.userBbs, QStringLiteral("no record was appended")));
+        return;
+    }
+    // The list is about to be loaded anew, but the file must still be the one it shows.
+    state.lastStore.clear();
+    if (state.base.known &&
+        !mergeBeforeWrite(state, file, settings.userBbs, QStringLiteral("no record was appended"),
+                          MergeCheck::EveryUser)) {
+        showError(state, state.lastStore.error);
         return;
     }
     const std::int64_t size = file.size();

@@ -19,7 +19,8 @@ QString partName(const RecordPart& part) {
     return QStringLiteral("bytes %1 to %2").arg(part.offset).arg(part.offset + part.width - 1);
 }
 
-Refusal checkReorganised(const UserFile& state, const QByteArray& disk, std::uint32_t& user) {
+Refusal checkReorganised(const UserFile& state, const QByteArray& disk, MergeCheck check,
+                         std::uint32_t& user) {
     if (!state.base.known)
         return Refusal::NotLoaded;
     const std::size_t length = state.recordLength;
@@ -34,7 +35,7 @@ Refusal checkReorganised(const UserFile& state, const QByteArray& disk, std::uin
     const auto* base = reinterpret_cast<const std::uint8_t*>(state.base.image.constData());
     const auto* now = reinterpret_cast<const std::uint8_t*>(disk.constData());
     for (std::size_t i = 0; i < baseCount; ++i) {
-        if (!state.entries[i].changed)
+        if (check == MergeCheck::ChangedUsers && !state.entries[i].changed)
             continue;
         const std::size_t at = state.base.recordOf(i) * length;
         if (!sameUser(base + at, now + at, state.recordLength)) {
@@ -47,9 +48,9 @@ Refusal checkReorganised(const UserFile& state, const QByteArray& disk, std::uin
 
 } // namespace
 
-DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk) {
+DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk, MergeCheck check) {
     DiskMerge merge;
-    merge.refusal = checkReorganised(state, disk, merge.otherUser);
+    merge.refusal = checkReorganised(state, disk, check, merge.otherUser);
     if (!merge.merged())
         return merge;
 
@@ -114,33 +115,34 @@ QString reorganisedText(const DiskMerge& merge, const QString& userFile, const Q
     case Refusal::None:
         return {};
     case Refusal::NotLoaded:
-        why = QStringLiteral("The user file %1 was not loaded.").arg(userFile);
+        why = QStringLiteral("The user file %1 was not loaded").arg(userFile);
         break;
     case Refusal::Unreadable:
-        why = QStringLiteral("The user file %1 cannot be read.").arg(userFile);
+        why = QStringLiteral("The user file %1 cannot be read").arg(userFile);
         break;
     case Refusal::Shorter:
-        why = QStringLiteral("The user file %1 holds fewer users than when it was loaded: "
-                             "another program packed or cut it.")
+        why = QStringLiteral("The user file %1 holds fewer users than when Zarn/PM loaded it: "
+                             "another program packed or cut it")
                   .arg(userFile);
         break;
     case Refusal::RecordLength:
-        why = QStringLiteral("The records of the user file %1 are no longer as long as when it "
-                             "was loaded: another program rewrote it.")
+        why = QStringLiteral("The records of the user file %1 are no longer as long as when "
+                             "Zarn/PM loaded it: another program rewrote it")
                   .arg(userFile);
         break;
     case Refusal::TooManyUsers:
-        why = QStringLiteral("The user file %1 now holds more than 65535 users.").arg(userFile);
+        why = QStringLiteral("The user file %1 now holds more than 65535 users").arg(userFile);
         break;
     case Refusal::OtherUser:
-        why = QStringLiteral("User %1 of the user file %2 is no longer the user you changed: "
-                             "another program packed or sorted the file.")
+        why = QStringLiteral("User %1 of the user file %2 is no longer the user Zarn/PM loaded "
+                             "there: another program packed or sorted the file")
                   .arg(merge.otherUser + 1)
                   .arg(userFile);
         break;
     }
-    return why + u' ' + outcome +
-           QStringLiteral(" Revert loads the file as it is now (your unsaved changes are lost).");
+    return why + QStringLiteral(", so ") + outcome +
+           QStringLiteral(". Choose Revert to load the file as it is now; changes that were not "
+                          "saved are then lost.");
 }
 
 QString conflictText(const DiskMerge& merge) {

@@ -37,16 +37,22 @@ struct DiskMerge {
     bool merged() const { return refusal == Refusal::None; }
 };
 
+// Which users must still be the same users (name and lastread slot) for a merge: those the
+// sysop changed (Save, the live list), or every user of the base (Pack & Save, Append Record,
+// the macro sort, which act on the whole list).
+enum class MergeCheck { ChangedUsers, EveryUser };
+
 // Merges `disk`, the whole user file as it is now, into the list. A user the sysop changed is
 // merged field by field (RecordMerge.h), an unchanged one takes the disk's record, the users
 // added at the end of the file join the list unchanged, and the file's trailing bytes are
 // taken. The base then becomes `disk`, so that the working copy differs from it by exactly the
 // sysop's changes. Entries of changed records are rebuilt; the list view is not touched.
 // A file that was reorganised (see Refusal) changes nothing.
-DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk);
+DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk,
+                            MergeCheck check = MergeCheck::ChangedUsers);
 
-// The message of a refused merge: which check failed, that `outcome` ("Nothing was saved.")
-// and that Revert loads the file as it is now.
+// The message of a refused merge: which check failed, that `outcome` ("nothing was saved")
+// followed, and that Revert loads the file as it is now.
 QString reorganisedText(const DiskMerge& merge, const QString& userFile, const QString& outcome);
 // The users and fields where the sysop's value was kept over another program's.
 QString conflictText(const DiskMerge& merge);

@@ -9,22 +9,41 @@
 #include <unistd.h>
 
 namespace zarn {
+namespace {
+
+thread_local QString t_lastReadError;
+
+int failed(QString reason) {
+    t_lastReadError = std::move(reason);
+    return -1;
+}
+
+} // namespace
 
 int openRegularFileForReading(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return -1;
+        return failed(qt_error_string(errno));
     struct stat st {};
     const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &st) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
         ::close(fd);
-        return -1;
+        return failed(qt_error_string(error));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed(QStringLiteral("not a regular file"));
     }
     return fd;
 }
 
+QString lastReadError() {
+    return t_lastReadError;
+}
+
 std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) {
+    t_lastReadError.clear();
     std::int64_t done = 0;
     while (done < n) {
         const ssize_t r =
@@ -33,7 +52,7 @@ std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) 
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
-            return -1;
+            return failed(qt_error_string(errno));
         if (r == 0)
             break;
         done += r;

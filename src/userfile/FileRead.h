@@ -29,6 +29,10 @@ std::optional<QByteArray>
 readWholeFile(const QByteArray& path,
               std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 2);
 
+// Why the last openRegularFileForReading or readFully on this thread failed, in the system's
+// words ("No such file or directory", "not a regular file").
+QString lastReadError();
+
 // True while a SIGINT or SIGTERM waits for this process. The headless runner holds both
 // blocked outside the macro itself, so that no save is ever cut short; long reads and waits
 // look here between their steps and give up early when one is waiting, and the runner then

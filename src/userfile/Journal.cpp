@@ -160,6 +160,10 @@ QByteArray journalPath(const QByteArray& userFile) {
     return resolvedPath(userFile) + ".zarn-journal";
 }
 
+QByteArray lastReadJournalPath(const QByteArray& userFile) {
+    return resolvedPath(userFile) + ".zarn-lastread";
+}
+
 Journal::~Journal() {
     if (!m_path.isEmpty())
         ::unlink(m_path.constData());
@@ -182,7 +186,7 @@ bool Journal::writeSave(const QByteArray& userFile, const FileIdentity& target,
         put64(body, std::uint64_t(run.offset));
         put64(body, std::uint64_t(run.length));
     }
-    return write(userFile, kSaveKind, target, body, runs);
+    return write(journalPath(userFile), userFile, kSaveKind, target, body, runs);
 }
 
 bool Journal::writeLastRead(const QByteArray& userFile, const FileIdentity& packed,
@@ -200,13 +204,13 @@ bool Journal::writeLastRead(const QByteArray& userFile, const FileIdentity& pack
         body.append(char(s & 0xFF));
         body.append(char(s >> 8));
     }
-    return write(userFile, kLastReadKind, packed, body, {});
+    return write(lastReadJournalPath(userFile), userFile, kLastReadKind, packed, body, {});
 }
 
-bool Journal::write(const QByteArray& userFile, std::uint32_t kind, const FileIdentity& target,
-                    const QByteArray& body, const std::vector<ByteRun>& data) {
+bool Journal::write(const QByteArray& path, const QByteArray& userFile, std::uint32_t kind,
+                    const FileIdentity& target, const QByteArray& body,
+                    const std::vector<ByteRun>& data) {
     m_error.clear();
-    const QByteArray path = journalPath(userFile);
     struct stat like {};
     if (::stat(resolvedPath(userFile).constData(), &like) != 0)
         return fail(errno);
@@ -277,7 +281,12 @@ bool Journal::remove() {
 }
 
 bool recoverJournal(LockedFile& userFile, const QByteArray& userFilePath) {
-    const QByteArray path = journalPath(userFilePath);
+    // A pack's slots first: a later save does not touch the lastread files.
+    return recoverJournalAt(userFile, lastReadJournalPath(userFilePath)) &&
+           recoverJournalAt(userFile, journalPath(userFilePath));
+}
+
+bool recoverJournalAt(LockedFile& userFile, const QByteArray& path) {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
         return true;
@@ -318,9 +327,11 @@ bool recoverJournal(LockedFile& userFile, const QByteArray& userFilePath) {
         if (*now == target)
             done = replaySave(userFile, body, data, dataLength);
     } else if (kind == kLastReadKind) {
-        // Only once the packed file did take the user file's place.
-        if (now->device == target.device && now->inode == target.inode)
-            done = replayLastRead(body);
+        // Only once the packed file did take the user file's place. Slots that cannot be
+        // cleared yet (a lastread file another program keeps locked) leave the journal for
+        // the next start; the user file itself is whole, so that is no failure.
+        if (now->device == target.device && now->inode == target.inode && !replayLastRead(body))
+            return true;
     }
     return done && drop();
 }

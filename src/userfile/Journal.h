@@ -21,8 +21,10 @@ namespace zarn {
 // Two kinds: the records of a Save, to be written in place into the user file as it was, and
 // the lastread slots a Pack clears once its packed file has replaced the user file.
 
-// The journal's path: the user file's own path, links resolved, with ".zarn-journal" added.
+// The journals' paths: the user file's own path, links resolved, with ".zarn-journal" added
+// for a save and ".zarn-lastread" for a pack's lastread slots (both can be pending at once).
 QByteArray journalPath(const QByteArray& userFile);
+QByteArray lastReadJournalPath(const QByteArray& userFile);
 
 class Journal {
 public:
@@ -48,8 +50,9 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool write(const QByteArray& userFile, std::uint32_t kind, const FileIdentity& target,
-               const QByteArray& body, const std::vector<ByteRun>& data);
+    bool write(const QByteArray& path, const QByteArray& userFile, std::uint32_t kind,
+               const FileIdentity& target, const QByteArray& body,
+               const std::vector<ByteRun>& data);
     bool fail(int error);
 
     QByteArray m_path;
@@ -60,8 +63,11 @@ private:
 // by the caller: a save's records are written in place (when the user file is still the file
 // they were meant for) and a pack's lastread slots cleared (when the packed file did replace
 // the user file). A journal that is incomplete or meant for another file is dropped; nothing
-// of it reached the files then. False when a complete journal could not be carried out: it is
-// then kept for the next attempt.
+// of it reached the files then. False when a save's complete journal could not be carried out:
+// it is then kept for the next attempt, and the user file must not be written meanwhile. A
+// pack's slots that cannot be cleared yet keep their journal too, but answer true.
 bool recoverJournal(LockedFile& userFile, const QByteArray& userFilePath);
+// The same for the one journal at `path`.
+bool recoverJournalAt(LockedFile& userFile, const QByteArray& path);
 
 } // namespace zarn

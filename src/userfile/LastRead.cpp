@@ -51,7 +51,8 @@ bool clearSlotsInFiles(const std::vector<LastReadFile>& files,
                        const std::vector<std::uint16_t>& slots, QString* error) {
     if (slots.empty())
         return true;
-    // The files are independent of each other: clear them on a few threads at once.
+    // The files are independent of each other: clear and flush them on several threads at once.
+    // Waiting for the disk is most of the work, so more threads than cores still help.
     std::atomic<std::size_t> next{0};
     std::atomic<bool> allCleared{true};
     std::mutex errorMutex;
@@ -66,8 +67,7 @@ bool clearSlotsInFiles(const std::vector<LastReadFile>& files,
             }
         }
     };
-    const std::size_t threads = std::min<std::size_t>(
-        {8, std::max(1u, std::thread::hardware_concurrency()), (files.size() + 15) / 16});
+    const std::size_t threads = std::min<std::size_t>(32, (files.size() + 7) / 8);
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t)
         helpers.emplace_back(work);

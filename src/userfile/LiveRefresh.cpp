@@ -32,8 +32,20 @@ DiskMerge refreshFromDisk(UserFile& state, const QString& path) {
         }
         return merge;
     }
+    showMergedRows(state, merge, before);
     if (!ui)
         return merge;
+    if (!merge.conflicts.empty())
+        ui->showMessage(MessageIcon::Information,
+                        QStringLiteral("Zarn/PM - Changes by the board merged"),
+                        conflictText(merge));
+    return merge;
+}
+
+void showMergedRows(UserFile& state, const DiskMerge& merge, std::size_t usersBefore) {
+    Operator* ui = state.ui;
+    if (!ui)
+        return;
     if (!merge.updated.empty() && ui->hasListView()) {
         UserRows rows;
         for (std::uint32_t i : merge.updated)
@@ -42,7 +54,7 @@ DiskMerge refreshFromDisk(UserFile& state, const QString& path) {
     }
     if (merge.appended && ui->hasListView()) {
         UserRows rows;
-        for (std::size_t i = before; i < state.userCount; ++i)
+        for (std::size_t i = usersBefore; i < state.userCount; ++i)
             appendUserRow(rows, state, i);
         if (!ui->appendRows(std::move(rows))) {
             ui->removeAllRows();
@@ -51,11 +63,6 @@ DiskMerge refreshFromDisk(UserFile& state, const QString& path) {
     }
     if (const QString text = boardChangesText(merge); !text.isEmpty())
         ui->showStatusMessage(text);
-    if (!merge.conflicts.empty())
-        ui->showMessage(MessageIcon::Information,
-                        QStringLiteral("Zarn/PM - Changes by the board merged"),
-                        conflictText(merge));
-    return merge;
 }
 
 } // namespace zarn

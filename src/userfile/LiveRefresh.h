@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace zarn {
 
 struct UserFile;
@@ -15,5 +17,9 @@ struct UserFile;
 // that was reorganised is loaded anew when the list holds no unsaved change; otherwise the list
 // stays as it is and the status bar says that Revert loads the file.
 DiskMerge refreshFromDisk(UserFile& state, const QString& path);
+
+// After a merge: updates the rows of the users it changed, gives rows to the users it added
+// (the list held `usersBefore`) and says in the status bar how many.
+void showMergedRows(UserFile& state, const DiskMerge& merge, std::size_t usersBefore);
 
 } // namespace zarn

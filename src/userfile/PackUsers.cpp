@@ -3,12 +3,14 @@
 #include "config/Settings.h"
 #include "userfile/BoardActivity.h"
 #include "userfile/FileIo.h"
+#include "userfile/FileUserCount.h"
 #include "userfile/Journal.h"
 #include "userfile/LastRead.h"
 #include "userfile/LoadedFile.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
@@ -36,11 +38,11 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
                            .arg(QDir::toNativeSeparators(userFile));
         return PackResult::NotOpened;
     }
-    if (!stillLoadedFile(current, state, 0, state.userCount)) {
-        report.fileChanged = true;
-        report.error = fileChangedText(userFile, QStringLiteral("it was not packed"));
+    // The pack starts from the file as it is now: the board's changes and the users it added
+    // since the load are packed with the sysop's.
+    if (!mergeBeforeWrite(state, current, userFile, QStringLiteral("it was not packed"),
+                          MergeCheck::EveryUser))
         return PackResult::NotOpened;
-    }
     // The backup copy is made while the packed file is written (the old file does not change
     // meanwhile) and is on disk before the new file takes the old one's place. A backup that
     // cannot be made does not stop the pack.
@@ -140,6 +142,9 @@ void packUsers(UserFile& state, const Settings& settings,
                const std::vector<LastReadFile>& lastReads) {
     if (!confirmBoardIdle(state.ui, settings))
         return;
+    if (!sizeUnchangedOrConfirmed(state, settings.userBbs, QStringLiteral("Zarn/PM - Pack & Save"),
+                                  QStringLiteral("User file size has changed, pack anyway?")))
+        return;
     const PackResult result = writePackedFile(state, settings.userBbs, lastReads);
     if (result == PackResult::Packed)
         reloadUserFile(state, settings.userBbs);
@@ -153,8 +158,15 @@ void packUsers(UserFile& state, const Settings& settings,
 
 bool packUsersQuiet(UserFile& state, const Settings& settings,
                     const std::vector<LastReadFile>& lastReads) {
-    if (boardActive(settings))
+    if (boardActive(settings)) {
+        state.lastStore.clear();
+        state.lastStore.error =
+            QStringLiteral("the board is active (a node flag ACTIVE??.BBS is in %1); the user "
+                           "file was not packed")
+                .arg(settings.maxDir);
+        warnStoreReport(state, true);
         return false;
+    }
     const PackResult result = writePackedFile(state, settings.userBbs, lastReads);
     warnStoreReport(state, result != PackResult::Packed);
     if (result != PackResult::Packed)

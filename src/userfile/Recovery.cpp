@@ -62,7 +62,8 @@ void removeLeftoverTemporaries(const QByteArray& path) {
 void recoverUserFile(const QString& userFile) {
     const QByteArray path = nativePath(userFile);
     struct stat st {};
-    if (::lstat(journalPath(path).constData(), &st) == 0) {
+    if (::lstat(journalPath(path).constData(), &st) == 0 ||
+        ::lstat(lastReadJournalPath(path).constData(), &st) == 0) {
         LockedFile file;
         if (file.open(path)) {
             recoverJournal(file, path);

@@ -4,6 +4,7 @@
 #include "userfile/Journal.h"
 #include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
+#include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
@@ -87,12 +88,11 @@ bool writeChangedRecords(UserFile& state, const QString& userFile, bool withBack
                                      "completed.")
                           .arg(QDir::toNativeSeparators(userFile)));
 
+    // The board's changes since the load join the list first, so that no record written
+    // undoes one of them.
+    if (!mergeBeforeWrite(state, file, userFile, QStringLiteral("nothing was saved")))
+        return false;
     const std::vector<RecordRun> records = changedRecordRuns(state);
-    if (!records.empty() &&
-        !stillLoadedFile(file, state, records.front().first, records.back().end)) {
-        report.fileChanged = true;
-        return failed(fileChangedText(userFile, QStringLiteral("nothing was saved")));
-    }
     const std::size_t length = state.recordLength;
     std::vector<ByteRun> runs;
     runs.reserve(records.size());
@@ -153,6 +153,10 @@ void showStoreReport(UserFile& state, const QString& errorTitle, const QString& 
     if (!report.warning.isEmpty())
         state.ui->showMessage(MessageIcon::Error, QStringLiteral("Zarn/PM - Backup copy failed"),
                               report.warning);
+    if (!report.merged.isEmpty())
+        state.ui->showMessage(MessageIcon::Information,
+                              QStringLiteral("Zarn/PM - Changes by the board merged"),
+                              report.merged);
 }
 
 void warnStoreReport(UserFile& state, bool failed) {
@@ -162,6 +166,8 @@ void warnStoreReport(UserFile& state, bool failed) {
         state.ui->warn(state.lastStore.error);
     if (!state.lastStore.warning.isEmpty())
         state.ui->warn(state.lastStore.warning);
+    if (!state.lastStore.merged.isEmpty())
+        state.ui->warn(state.lastStore.merged);
 }
 
 void saveUserFileCommand(UserFile& state, const QString& path) {

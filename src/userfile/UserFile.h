@@ -68,7 +68,7 @@ struct UserFile {
     std::uint16_t userCount = 0;
     BaseCopy base;         // the file as last read or written
     LoadedFile loaded;     // which file the list was loaded from
-    StoreReport lastStore; // how the last save, pack or append went
+    StoreReport lastStore; // how the last load, save, pack or append went
 
     // Users whose list row may show older texts than their entry and record: changes made
     // without a redraw (macro functions, templates) until the next redraw of changed rows.

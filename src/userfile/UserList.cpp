@@ -18,8 +18,15 @@ namespace {
 
 const QString kLoadErrorTitle = QStringLiteral("Zarn/PM - Oops, error loading user file!");
 
-// Leaves the list empty; `text` is shown unless it is empty.
-void loadError(UserFile& state, const QString& text) {
+// A read that failed, or one cut short because the file got shorter meanwhile.
+QString readFailure() {
+    const QString error = lastReadError();
+    return error.isEmpty() ? QStringLiteral("the file got shorter while it was read") : error;
+}
+
+// Leaves the list empty and answers false; `text` is shown unless it is empty, and `reason` is
+// kept in lastStore.error after the file's path.
+bool loadError(UserFile& state, const QString& path, const QString& text, const QString& reason) {
     state.entries.clear();
     state.entries.shrink_to_fit();
     state.image.clear();
@@ -30,8 +37,10 @@ void loadError(UserFile& state, const QString& text) {
     state.modified = 0;
     state.setDeletedCount(0);
     state.staleRows.clear();
+    state.lastStore.error = path + QStringLiteral(": ") + reason;
     if (state.ui && !text.isEmpty())
         state.ui->showMessage(MessageIcon::Error, kLoadErrorTitle, text);
+    return false;
 }
 
 struct FdCloser {
@@ -50,7 +59,7 @@ void describe(UserEntry& entry, const UserRecord& rec) {
 
 } // namespace
 
-void loadUserFile(UserFile& state, const QString& path) {
+bool loadUserFile(UserFile& state, const QString& path) {
     state.history.clear();
     state.modified = 0;
     state.setDeletedCount(0);
@@ -66,38 +75,41 @@ void loadUserFile(UserFile& state, const QString& path) {
     const FdCloser file{openRegularFileForReading(nativePath(path))};
     struct stat st {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
-        loadError(state, QStringLiteral("An error occurred while opening the user file."));
-        return;
+        return loadError(state, path,
+                         QStringLiteral("An error occurred while opening the user file."),
+                         file.fd < 0 ? lastReadError() : qt_error_string(errno));
     }
     const qint64 size = st.st_size;
     try {
         state.image = QByteArray(qsizetype(size), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
-        loadError(state, QStringLiteral("An error occurred allocating memory."));
-        return;
+        return loadError(state, path, QStringLiteral("An error occurred allocating memory."),
+                         QStringLiteral("not enough memory"));
     }
     // The image is read in pieces, and each piece's entries are built while it is still in the
     // cache: a second pass over the whole image costs as much as the read itself.
     constexpr qint64 kPiece = 256 * 1024;
     qint64 done = std::min(kPiece, size);
     if (readFully(file.fd, state.image.data(), done) != done) {
-        loadError(state, QStringLiteral("An error occurred while reading the user file."));
-        return;
+        return loadError(state, path,
+                         QStringLiteral("An error occurred while reading the user file."),
+                         readFailure());
     }
     const std::uint16_t recordLength = recordLengthOf(state.image.first(done));
     const qint64 count = size / recordLength;
     if (count > qint64(kMaxUsers)) {
         // A wrapped 16-bit count would make a later pack drop every user past it.
-        loadError(state, QStringLiteral("The user file holds %1 users; Zarn/PM can edit at most "
-                                        "65535. The file was not loaded.")
-                             .arg(count));
-        return;
+        const QString text =
+            QStringLiteral("The user file holds %1 users; Zarn/PM can edit at most "
+                           "65535. The file was not loaded.")
+                .arg(count);
+        return loadError(state, path, text, text);
     }
     try {
         state.entries.reserve(std::size_t(count));
     } catch (const std::bad_alloc&) {
-        loadError(state, QStringLiteral("An error occurred allocating memory."));
-        return;
+        return loadError(state, path, QStringLiteral("An error occurred allocating memory."),
+                         QStringLiteral("not enough memory"));
     }
     auto* base = reinterpret_cast<std::uint8_t*>(state.image.data());
     std::uint32_t deleted = 0;
@@ -120,13 +132,14 @@ void loadUserFile(UserFile& state, const QString& path) {
     buildReadEntries();
     while (done < size) {
         if (haltSignalPending()) {
-            loadError(state, {}); // the runner is asked to stop: it says so itself
-            return;
+            // The runner is asked to stop: it says so itself.
+            return loadError(state, path, {}, QStringLiteral("stopped by a halt signal"));
         }
         const qint64 piece = std::min(kPiece, size - done);
         if (readFully(file.fd, state.image.data() + done, piece) != piece) {
-            loadError(state, QStringLiteral("An error occurred while reading the user file."));
-            return;
+            return loadError(state, path,
+                             QStringLiteral("An error occurred while reading the user file."),
+                             readFailure());
         }
         done += piece;
         buildReadEntries();
@@ -137,6 +150,7 @@ void loadUserFile(UserFile& state, const QString& path) {
     state.base.reset(state.image);
     rememberLoadedFile(state, file.fd);
     fillUserView(state);
+    return true;
 }
 
 void buildEntry(UserFile& state, std::size_t i) {

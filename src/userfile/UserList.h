@@ -17,8 +17,9 @@ struct UserFile;
 inline constexpr std::size_t kMaxUsers = 65535;
 
 // Reads the user file at `path` into a fresh image and entry list and fills the list view. A
-// failure is shown to the operator and leaves the list empty.
-void loadUserFile(UserFile& state, const QString& path);
+// failure is shown to the operator, leaves the list empty and answers false, with the reason
+// (the path and the system's words) in lastStore.error.
+bool loadUserFile(UserFile& state, const QString& path);
 // Entry i from record i: key copy, Priv label, Del mark (anyDeleted follows the marks).
 // Leaves `changed` alone.
 void buildEntry(UserFile& state, std::size_t i);

@@ -3,23 +3,21 @@
 #include "UserFileBuilder.h"
 #include "app/Commands.h"
 #include "rexx/MacroOutputDesk.h"
+#include "rexx/MacroOutputPane.h"
 #include "rexx/MacroOutputWindow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -62,7 +60,7 @@ void type(QWidget* w, const QString& text) {
 
 QString lastOutputText(MainWindow& w) {
     w.menuAction(208)->trigger();
-    auto* pane = w.macroOutput().lastOutputWindow()->findChild<QPlainTextEdit*>("output");
+    auto* pane = w.macroOutput().lastOutputWindow()->findChild<MacroOutputPane*>("output");
     return pane ? pane->toPlainText() : QString();
 }
 
@@ -82,6 +80,8 @@ private Q_SLOTS:
     void clearWindowEmptiesThePane();
     void theWindowIsPlacedAndLaidOut();
     void theFileDialogFindsMacrosInAnyCase();
+    void paneTextKeepsLines_data();
+    void paneTextKeepsLines();
 
 private:
     std::unique_ptr<Shell> m_shell;
@@ -178,19 +178,17 @@ void OutputWindowTest::aSyntaxErrorKeepsTheErrorFile() {
 void OutputWindowTest::everyLineOfALargeOutputIsShown() {
     MainWindow& w = open();
     // 3,000 bytes at once, then about five megabytes as fast as the macro can write them.
-    w.postCommand(CMD_RUN_MACRO,
-                  macro("say copies('a', 2999)\nline = copies('x', 60)\n"
-                        "do i = 1 to 75000\n  say right(i, 7) line\nend\nexit 0\n"));
+    w.postCommand(CMD_RUN_MACRO, macro("say copies('a', 2999)\nline = copies('x', 60)\n"
+                                       "do i = 1 to 75000\n  say right(i, 7) line\nend\nexit 0\n"));
     QTRY_VERIFY_WITH_TIMEOUT(w.macroOutput().hasLastOutput() && !w.commandsLocked(), 20000);
     w.menuAction(208)->trigger();
-    auto* pane = w.macroOutput().lastOutputWindow()->findChild<QPlainTextEdit*>("output");
-    QTextDocument* doc = pane->document();
-    QCOMPARE(doc->blockCount(), 1 + 75000 + 2);
-    QCOMPARE(doc->findBlockByNumber(0).text(), QString(2999, u'a'));
+    auto* pane = w.macroOutput().lastOutputWindow()->findChild<MacroOutputPane*>("output");
+    QCOMPARE(pane->lineCount(), 1 + 75000 + 2);
+    QCOMPARE(pane->line(0), QString(2999, u'a'));
     for (int i : {1, 2, 37000, 74999, 75000})
-        QCOMPARE(doc->findBlockByNumber(i).text(),
-                 QString::number(i).rightJustified(7) + " " + QString(60, u'x'));
-    QCOMPARE(doc->lastBlock().text(), "REXX Macro ended.");
+        QCOMPARE(pane->line(i), QString::number(i).rightJustified(7) + " " + QString(60, u'x'));
+    QCOMPARE(pane->line(75001), "");
+    QCOMPARE(pane->line(75002), "REXX Macro ended.");
 }
 
 void OutputWindowTest::clearWindowEmptiesThePane() {
@@ -208,8 +206,9 @@ void OutputWindowTest::theWindowIsPlacedAndLaidOut() {
     QCOMPARE(out->geometry(), QRect(10, 10, 400, 400));
     QCOMPARE(out->sendButton()->text(), "SEND");
     QCOMPARE(out->inputLine()->maxLength(), 80);
-    QVERIFY(out->pane()->isReadOnly());
-    QVERIFY(out->pane()->font().fixedPitch() || QFontInfo(out->pane()->font()).fixedPitch());
+    QVERIFY(QFontInfo(out->pane()->font()).fixedPitch());
+    QCOMPARE(out->pane()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(out->pane()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     out->resize(300, 200);
     QCOMPARE(out->inputLine()->geometry(), QRect(0, 1, 256, 20));
     QCOMPARE(out->sendButton()->geometry(), QRect(258, 0, 42, 22));
@@ -254,6 +253,38 @@ void OutputWindowTest::theFileDialogFindsMacrosInAnyCase() {
     shown.sort();
     QCOMPARE(shown, QStringList({"lower.cmd", "mixed.Cmd", "upper.CMD"}));
     QVERIFY(!w.menuAction(208)->isEnabled()); // nothing ran
+}
+
+void OutputWindowTest::paneTextKeepsLines_data() {
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("width");
+    QTest::newRow("empty") << QStringList() << QStringList({""}) << 0;
+    QTest::newRow("lines") << QStringList({"ab\ncde\n"}) << QStringList({"ab", "cde", ""}) << 3;
+    QTest::newRow("a line in pieces")
+        << QStringList({"ab", "c", "d\ne"}) << QStringList({"abcd", "e"}) << 4;
+    QTest::newRow("tabs every eight columns")
+        << QStringList({"a\tb\n", "12345678\tx"}) << QStringList({"a       b", "12345678        x"})
+        << 17;
+    QTest::newRow("a tab after a piece")
+        << QStringList({"abc", "\td"}) << QStringList({"abc     d"}) << 9;
+}
+
+void OutputWindowTest::paneTextKeepsLines() {
+    QFETCH(QStringList, pieces);
+    QFETCH(QStringList, lines);
+    QFETCH(int, width);
+    MacroOutputPane pane;
+    for (const QString& p : pieces)
+        pane.append(p);
+    QCOMPARE(pane.lineCount(), lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(pane.line(i), lines[i]);
+    QCOMPARE(pane.text()->width(), width);
+    pane.selectAll();
+    QCOMPARE(pane.selectedText(), lines.join(u'\n'));
+    pane.clear();
+    QCOMPARE(pane.lineCount(), 1);
 }
 
 // While a macro runs, standard output is the macro's pipe: the test log goes to a copy of the

@@ -17,6 +17,8 @@
 #include <map>
 #include <thread>
 
+#include <sys/resource.h>
+
 using namespace zarn;
 using zarn::test::readFile;
 using zarn::test::UserFileBuilder;
@@ -201,5 +203,30 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, KillTest, ::testing::ValuesIn(kScenarios),
                                      c = '_';
                              return name;
                          });
+
+// A file-size limit below what a save writes: the save fails with its error and the runner
+// says so, instead of being ended by SIGXFSZ halfway through.
+TEST(FileSizeLimit, FailsTheSaveInsteadOfEndingTheRunner) {
+    QTemporaryDir dir;
+    UserFileBuilder b;
+    for (int i = 0; i < 2000; ++i)
+        b.add("User " + QByteArray::number(i)).set(field::lastReadPtr, i);
+    ASSERT_TRUE(b.writeTo(dir.filePath("USER.BBS")));
+    ASSERT_TRUE(writeFile(dir.filePath("m.cmd"), kScenarios[0].macro));
+    const QByteArray original = readFile(dir.filePath("USER.BBS"));
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.setChildProcessModifier([] {
+        const rlimit limit{100 * 1024, 100 * 1024}; // below the journal of 1,000 records
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(QStringLiteral(ZARNPM_RUN_PATH), {"--user-file", dir.filePath("USER.BBS"), "--max-dir",
+                                              dir.filePath("max"), dir.filePath("m.cmd")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1); // the macro's ZRN_SaveUsers answered ERROR
+    EXPECT_TRUE(p.readAllStandardError().contains("File too large"));
+    EXPECT_EQ(readFile(dir.filePath("USER.BBS")), original);
+}
 
 } // namespace

@@ -24,8 +24,8 @@ namespace {
 class GatheringView : public MacroOutputView {
 public:
     bool showable = true;
-    QByteArray shown;   // what reached the "pane"
-    QString outcome;    // the kept outcome line
+    QByteArray shown; // what reached the "pane"
+    QString outcome;  // the kept outcome line
     int clears = 0;
     PendingOutput* output = nullptr;
     int input = -1;

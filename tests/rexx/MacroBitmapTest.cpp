@@ -23,9 +23,7 @@ struct Os2Bitmap {
     std::vector<QRgb> palette;
     std::vector<std::uint32_t> pels; // top row first: palette indexes, or RGB at 24 bits
 
-    int colors() const {
-        return bitCount > 8 ? 0 : colorsUsed ? colorsUsed : 1 << bitCount;
-    }
+    int colors() const { return bitCount > 8 ? 0 : colorsUsed ? colorsUsed : 1 << bitCount; }
     QByteArray bytes() const {
         QByteArray info;
         const auto u16 = [](QByteArray& b, std::uint32_t v) {
@@ -139,10 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, GoodBitmaps,
     ::testing::Values(GoodCase{"Core1", 12, 1, false}, GoodCase{"Core4", 12, 4, false},
                       GoodCase{"Core8", 12, 8, false}, GoodCase{"Core24", 12, 24, false},
-                      GoodCase{"Long16Bytes4", 16, 4, false}, GoodCase{"Long20Bytes8", 20, 8, false},
+                      GoodCase{"Long16Bytes4", 16, 4, false},
+                      GoodCase{"Long20Bytes8", 20, 8, false},
                       GoodCase{"Windows40Bytes8", 40, 8, false},
-                      GoodCase{"Long64Bytes1", 64, 1, false}, GoodCase{"Long64Bytes24", 64, 24, false},
-                      GoodCase{"ArrayCore4", 12, 4, true}, GoodCase{"ArrayLong64Bytes8", 64, 8, true}),
+                      GoodCase{"Long64Bytes1", 64, 1, false},
+                      GoodCase{"Long64Bytes24", 64, 24, false}, GoodCase{"ArrayCore4", 12, 4, true},
+                      GoodCase{"ArrayLong64Bytes8", 64, 8, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MacroBitmap, AShortPaletteAndAGapBeforeTheBitsAreRead) {

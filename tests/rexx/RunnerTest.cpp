@@ -98,16 +98,16 @@ TEST_F(Runner, SayAndPullConvertBetweenTheCodePageAndTheLocale) {
     const QString echo = macro("say ZRN_QueryName(0)\nparse pull line\n"
                                "say c2x(line) ZRN_QueryIndex(word(line, 1))\n"
                                "say 'tab'd2c(9)'esc'd2c(27)'[1m box' d2c(201)d2c(205)d2c(187)");
-    const RunResult r = run({QStringLiteral("--user-file"), userFile, echo},
-                            "M\xC3\xBCller \xE2\x82\xAC\n");
+    const RunResult r =
+        run({QStringLiteral("--user-file"), userFile, echo}, "M\xC3\xBCller \xE2\x82\xAC\n");
     EXPECT_EQ(r.status, 0) << r.err.constData();
     // A character the code page lacks (the euro) reaches the macro as "?".
     EXPECT_EQ(QString::fromUtf8(r.out),
               QStringLiteral("M\u00FCller\n4D816C6C6572203F 0\ntab\tesc\x1B[1m box "
                              "\u2554\u2550\u2557\n"));
 
-    const RunResult raw = run({QStringLiteral("--raw"), QStringLiteral("--user-file"), userFile, echo},
-                              "M\x81ller\n");
+    const RunResult raw = run(
+        {QStringLiteral("--raw"), QStringLiteral("--user-file"), userFile, echo}, "M\x81ller\n");
     EXPECT_EQ(raw.status, 0) << raw.err.constData();
     EXPECT_EQ(raw.out, "M\x81ller\n4D816C6C6572 0\ntab\tesc\x1B[1m box \xC9\xCD\xBB\n");
 }
@@ -193,6 +193,28 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"named profile missing", {"--profile", "nosuch.ini", "{MACRO}"}},
                       UnusableCase{"user file is a FIFO", {"--user-file", "{FIFO}", "{MACRO}"}},
                       UnusableCase{"profile is a FIFO", {"--profile", "{FIFO}", "{MACRO}"}}));
+
+TEST_F(Runner, AFailedLoadSaysWhyInTheSystemsWords) {
+    const QString fifo = dir.filePath(QStringLiteral("FIFO"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString missing = dir.filePath(QStringLiteral("NOSUCH.BBS"));
+    const std::pair<QString, const char*> cases[] = {
+        {missing, "NOSUCH.BBS: No such file or directory"},
+        {fifo, "FIFO: not a regular file"},
+        {dir.path(), ": not a regular file"},
+    };
+    for (const auto& [users, reason] : cases) {
+        const RunResult r = run({QStringLiteral("--user-file"), users, macro("say 'ran'")});
+        EXPECT_EQ(r.status, 66) << reason;
+        EXPECT_TRUE(r.err.contains("cannot load the user file")) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(reason)) << r.err.constData();
+    }
+    const RunResult areas = run({QStringLiteral("--user-file"), userFile, QStringLiteral("--areas"),
+                                 missing, macro("say 'ran'")});
+    EXPECT_EQ(areas.status, 0);
+    EXPECT_TRUE(areas.err.contains("NOSUCH.BBS: No such file or directory"))
+        << areas.err.constData();
+}
 
 TEST_F(Runner, AreaDataInAFifoIsReportedAndTheMacroStillRuns) {
     const QString fifo = dir.filePath(QStringLiteral("AREA.DAT"));

@@ -107,6 +107,7 @@ void RecordingOperator::clear() {
     shown.clear();
     beeps = 0;
     tones.clear();
+    warnings.clear();
 }
 
 } // namespace zarn::test

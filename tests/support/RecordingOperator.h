@@ -29,6 +29,7 @@ public:
     int redrawnRows = 0;   // rows they carried
     int updates = 0;
     QStringList statusMessages;
+    QStringList warnings; // remarks for a log
     bool failFill = false;
     std::optional<std::uint32_t> selected;
     std::vector<std::uint32_t> selection; // several selected rows; empty: `selected` alone
@@ -45,6 +46,7 @@ public:
     void updateRows(UserRows changed) override;
     bool appendRows(UserRows added) override;
     void showStatusMessage(const QString& text) override;
+    void warn(const QString& text) override { warnings.push_back(text); }
     std::optional<std::uint32_t> firstSelectedRow() override {
         return selection.empty() ? selected : std::optional(selection.front());
     }

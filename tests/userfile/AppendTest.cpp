@@ -150,18 +150,20 @@ TEST_F(AppendTest, LockedFileOrActiveBoardOrChangedFileChangesNothing) {
     EXPECT_EQ(userFile(), original);
     ASSERT_TRUE(QFile::remove(path("max/activexy.bbs")));
 
-    // Shorter, or the same size with other users: refused, nothing appended.
+    // Shorter (after the size question, answered Yes), or the same size with other users:
+    // refused, nothing appended.
     QByteArray swapped = original;
     swapped.replace(0, 240, original.mid(240, 240));
     swapped.replace(240, 240, original.left(240));
     for (const QByteArray& other : {original.left(240), swapped}) {
         ui.clear();
+        ui.answers = {Answer::Yes};
         ASSERT_TRUE(writeFile(state.settings.userBbs, other));
         appendUserRecord(state, editUser);
-        ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Append User Record");
-        EXPECT_TRUE(ui.shown[0].text.contains("Revert"));
-        EXPECT_TRUE(ui.shown[0].text.contains("no record was appended"));
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_EQ(ui.shown.back().title, "Zarn/PM - Append User Record");
+        EXPECT_TRUE(ui.shown.back().text.contains("Revert"));
+        EXPECT_TRUE(ui.shown.back().text.contains("no record was appended"));
         EXPECT_EQ(userFile(), other);
         EXPECT_EQ(edits, 0);
     }
@@ -185,24 +187,28 @@ TEST_F(AppendTest, FullFileIsRefusedAndStaysLoadable) {
 }
 
 TEST_F(AppendTest, WithoutALoadedListTheFileGivesTheRecordLength) {
-    loadUserFile(state); // no user file yet: the list is empty and has no record length
-    ui.clear();
-    UserFileBuilder b;
-    b.add("A").set(field::lastReadPtr, 3);
-    b.add("B");
-    ASSERT_TRUE(b.writeTo(state.settings.userBbs));
-    ui.answers = {Answer::Yes};
+    for (const int length : {180, 240, 260}) {
+        SCOPED_TRACE(length);
+        QFile::remove(state.settings.userBbs);
+        loadUserFile(state); // no user file yet: the list is empty and has no record length
+        ui.clear();
+        UserFileBuilder b{std::uint16_t(length)};
+        b.add("A").set(field::lastReadPtr, 3);
+        b.add("B");
+        ASSERT_TRUE(b.writeTo(state.settings.userBbs));
+        ui.answers = {Answer::Yes};
 
-    appendUserRecord(state, editUser);
+        appendUserRecord(state, editUser);
 
-    const QByteArray file = userFile();
-    ASSERT_EQ(file.size(), 3 * 240);
-    EXPECT_EQ(file.left(480), b.bytes());
-    QByteArray blank(240, '\0');
-    blank[108] = 4;
-    EXPECT_EQ(file.mid(480), blank);
-    EXPECT_EQ(state.userCount, 3);
-    EXPECT_EQ(editedRow, 2u);
+        const QByteArray file = userFile();
+        ASSERT_EQ(file.size(), 3 * length);
+        EXPECT_EQ(file.left(2 * length), b.bytes());
+        QByteArray blank(length, '\0');
+        blank[108] = 4;
+        EXPECT_EQ(file.mid(2 * length), blank);
+        EXPECT_EQ(state.userCount, 3);
+        EXPECT_EQ(editedRow, 2u);
+    }
 }
 
 } // namespace

@@ -195,6 +195,36 @@ TEST_F(CrashSafetyTest, PackCutShortAnywhereIsOldOrNewWithItsSlotsAfterTheNextSt
     }
 }
 
+// A lastread file another program keeps locked: the pack still succeeds and says so, saves go
+// on meanwhile, and the next start after the lock is gone clears the slots.
+TEST_F(CrashSafetyTest, LockedLastreadFileIsClearedByTheNextStart) {
+    UserFileBuilder b;
+    for (int i = 0; i < 4; ++i)
+        b.add("User " + QByteArray::number(i)).set(field::lastReadPtr, i);
+    b.at(1).set(field::flags, bit::del);
+    writeAreas({directoryArea("dir", counting(20))});
+    load(b);
+    QByteArray cleared = counting(20);
+    cleared.replace(2, 2, QByteArray(2, '\0'));
+    {
+        ForeignLock board(path("dir/LASTREAD.BBS"));
+        packUsers(state);
+        EXPECT_EQ(state.userCount, 3);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.shown[0].text.contains("the next start of Zarn/PM clears the rest"));
+        EXPECT_EQ(readFile(path("dir/LASTREAD.BBS")), counting(20));
+        EXPECT_TRUE(QFileInfo::exists(
+            QFile::decodeName(lastReadJournalPath(QFile::encodeName(state.settings.userBbs)))));
+
+        editEvery(2);
+        EXPECT_TRUE(saveUserFile(state)) << state.lastStore.error.toStdString();
+    }
+    const QByteArray saved = userFile();
+    EXPECT_EQ(afterNextStart(), saved);
+    EXPECT_EQ(readFile(path("dir/LASTREAD.BBS")), cleared);
+    EXPECT_EQ(leftovers(), QStringList{});
+}
+
 TEST_F(CrashSafetyTest, AppendCutShortAnywhereIsOldOrNew) {
     const QByteArray original = board(3).left(3 * 240);
     std::vector<FileFaults> faults;
@@ -230,34 +260,6 @@ TEST_F(CrashSafetyTest, FailedBackupIsReportedAndTheSaveGoesOn) {
     EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Backup copy failed");
     EXPECT_TRUE(ui.shown[0].text.contains("USER.BAK could not be made"));
     EXPECT_NE(firstSave, original);
-}
-
-TEST_F(CrashSafetyTest, SaveAfterAnotherPackIsRefusedAndWritesNothing) {
-    UserFileBuilder b;
-    for (int i = 0; i < 6; ++i)
-        b.add("User " + QByteArray::number(i)).set(field::lastReadPtr, i);
-    b.at(2).set(field::flags, bit::del);
-    load(b);
-    // A second editor packs the file meanwhile (a nightly job).
-    {
-        RecordingOperator otherUi;
-        EditorState other;
-        other.ui = &otherUi;
-        other.settings = state.settings;
-        loadUserFile(other);
-        ASSERT_TRUE(packUsersQuiet(other));
-    }
-    const QByteArray packed = userFile();
-    ASSERT_EQ(packed.size(), 5 * 240);
-    editEvery(2);
-
-    saveUserFileCommand(state);
-    EXPECT_EQ(state.modified, 1);
-    EXPECT_EQ(userFile(), packed);
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Error saving user file!");
-    EXPECT_TRUE(ui.shown[0].text.contains("nothing was saved"));
-    EXPECT_TRUE(ui.shown[0].text.contains("Revert"));
 }
 
 TEST_F(CrashSafetyTest, SaveWaitsForALockHeldBrieflyByAnotherProcess) {

@@ -62,6 +62,33 @@ TEST_F(PackTest, DropsFlaggedUsersAndClearsTheirSlots) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no stray new file
 }
 
+TEST_F(PackTest, EverySlotOfRemovedUsersLyingCloseTogetherIsCleared) {
+    // Slots 5 and 6 are cleared together, 8 lies just past the kept user's 7.
+    UserFileBuilder b;
+    for (const auto& [name, slot, flagged] : {std::tuple{"Kept", 2, false},
+                                              {"Five", 5, true},
+                                              {"Six", 6, true},
+                                              {"Seven", 7, false},
+                                              {"Eight", 8, true}}) {
+        UserRecord rec = b.add(name);
+        rec.set(field::lastReadPtr, slot);
+        if (flagged)
+            rec.set(field::flags, bit::del);
+    }
+    load(b);
+    writeAreas({directoryArea("dir", counting(40)), baseFileArea("base", counting(40))});
+
+    packUsers(state);
+
+    ASSERT_EQ(state.userCount, 2);
+    for (const auto& [file, width] : {std::pair{"dir/LASTREAD.BBS", 2}, {"base.sql", 4}}) {
+        QByteArray expected = counting(40);
+        for (const int slot : {5, 6, 8})
+            expected.replace(slot * width, width, QByteArray(width, '\0'));
+        EXPECT_EQ(readFile(path(file)), expected) << file;
+    }
+}
+
 TEST_F(PackTest, ManyAreasAreAllClearedWhenTheFilesAreSharedOut) {
     // Enough lastread files for the clearing to be shared among helper threads.
     UserFileBuilder b;
@@ -150,12 +177,16 @@ TEST_F(PackTest, SlotRulesAtTheEndOfALastreadFile) {
         r.set(field::flags, bit::del);
     }
     load(b);
-    writeAreas({directoryArea("odd", counting(11)), baseFileArea("b", counting(22))});
+    // In "even" and "c" slot 6 starts exactly at the end: nothing is written there.
+    writeAreas({directoryArea("odd", counting(11)), baseFileArea("b", counting(22)),
+                directoryArea("even", counting(12)), baseFileArea("c", counting(24))});
 
     packUsers(state);
 
     EXPECT_EQ(readFile(path("odd/LASTREAD.BBS")), counting(10) + QByteArray(2, '\0'));
     EXPECT_EQ(readFile(path("b.sql")), counting(20) + QByteArray(4, '\0'));
+    EXPECT_EQ(readFile(path("even/LASTREAD.BBS")), counting(10) + QByteArray(2, '\0'));
+    EXPECT_EQ(readFile(path("c.sql")), counting(20) + QByteArray(4, '\0'));
     EXPECT_EQ(userFile().size(), 0);
 }
 
@@ -215,19 +246,16 @@ TEST_F(PackTest, NoFlaggedUserRewritesEveryRecord) {
     EXPECT_EQ(state.modified, 0);
 }
 
-// Another program grew, packed or reordered the file after the load: both forms refuse and
-// write nothing, since the list's records would go over other users.
-TEST_F(PackTest, FileChangedSinceTheLoadIsRefused) {
+// Another program packed or reordered the file after the load: both forms refuse and write
+// nothing, since the list's records would go over other users.
+TEST_F(PackTest, FileReorganisedSinceTheLoadIsRefused) {
     threeUsersAndFourAreas();
     const QByteArray loaded = userFile();
-    UserFileBuilder grown;
-    grown.bytes() = loaded;
-    grown.add("Added behind our back");
     QByteArray reordered = loaded;
     reordered.replace(0, 240, loaded.mid(480, 240));
     reordered.replace(480, 240, loaded.left(240));
     reordered[field::structLen.offset] = 12;
-    for (const QByteArray& other : {grown.bytes(), loaded.left(480), reordered}) {
+    for (const QByteArray& other : {loaded.left(480), reordered}) {
         ASSERT_TRUE(writeFile(state.settings.userBbs, other));
         const auto before = snapshot();
         ui.clear();
@@ -235,13 +263,48 @@ TEST_F(PackTest, FileChangedSinceTheLoadIsRefused) {
         EXPECT_TRUE(ui.shown.empty());
         EXPECT_EQ(snapshot(), before);
 
+        ui.answers = {Answer::Yes}; // to the size question of the shorter file
         packUsers(state);
-        ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Pack & Save, Oops!");
-        EXPECT_TRUE(ui.shown[0].text.contains("Revert"));
-        EXPECT_TRUE(ui.shown[0].text.contains("it was not packed"));
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_EQ(ui.shown.back().title, "Zarn/PM - Pack & Save, Oops!");
+        EXPECT_TRUE(ui.shown.back().text.contains("Revert"));
+        EXPECT_TRUE(ui.shown.back().text.contains("it was not packed"));
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(state.anyDeleted, 1);
+    }
+}
+
+// The board added a caller and rewrote another since the load: both forms pack the file as it
+// is now, with the sysop's edits, and keep the new caller. The interactive form asks first.
+TEST_F(PackTest, UsersTheBoardAddedAreKept) {
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        threeUsersAndFourAreas();
+        state.record(2).set(field::credit, 40); // Third, by the sysop
+        refreshEntry(state, 2);
+        UserFileBuilder board;
+        board.bytes() = userFile();
+        board.at(0).set(field::timesCalled, 8); // First logged on
+        board.add("New caller").set(field::lastReadPtr, 9);
+        ASSERT_TRUE(board.writeTo(state.settings.userBbs));
+        ui.clear();
+        if (quiet) {
+            EXPECT_TRUE(packUsersQuiet(state));
+            EXPECT_TRUE(ui.shown.empty());
+        } else {
+            ui.answers = {Answer::Yes};
+            packUsers(state);
+            EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM - Pack & Save|User file size has "
+                                                 "changed, pack anyway?"});
+        }
+        const QByteArray packed = userFile();
+        ASSERT_EQ(packed.size(), 3 * 240);
+        UserFileBuilder expected;
+        expected.bytes() = board.bytes();
+        expected.at(2).set(field::credit, 40);
+        EXPECT_EQ(packed, expected.bytes().left(240) + expected.bytes().mid(480));
+        EXPECT_EQ(state.userCount, 3);
+        EXPECT_EQ(state.modified, 0);
     }
 }
 
@@ -252,6 +315,8 @@ TEST_F(PackTest, ActiveBoardRefusesBothForms) {
 
     EXPECT_FALSE(packUsersQuiet(state));
     EXPECT_TRUE(ui.shown.empty());
+    ASSERT_EQ(ui.warnings.size(), 1); // the runner's standard error says why
+    EXPECT_TRUE(ui.warnings[0].contains("the board is active")) << qPrintable(ui.warnings[0]);
     packUsers(state);
     EXPECT_EQ(ui.messages(), QStringList{"Zarn/PM Professional|Maximus activity detected, "
                                          "operation not completed.\n\n"});

@@ -40,12 +40,20 @@ TEST(BackupPathTest, ReplacesFromTheLastDotOrAppends) {
 }
 
 TEST_F(SaveTest, WritesOnlyTheChangedRecordsAndKeepsABackup) {
-    for (const std::uint16_t length : {std::uint16_t(240), std::uint16_t(260)}) {
+    for (const std::uint16_t length :
+         {std::uint16_t(180), std::uint16_t(240), std::uint16_t(260)}) {
         const QByteArray before = hundredUsers(length);
         load(before);
         edit(41, "Changed");
-        edit(42, "Also changed");
+        // Each run of changed records ends in a field the record ends with, not a name: a write
+        // one byte short of the run would lose that field's last byte.
+        state.record(42).set(field::debit, 0xABCD);
+        state.record(42).set(field::extra, 0x7E112233);
+        refreshEntry(state, 42);
         edit(97, "Third");
+        state.record(97).set(field::debit, 0x1234);
+        state.record(97).set(field::extra, -1);
+        refreshEntry(state, 97);
 
         EXPECT_TRUE(saveUserFile(state));
         EXPECT_EQ(state.modified, 0);
@@ -57,7 +65,9 @@ TEST_F(SaveTest, WritesOnlyTheChangedRecordsAndKeepsABackup) {
                 ASSERT_EQ(after[k], before[k]) << "byte " << k << ", length " << length;
             }
         }
-        EXPECT_EQ(after.mid(41 * length, length), state.image.mid(41 * length, length));
+        for (const int user : {41, 42, 97})
+            EXPECT_EQ(after.mid(user * length, length), state.image.mid(user * length, length))
+                << "user " << user << ", length " << length;
         EXPECT_EQ(after.mid(97 * length, 6), QByteArray("Third\0", 6));
         EXPECT_EQ(readFile(path("USER.BAK")), before);
         for (const UserEntry& e : state.entries)

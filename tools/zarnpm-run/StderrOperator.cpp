@@ -17,9 +17,7 @@ void warn(const QString& text) {
     std::fflush(stderr);
 }
 
-void StderrOperator::showMessage(MessageIcon icon, const QString& title, const QString& text) {
-    if (icon == MessageIcon::Error)
-        ++m_errors;
+void StderrOperator::showMessage(MessageIcon, const QString& title, const QString& text) {
     warn(title + QStringLiteral(": ") + text);
 }
 

@@ -8,16 +8,12 @@ namespace zarn {
 // are answered No (or Cancel where offered), and there is no list view, so nothing is selected.
 class StderrOperator : public QuietOperator {
 public:
-    int errorsShown() const { return m_errors; }
     bool hasListView() const override { return false; }
 
     void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
     Answer ask(MessageIcon icon, const QString& title, const QString& text,
                bool withCancel) override;
     void warn(const QString& text) override;
-
-private:
-    int m_errors = 0;
 };
 
 // One line on standard error, "zarnpm-run: " and the text with its line breaks as blanks.

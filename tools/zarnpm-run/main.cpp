@@ -69,6 +69,11 @@ const char kHelp[] =
     "    Changes the macro makes are kept in memory. Unless the macro saves them itself\n"
     "    (ZRN_SaveUsers, ZRN_PackUsers), they are discarded at the end with a warning.\n"
     "\n"
+    "    A save or pack beside a running board keeps what the board wrote since the load:\n"
+    "    every field the macro did not change takes the board's value, and the callers the\n"
+    "    board added are kept. A field both changed keeps the macro's value and is named on\n"
+    "    standard error. A file another program packed or sorted meanwhile is not written.\n"
+    "\n"
     "OPTIONS\n"
     "    --profile FILE    read the settings from FILE (default ZARNPM.INI as above;\n"
     "                      without it the built-in defaults are used)\n"
@@ -251,11 +256,13 @@ int run(int argc, char** argv) {
     state.containerTitle = QStringLiteral("Using: ") + state.settings.userBbs;
     state.ui = &op;
     state.filesDirectory = filesDirectory;
-    loadUserFile(state);
+    const bool loaded = loadUserFile(state);
     if (haltSignalPending())
         return kHalted;
-    if (op.errorsShown() > 0)
+    if (!loaded) {
+        warn(QStringLiteral("cannot load the user file %1").arg(state.lastStore.error));
         return kCannotUse;
+    }
     loadAreasForMacroRun(state);
 
     if (haltSignalPending())
