@@ -15,11 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -80,23 +76,11 @@ void BM_EditorOutputWindow(benchmark::State& st) {
 void runRunner(benchmark::State& st, bool raw) {
     const QByteArray profile = QFile::encodeName(board().dir.filePath("ZARNPM.INI"));
     const QByteArray macro = QFile::encodeName(board().macro);
+    std::vector<QByteArray> args = {"zarnpm-run", "--profile", profile, macro};
+    if (raw)
+        args.insert(args.begin() + 1, "--raw");
     for (auto _ : st) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (raw)
-                execl(ZARNPM_RUN_PATH, "zarnpm-run", "--raw", "--profile", profile.constData(),
-                      macro.constData(), static_cast<char*>(nullptr));
-            else
-                execl(ZARNPM_RUN_PATH, "zarnpm-run", "--profile", profile.constData(),
-                      macro.constData(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (zarn::bench::runQuietly(ZARNPM_RUN_PATH, args) != 0)
             st.SkipWithError("zarnpm-run failed");
     }
 }

@@ -1,5 +1,7 @@
-// The macro host's costs: a ZRN_ query per user against a function that answers a constant,
-// and a whole headless run with an empty macro against a plain read of the user file.
+// The macro host's costs: a ZRN_ query per user against a function that answers a constant; a
+// setter per user on a board where nobody is flagged DEL against the same loop of queries; and
+// a whole headless run with an empty macro against a plain read of the user file in a fresh
+// process.
 #include "SampleBoard.h"
 #include "bench_support.h"
 #include "edit/EditorState.h"
@@ -13,10 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,6 +26,9 @@ struct Board {
     QString constantMacro;
     QString emptyMacro;
     zarn::EditorState state;
+    zarn::EditorState unflagged; // the same board with every DEL flag cleared
+    QString setCreditMacro;
+    QString queryCreditMacro;
 
     Board() {
         zarn::writeSampleBoard(dir.path(), {65535, 12, 1}, nullptr);
@@ -36,6 +38,16 @@ struct Board {
         queryMacro = write("query.cmd", "do i = 0 to 65534\n  x = ZRN_QueryName(i)\nend\n");
         constantMacro = write("constant.cmd", "do i = 0 to 65534\n  x = BENCH_CONSTANT(i)\nend\n");
         emptyMacro = write("empty.cmd", "");
+        setCreditMacro =
+            write("setcredit.cmd", "do i = 0 to 65534\n  x = ZRN_SetCredit(i, 100)\nend\n");
+        queryCreditMacro =
+            write("querycredit.cmd", "do i = 0 to 65534\n  x = ZRN_QueryCredit(i)\nend\n");
+        unflagged.settings.userBbs = userFile;
+        zarn::loadUserFile(unflagged);
+        for (std::size_t i = 0; i < unflagged.userCount; ++i) {
+            unflagged.record(i).setBits(zarn::field::flags, zarn::bit::del, false);
+            zarn::buildEntry(unflagged, i);
+        }
     }
     QString write(const char* name, const QByteArray& text) {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -58,14 +70,13 @@ int constantAnswer(const zarn::MacroArgs& args, zarn::MacroResult& result) {
     return 0;
 }
 
-void runLoop(benchmark::State& st, const QString& path) {
-    Board& b = board();
-    if (b.state.userCount != 65535) {
+void runLoop(benchmark::State& st, const QString& path, zarn::EditorState& state) {
+    if (state.userCount != 65535) {
         st.SkipWithError("sample board not loaded");
         return;
     }
     zarn::rexx::registerExtraFunction("BENCH_CONSTANT", constantAnswer);
-    zarn::WholeRunContext context(b.state);
+    zarn::WholeRunContext context(state);
     for (auto _ : st) {
         zarn::MacroRun run;
         const zarn::MacroOutcome outcome = zarn::runMacro(run, context, path);
@@ -76,41 +87,42 @@ void runLoop(benchmark::State& st, const QString& path) {
 }
 
 void BM_ConstantFunctionPerUser(benchmark::State& st) {
-    runLoop(st, board().constantMacro);
+    runLoop(st, board().constantMacro, board().state);
 }
 void BM_QueryNamePerUser(benchmark::State& st) {
-    runLoop(st, board().queryMacro);
+    runLoop(st, board().queryMacro, board().state);
+}
+// Every user's credit set on a board where nobody is flagged: no change may rescan the list.
+void BM_SetCreditUnflagged(benchmark::State& st) {
+    if (board().unflagged.deletedCount != 0)
+        st.SkipWithError("the board still has flagged users");
+    runLoop(st, board().setCreditMacro, board().unflagged);
+}
+void BM_QueryCreditUnflagged(benchmark::State& st) {
+    runLoop(st, board().queryCreditMacro, board().unflagged);
 }
 
-void BM_PlainRead(benchmark::State& st) {
-    zarn::bench::plainReadLoop(st, board().userFile);
+void BM_FreshPlainRead(benchmark::State& st) {
+    zarn::bench::freshPlainReadLoop(st, board().userFile);
 }
 
 // fork and exec of zarnpm-run on the sample board: settings, load, area lists, empty macro.
 void BM_RunnerEmptyMacro(benchmark::State& st) {
-    const QByteArray profile = QFile::encodeName(board().dir.filePath("ZARNPM.INI"));
-    const QByteArray macro = QFile::encodeName(board().emptyMacro);
-    for (auto _ : st) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            execl(ZARNPM_RUN_PATH, "zarnpm-run", "--profile", profile.constData(),
-                  macro.constData(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const std::vector<QByteArray> args{
+        "zarnpm-run", "--profile", QFile::encodeName(board().dir.filePath("ZARNPM.INI")),
+        QFile::encodeName(board().emptyMacro)};
+    for (auto _ : st)
+        if (zarn::bench::runQuietly(ZARNPM_RUN_PATH, args) != 0)
             st.SkipWithError("zarnpm-run failed");
-    }
 }
 
 } // namespace
 
 BENCHMARK(BM_ConstantFunctionPerUser)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_QueryNamePerUser)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SetCreditUnflagged)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_QueryCreditUnflagged)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FreshPlainRead)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RunnerEmptyMacro)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
@@ -120,8 +132,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("ZRN_QueryName / constant function = %.2fx (goal: at most 1.5x)\n",
                 reporter.ratio("BM_QueryNamePerUser", "BM_ConstantFunctionPerUser"));
-    std::printf("zarnpm-run with an empty macro / plain read = %.1fx\n",
-                reporter.ratio("BM_RunnerEmptyMacro", "BM_PlainRead"));
+    reporter.printRatio("ZRN_SetCredit per user, nobody flagged, vs ZRN_QueryCredit per user",
+                        "BM_SetCreditUnflagged", "BM_QueryCreditUnflagged", "goal: at most 1.5x");
+    reporter.printRatio("zarnpm-run with an empty macro vs a fresh-process plain read",
+                        "BM_RunnerEmptyMacro", "BM_FreshPlainRead", "goal: at most 2x");
     benchmark::Shutdown();
     return 0;
 }

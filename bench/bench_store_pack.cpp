@@ -14,9 +14,12 @@
 #include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,10 +165,83 @@ void BM_WritePackedFileAlone(benchmark::State& bs) {
     }
 }
 
+// fsync of every file in `dir` and below: what a pack wrote is then on disk, and a file it did
+// not write costs next to nothing.
+bool flushEveryFile(const QString& dir) {
+    bool ok = true;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const int fd = ::open(QFile::encodeName(it.next()).constData(), O_RDONLY);
+        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return ok;
+}
+
+// Pack & Save (with its backup and the reload of the list) until every file it wrote is on disk.
+void BM_PackToDisk(benchmark::State& bs) {
+    const QString dir = g_root->filePath("todisk");
+    // The copied area file still names the lastread files of the pristine board.
+    runPack(bs, "todisk", [&](EditorState& s) {
+        return packUsersQuiet(s) && flushEveryFile(dir) && flushEveryFile(pristine());
+    });
+}
+
+// What a pack must write, written and flushed the plain way: the packed user file in one
+// write, and every lastread file with its removed users' slots cleared in one write each.
+void BM_WriteAndFlushPackedAndLastReadAlone(benchmark::State& bs) {
+    QuietOperator ui;
+    EditorState state;
+    loadBoard(state, ui, g_root->filePath("plainpack"));
+    QByteArray packed;
+    std::vector<std::uint16_t> removed;
+    for (std::size_t i = 0; i < state.userCount; ++i) {
+        const UserRecord rec = state.record(i);
+        if (rec.isDeleted())
+            removed.push_back(rec.get(field::lastReadPtr));
+        else
+            packed.append(reinterpret_cast<const char*>(rec.data()), state.recordLength);
+    }
+    std::vector<std::pair<QByteArray, QByteArray>> lastRead; // path, cleared contents
+    for (const LastReadFile& f : lastReadFiles(state.settings.msgAreas)) {
+        QFile file(QFile::decodeName(f.path));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray bytes = file.readAll();
+        for (std::uint16_t slot : removed)
+            if ((slot + 1) * f.width <= bytes.size())
+                std::memset(bytes.data() + slot * f.width, 0, std::size_t(f.width));
+        lastRead.emplace_back(f.path, std::move(bytes));
+    }
+    const QByteArray path = QFile::encodeName(g_root->filePath("plainpack/PACKED.BBS"));
+    auto writeFlushed = [](const QByteArray& name, const QByteArray& bytes, int flags) {
+        const int fd = ::open(name.constData(), flags, 0644);
+        const bool ok = fd >= 0 &&
+                        ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size() &&
+                        ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
+    for (auto _ : bs) {
+        bool ok = writeFlushed(path, packed, O_WRONLY | O_CREAT | O_TRUNC);
+        for (const auto& [name, bytes] : lastRead)
+            ok = writeFlushed(name, bytes, O_WRONLY) && ok;
+        if (!ok)
+            bs.SkipWithError("write failed");
+    }
+}
+
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PackFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ReferencePack)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_WritePackedFileAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PackToDisk)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_WriteAndFlushPackedAndLastReadAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // Both packs on copies of one board must leave the same bytes in every file.
 bool packsAgree() {
@@ -198,6 +274,10 @@ int main(int argc, char** argv) {
     reporter.printRatio("pack vs reference", "BM_ReferencePack", "BM_Pack", "goal >= 100x");
     reporter.printRatio("pack vs writing the packed file alone", "BM_Pack",
                         "BM_WritePackedFileAlone", "goal <= 3x");
+    reporter.printRatio("Pack & Save until on disk vs writing and flushing the packed file and "
+                        "the lastread files alone",
+                        "BM_PackToDisk", "BM_WriteAndFlushPackedAndLastReadAlone",
+                        "goal: at most 2x");
     reporter.printRatio("pack's file work (no reload) vs writing the packed file alone",
                         "BM_PackFilesOnly", "BM_WritePackedFileAlone", "goal <= 3x");
     benchmark::Shutdown();

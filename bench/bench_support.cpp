@@ -6,9 +6,33 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zarn::bench {
+
+int runQuietly(const char* program, const std::vector<QByteArray>& args,
+               const QString& workDirectory) {
+    const QByteArray dir = QFile::encodeName(workDirectory);
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (!dir.isEmpty() && ::chdir(dir.constData()) != 0)
+            ::_exit(126);
+        ::execv(program, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 void plainReadLoop(benchmark::State& st, const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -21,6 +45,13 @@ void plainReadLoop(benchmark::State& st, const QString& path) {
         ::close(fd);
         benchmark::DoNotOptimize(bytes.data());
     }
+}
+
+void freshPlainReadLoop(benchmark::State& st, const QString& path) {
+    const std::vector<QByteArray> args{"plain_read_process", QFile::encodeName(path)};
+    for (auto _ : st)
+        if (runQuietly(PLAIN_READ_PATH, args) != 0)
+            st.SkipWithError("plain read failed");
 }
 
 void FastestRunReporter::ReportRuns(const std::vector<Run>& runs) {

@@ -39,7 +39,8 @@ QString usageText() {
         "  --version  show the program's version\n"
         "\n"
         "The profile ZARNPM.INI is kept in the directory the program is started from; started\n"
-        "in the home directory without one there, in $XDG_CONFIG_HOME/zarnpm (~/.config/zarnpm).\n");
+        "in the home directory without one there, in $XDG_CONFIG_HOME/zarnpm "
+        "(~/.config/zarnpm).\n");
 }
 
 QString versionText() {

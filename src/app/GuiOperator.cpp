@@ -87,6 +87,10 @@ std::optional<std::uint32_t> GuiOperator::firstSelectedRow() {
     return callOnGuiThread(&m_list, [this] { return m_list.firstSelectedRow(); });
 }
 
+std::vector<std::uint32_t> GuiOperator::selectedRows() {
+    return callOnGuiThread(&m_list, [this] { return m_list.selectedRows(); });
+}
+
 bool GuiOperator::revealAndSelectUser(std::uint32_t index) {
     return callOnGuiThread(&m_list, [this, index] { return m_list.revealAndSelectUser(index); });
 }

@@ -29,6 +29,7 @@ public:
     bool appendRows(UserRows rows) override;
     void showStatusMessage(const QString& text) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
+    std::vector<std::uint32_t> selectedRows() override;
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;

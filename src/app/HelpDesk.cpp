@@ -49,8 +49,7 @@ void present(HelpWindow* w) {
 
 } // namespace
 
-QRect besideWindow(const QRect& anchor, const QSize& size, const QRect& screen,
-                   int minimumWidth) {
+QRect besideWindow(const QRect& anchor, const QSize& size, const QRect& screen, int minimumWidth) {
     const int roomRight = screen.right() - anchor.right();
     const int roomLeft = anchor.left() - screen.left();
     int width = size.width();

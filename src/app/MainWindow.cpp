@@ -22,6 +22,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
@@ -100,6 +102,8 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     disableFileCommandsUntilLoaded();
     connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
+    buildStatusBar();
+    connect(m_list, &UserListView::countsChanged, this, &MainWindow::showStatus);
 
     m_macroOutput = std::make_unique<MacroOutputDesk>(
         this, [this] { QCoreApplication::postEvent(this, new CommandEvent(NOTE_HALT_MACRO)); });
@@ -118,17 +122,28 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     m_worker->moveToThread(m_thread.get());
     m_thread->start();
 
-    m_hintTimer.setInterval(100);
-    connect(&m_hintTimer, &QTimer::timeout, this, [this] {
-        updateHoverHint();
-        updateWaitCursor();
+    // The wait pointer while a long write runs on the worker.
+    setLongOperationListener([](bool running) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [running] {
+                if (running)
+                    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                else
+                    QGuiApplication::restoreOverrideCursor();
+            },
+            Qt::QueuedConnection);
     });
+
+    m_hintTimer.setInterval(100);
+    connect(&m_hintTimer, &QTimer::timeout, this, [this] { updateHoverHint(); });
     m_hintTimer.start();
 }
 
 MainWindow::~MainWindow() {
     m_tearingDown = true;
     m_hintTimer.stop();
+    setLongOperationListener({});
     if (m_thread && m_thread->isRunning()) {
         // Normally the worker has ended before the window goes. When it has not, end it, and
         // keep serving its calls on this thread until it is gone.
@@ -184,6 +199,11 @@ void MainWindow::buildMenus() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     m_actions[251]->setEnabled(false);
     m_actions[252]->setEnabled(false);
+    edit->addSeparator();
+    addMenuItem(edit, 253, QStringLiteral("Select &All\tCtrl+/"),
+                {QKeySequence(Qt::CTRL | Qt::Key_Slash)});
+    addMenuItem(edit, 254, QStringLiteral("&Filter List\tCtrl+L"),
+                {QKeySequence(Qt::CTRL | Qt::Key_L)});
 
     QMenu* users = menuBar()->addMenu(QStringLiteral("&Users"));
     users->menuAction()->setProperty("menuId", 300);
@@ -328,6 +348,12 @@ void MainWindow::runMenuCommand(int id) {
     case 252:
         postCommand(CMD_REDO);
         break;
+    case 253:
+        m_list->selectAllRows();
+        break;
+    case 254:
+        m_list->focusFilter();
+        break;
     case 306:
         postCommand(CMD_MARK_INACTIVE);
         break;
@@ -449,8 +475,41 @@ void MainWindow::applyCommandState(bool modified, bool anyDeleted) {
     m_actions[203]->setEnabled(anyDeleted);
 }
 
+void MainWindow::buildStatusBar() {
+    for (QLabel** label : {&m_shownLabel, &m_selectedLabel, &m_flaggedLabel, &m_changesLabel}) {
+        *label = new QLabel(statusBar());
+        (*label)->setContentsMargins(6, 0, 6, 0);
+    }
+    m_shownLabel->setObjectName(QStringLiteral("shownLabel"));
+    m_selectedLabel->setObjectName(QStringLiteral("selectedLabel"));
+    m_flaggedLabel->setObjectName(QStringLiteral("flaggedLabel"));
+    m_changesLabel->setObjectName(QStringLiteral("changesLabel"));
+    statusBar()->addWidget(m_shownLabel);
+    statusBar()->addWidget(m_selectedLabel);
+    statusBar()->addWidget(m_flaggedLabel);
+    statusBar()->addPermanentWidget(m_changesLabel);
+    showStatus();
+}
+
+void MainWindow::showStatus() {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const auto number = [&](int n) { return locale.toString(n); };
+    const int total = m_list->totalCount();
+    const int shown = m_list->shownCount();
+    const QString users = total == 1 ? QStringLiteral("user") : QStringLiteral("users");
+    m_shownLabel->setText(
+        shown == total ? QStringLiteral("%1 %2").arg(number(total), users)
+                       : QStringLiteral("%1 of %2 %3").arg(number(shown), number(total), users));
+    m_selectedLabel->setText(QStringLiteral("%1 selected").arg(number(m_list->selectedCount())));
+    m_flaggedLabel->setText(
+        QStringLiteral("%1 flagged for deletion").arg(number(int(m_status.flagged))));
+    m_changesLabel->setText(m_status.modified ? QStringLiteral("Unsaved changes") : QString());
+}
+
 void MainWindow::applyStatus(const EditorStatus& status) {
     m_status = status;
+    showStatus();
     if (!m_locked) {
         m_actions[251]->setEnabled(!status.undoLabel.isEmpty());
         m_actions[252]->setEnabled(!status.redoLabel.isEmpty());
@@ -524,15 +583,6 @@ void MainWindow::updateHoverHint() {
         setWindowTitle(hint);
 }
 
-void MainWindow::updateWaitCursor() {
-    const bool wait = longOperationActive.load();
-    QWidget* client = centralWidget();
-    if (wait && client->cursor().shape() != Qt::WaitCursor)
-        client->setCursor(Qt::WaitCursor);
-    else if (!wait && client->testAttribute(Qt::WA_SetCursor))
-        client->unsetCursor();
-}
-
 void MainWindow::restoreWindowPos() {
     const Profile profile(m_options.profilePath);
     if (const std::optional<QString> widths = profile.text(QStringLiteral("ColumnWidths")))
@@ -541,14 +591,12 @@ void MainWindow::restoreWindowPos() {
         WindowPos::fromBytes(profile.bytes(QStringLiteral("WindowPos")).value_or(QByteArray()));
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    if (pos && pos->cx > 0 && pos->cy > 0) {
-        // Stored with the origin at the desktop's bottom-left corner.
-        const QRect stored(pos->x, desktop.height() - (pos->y + pos->cy), pos->cx, pos->cy);
+    if (const std::optional<QRect> stored = pos ? pos->geometry(desktop.height()) : std::nullopt) {
         bool visible = false;
         for (const QScreen* s : QGuiApplication::screens())
-            visible = visible || s->geometry().intersects(stored);
+            visible = visible || s->geometry().intersects(*stored);
         if (visible) {
-            setGeometry(stored);
+            setGeometry(*stored);
             if (pos->fl & WindowPos::kMaximized)
                 showMaximized();
             else
@@ -565,16 +613,7 @@ void MainWindow::saveWindowState() {
     const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int desktopHeight = screen ? screen->geometry().height() : 768;
-    WindowPos pos;
-    pos.fl = WindowPos::kSize | WindowPos::kMove | WindowPos::kShow;
-    if (isMaximized())
-        pos.fl |= WindowPos::kMaximized;
-    if (isMinimized())
-        pos.fl |= WindowPos::kMinimized;
-    pos.cx = g.width();
-    pos.cy = g.height();
-    pos.x = g.x();
-    pos.y = desktopHeight - (g.y() + g.height());
+    const WindowPos pos = WindowPos::of(g, desktopHeight, isMaximized(), isMinimized());
 
     Profile profile(m_options.profilePath);
     if (splitBar >= 0 && !profile.setText(QStringLiteral("xVertBar"), QString::number(splitBar)))

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QToolButton;
 
 namespace zarn {
@@ -57,6 +58,8 @@ public:
     // Called on this thread by the worker's operator.
     void applyCommandState(bool modified, bool anyDeleted);
     void applyStatus(const EditorStatus& status);
+    // The status bar: users shown of all, selected, flagged for deletion, unsaved changes.
+    void showStatus();
     // A note in the status bar that passes after a while.
     void showStatusMessage(const QString& text);
     const EditorStatus& status() const { return m_status; }
@@ -93,6 +96,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildStatusBar();
     void buildToolBar(QWidget* strip);
     void addMenuItem(QMenu* menu, int id, const QString& text, QList<QKeySequence> keys = {});
     void disableFileCommandsUntilLoaded();
@@ -100,7 +104,6 @@ private:
     void onWorkerEnded();
     void refreshFileMenu();
     void showProductInfo();
-    void updateWaitCursor();
 
     StartOptions m_options;
     WorkerOperations m_operations;
@@ -124,6 +127,10 @@ private:
     bool m_tearingDown = false;
     int m_stateUpdates = 0;
     EditorStatus m_status;
+    QLabel* m_shownLabel = nullptr;
+    QLabel* m_selectedLabel = nullptr;
+    QLabel* m_flaggedLabel = nullptr;
+    QLabel* m_changesLabel = nullptr;
 };
 
 } // namespace zarn

@@ -1,13 +1,16 @@
 #include "app/UserListView.h"
 
 #include "app/UserListColumns.h"
+#include "app/UserListProxy.h"
 #include "app/UserTableModel.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
@@ -19,15 +22,32 @@ static_assert(UserTableModel::ColumnCount == kListColumnCount);
 
 UserListView::UserListView(QWidget* parent)
     : QWidget(parent), m_model(new UserTableModel(this)),
-      m_selection(new QItemSelectionModel(m_model, this)), m_title(new QLabel(this)),
+      m_proxy(
+          new UserListProxy({UserTableModel::RealName, UserTableModel::Alias, UserTableModel::Phone,
+                             UserTableModel::Location, UserTableModel::Priv},
+                            this)),
+      m_selection(nullptr), m_filter(new QLineEdit(this)), m_title(new QLabel(this)),
       m_splitter(new QSplitter(Qt::Horizontal, this)) {
+    m_proxy->setSourceModel(m_model);
+    m_selection = new QItemSelectionModel(m_proxy, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_title->setObjectName(QStringLiteral("listTitle"));
     m_title->setContentsMargins(4, 2, 4, 2);
     m_title->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_title);
+    m_filter->setObjectName(QStringLiteral("filterLine"));
+    m_filter->setPlaceholderText(
+        QStringLiteral("Filter by name, alias, phone, location or Priv (Ctrl+L)"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setMinimumWidth(m_filter->fontMetrics().averageCharWidth() * 16);
+    m_filter->installEventFilter(this);
+    connect(m_filter, &QLineEdit::textChanged, m_proxy, &UserListProxy::setFilterText);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 2, 0);
+    titleRow->addWidget(m_title, 3);
+    titleRow->addWidget(m_filter, 2);
+    layout->addLayout(titleRow);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
@@ -69,6 +89,18 @@ UserListView::UserListView(QWidget* parent)
         m_left->verticalScrollBar()->setValue(m_right->verticalScrollBar()->value());
     });
 
+    // A click on a heading orders the rows by that column; again, the other way round. The
+    // arrow is part of the heading's text (UserListProxy): the style's own arrow sits at a
+    // section's right end, which the left pane's narrow view of "Real Name" does not show.
+    for (QTableView* pane : {m_left, m_right}) {
+        QHeaderView* header = pane->horizontalHeader();
+        header->setSectionsClickable(true);
+        connect(header, &QHeaderView::sectionClicked, this, &UserListView::sortByHeading);
+    }
+    connect(m_proxy, &UserListProxy::shownRowsChanged, this, &UserListView::countsChanged);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this,
+            &UserListView::countsChanged);
+
     // F1 as a key of the panes rather than a shortcut, so that an open menu keeps its own F1.
     m_left->installEventFilter(this);
     m_right->installEventFilter(this);
@@ -77,10 +109,10 @@ UserListView::UserListView(QWidget* parent)
 
 QTableView* UserListView::makePane() {
     auto* view = new QTableView(m_splitter);
-    view->setModel(m_model);
+    view->setModel(m_proxy);
     view->setSelectionModel(m_selection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -170,6 +202,21 @@ void UserListView::applyPendingSplit() {
 }
 
 bool UserListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_filter && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Escape empties the filter, and from an empty one goes back to the list; Enter and
+        // the arrow down go to the rows shown.
+        if (key == Qt::Key_Escape && !m_filter->text().isEmpty()) {
+            m_filter->clear();
+            return true;
+        }
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter ||
+            key == Qt::Key_Down) {
+            selectFirstRow();
+            m_left->setFocus();
+            return true;
+        }
+    }
     if ((watched == m_left || watched == m_right) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_F1) {
@@ -199,9 +246,9 @@ bool UserListView::fillRows(UserRows rows) {
 
 void UserListView::selectFirstRow() {
     // Enter, Ctrl+D and Ctrl+T act on the selected row, and the first row has the focus frame.
-    if (m_model->rowCount() == 0 || m_selection->hasSelection())
+    if (m_proxy->rowCount() == 0 || m_selection->hasSelection())
         return;
-    m_selection->setCurrentIndex(m_model->index(0, UserTableModel::Number),
+    m_selection->setCurrentIndex(m_proxy->index(0, UserTableModel::Number),
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -217,56 +264,116 @@ void UserListView::updateRows(UserRows rows) {
     m_model->replaceRows(rows);
 }
 
+void UserListView::sortByHeading(int column) {
+    const bool again =
+        m_proxy->sortColumn() == column && m_proxy->sortOrder() == Qt::AscendingOrder;
+    m_proxy->sort(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+std::vector<int> UserListView::selectedShownRows() const {
+    std::vector<bool> selected(std::size_t(m_proxy->rowCount()), false);
+    for (const QItemSelectionRange& range : m_selection->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (r >= 0 && std::size_t(r) < selected.size())
+                selected[std::size_t(r)] = true;
+    std::vector<int> rows;
+    for (std::size_t r = 0; r < selected.size(); ++r)
+        if (selected[r])
+            rows.push_back(int(r));
+    return rows;
+}
+
 void UserListView::appendRows(UserRows rows) {
     m_model->appendRows(rows);
 }
 
 std::optional<std::uint32_t> UserListView::firstSelectedRow() const {
     int first = -1;
-    for (const QModelIndex& i : m_selection->selectedIndexes())
-        if (first < 0 || i.row() < first)
-            first = i.row();
-    if (first < 0)
+    for (const QItemSelectionRange& range : m_selection->selection())
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    if (first < 0 || first >= m_proxy->rowCount())
         return std::nullopt;
-    return m_model->userAt(first);
+    return m_model->userAt(m_proxy->sourceRowAt(first));
+}
+
+std::vector<std::uint32_t> UserListView::selectedRows() const {
+    std::vector<std::uint32_t> users;
+    for (const int r : selectedShownRows())
+        users.push_back(m_model->userAt(m_proxy->sourceRowAt(r)));
+    return users;
+}
+
+void UserListView::selectAllRows() {
+    m_left->selectAll();
+}
+
+void UserListView::focusFilter() {
+    m_filter->setFocus(Qt::ShortcutFocusReason);
+    m_filter->selectAll();
+}
+
+int UserListView::shownCount() const {
+    return m_proxy->rowCount();
+}
+
+int UserListView::totalCount() const {
+    return m_model->rowCount();
+}
+
+int UserListView::selectedCount() const {
+    return int(selectedShownRows().size());
 }
 
 bool UserListView::revealAndSelectUser(std::uint32_t index) {
-    const int row = m_model->rowOfUser(index);
+    const int source = m_model->rowOfUser(index);
+    if (source < 0)
+        return false;
+    // A user the filter hides (a new record, say) is shown by showing every user.
+    if (m_proxy->rowOfSource(source) < 0)
+        m_filter->clear();
+    const int row = m_proxy->rowOfSource(source);
     if (row < 0)
         return false;
-    const QModelIndex cell = m_model->index(row, UserTableModel::Number);
+    const QModelIndex cell = m_proxy->index(row, UserTableModel::Number);
     m_left->scrollTo(cell, QAbstractItemView::PositionAtTop);
-    m_right->scrollTo(m_model->index(row, UserTableModel::Alias), QAbstractItemView::PositionAtTop);
+    m_right->scrollTo(m_proxy->index(row, UserTableModel::Alias), QAbstractItemView::PositionAtTop);
     m_selection->setCurrentIndex(cell,
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return true;
 }
 
 std::optional<std::uint32_t> UserListView::searchString(const QString& prefix) const {
-    const std::optional<int> row = m_model->findPrefix(prefix);
-    if (!row)
-        return std::nullopt;
-    return m_model->userAt(*row);
+    for (int r = 0; r < m_proxy->rowCount(); ++r) {
+        const int source = m_proxy->sourceRowAt(r);
+        for (const int column : {UserTableModel::RealName, UserTableModel::Alias}) {
+            if (m_model->index(source, column)
+                    .data()
+                    .toString()
+                    .startsWith(prefix, Qt::CaseInsensitive))
+                return m_model->userAt(source);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::uint32_t> UserListView::neighbourRow(std::uint32_t index, int step) const {
-    const int row = m_model->rowOfUser(index);
+    const int row = m_proxy->rowOfSource(m_model->rowOfUser(index));
     if (row < 0)
         return std::nullopt;
     const int to = row + step;
-    if (to < 0 || to >= m_model->rowCount())
+    if (to < 0 || to >= m_proxy->rowCount())
         return std::nullopt;
-    return m_model->userAt(to);
+    return m_model->userAt(m_proxy->sourceRowAt(to));
 }
 
 std::vector<QStringList> UserListView::shownTable() const {
-    const QAbstractItemModel* model = m_left->model();
+    const QAbstractItemModel* model = m_proxy;
     std::vector<QStringList> table;
     table.reserve(std::size_t(model->rowCount()) + 1);
     QStringList headings;
     for (int c = 0; c < model->columnCount(); ++c)
-        headings << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        headings << m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     table.push_back(headings);
     for (int r = 0; r < model->rowCount(); ++r) {
         QStringList cells;

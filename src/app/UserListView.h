@@ -9,22 +9,29 @@
 
 class QItemSelectionModel;
 class QLabel;
+class QLineEdit;
 class QSplitter;
 class QTableView;
 
 namespace zarn {
 
+class UserListProxy;
 class UserTableModel;
 
-// The list of users: a title line, and two panes on one model and one selection divided by a
-// split bar. The left pane holds "#", "Del" and "Real Name"; the right pane the other columns
-// and scrolls sideways on its own.
+// The list of users: a title line with the filter line beside it, and two panes on one model
+// and one selection divided by a split bar. The left pane holds "#", "Del" and "Real Name";
+// the right pane the other columns and scrolls sideways on its own. The panes show the rows
+// the filter lets through, in the order of the column whose heading was clicked last; every
+// question about rows (selected, neighbours, shown) is answered in that order.
 class UserListView : public QWidget {
     Q_OBJECT
 public:
     explicit UserListView(QWidget* parent = nullptr);
 
     UserTableModel* model() const { return m_model; }
+    UserListProxy* proxy() const { return m_proxy; }
+    QLineEdit* filterLine() const { return m_filter; }
+    QItemSelectionModel* selection() const { return m_selection; }
     QTableView* leftPane() const { return m_left; }
     QTableView* rightPane() const { return m_right; }
     QSplitter* splitter() const { return m_splitter; }
@@ -46,6 +53,14 @@ public:
     void updateRows(UserRows rows);
     void appendRows(UserRows rows);
     std::optional<std::uint32_t> firstSelectedRow() const;
+    // Every selected user, in display order.
+    std::vector<std::uint32_t> selectedRows() const;
+    void selectAllRows();
+    // Puts the focus into the filter line, its text selected.
+    void focusFilter();
+    int shownCount() const;
+    int totalCount() const;
+    int selectedCount() const;
     bool revealAndSelectUser(std::uint32_t index);
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) const;
     std::optional<std::uint32_t> searchString(const QString& prefix) const;
@@ -57,6 +72,8 @@ Q_SIGNALS:
     void rowActivated();
     // F1 in the list.
     void helpRequested();
+    // The number of rows shown or selected changed.
+    void countsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -69,9 +86,14 @@ private:
     QTableView* paneOf(int column) const;
     void applyNaturalColumnWidths();
     void selectFirstRow();
+    void sortByHeading(int column);
+    // The selected rows of the panes, in display order.
+    std::vector<int> selectedShownRows() const;
 
     UserTableModel* m_model;
+    UserListProxy* m_proxy;
     QItemSelectionModel* m_selection;
+    QLineEdit* m_filter;
     QLabel* m_title;
     QSplitter* m_splitter;
     QTableView* m_left;

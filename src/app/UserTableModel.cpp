@@ -1,5 +1,7 @@
 #include "app/UserTableModel.h"
 
+#include "app/UserListProxy.h"
+
 #include "userfile/Dates.h"
 
 #include <QDate>
@@ -44,6 +46,22 @@ QString shortTimeFormatWithSeconds() {
     return format;
 }
 
+// The order of the number, date and time columns; the text columns are ordered by their text.
+QVariant sortValue(const UserRow& row, int column) {
+    switch (column) {
+    case UserTableModel::Number:
+        return qulonglong(row.index);
+    case UserTableModel::Calls:
+        return qulonglong(row.calls);
+    case UserTableModel::LastCallDate:
+        return qulonglong(row.lastCallDate) << 16 | row.lastCallTime;
+    case UserTableModel::LastCallTime:
+        return qulonglong(row.lastCallTime);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 UserTableModel::UserTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -73,6 +91,8 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
+    if (role == kSortRole)
+        return sortValue(m_rows.row(std::size_t(index.row())), column);
     if (role != Qt::DisplayRole)
         return {};
     return cellText(index.row(), column);
@@ -87,10 +107,10 @@ QString UserTableModel::cellText(int r, int column) const {
         return QString::number(row.calls);
     case LastCallDate:
         return isNeverCalled(row.lastCallDate, row.lastCallTime) ? QString()
-                                                                  : dateText(row.lastCallDate);
+                                                                 : dateText(row.lastCallDate);
     case LastCallTime:
         return isNeverCalled(row.lastCallDate, row.lastCallTime) ? QString()
-                                                                  : timeText(row.lastCallTime);
+                                                                 : timeText(row.lastCallTime);
     default:
         return m_rows.shown(std::size_t(r), shownOf(column));
     }

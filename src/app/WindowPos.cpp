@@ -37,6 +37,26 @@ std::optional<WindowPos> WindowPos::fromBytes(const QByteArray& bytes) {
                      w[8]};
 }
 
+WindowPos WindowPos::of(const QRect& geometry, int desktopHeight, bool maximized, bool minimized) {
+    WindowPos pos;
+    pos.fl = kSize | kMove | kShow;
+    if (maximized)
+        pos.fl |= kMaximized;
+    if (minimized)
+        pos.fl |= kMinimized;
+    pos.cx = geometry.width();
+    pos.cy = geometry.height();
+    pos.x = geometry.x();
+    pos.y = desktopHeight - (geometry.y() + geometry.height());
+    return pos;
+}
+
+std::optional<QRect> WindowPos::geometry(int desktopHeight) const {
+    if (cx <= 0 || cy <= 0)
+        return std::nullopt;
+    return QRect(x, desktopHeight - (y + cy), cx, cy);
+}
+
 int splitBarFromProfile(const std::optional<int>& stored) {
     return stored && *stored > 0 ? *stored : kDefaultSplitBar;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,13 @@ struct WindowPos {
     QByteArray toBytes() const;
     // Nothing unless exactly 36 bytes.
     static std::optional<WindowPos> fromBytes(const QByteArray& bytes);
+
+    // The position of a window whose normal geometry is `geometry` (top-left origin) on a
+    // desktop `desktopHeight` high, sized, moved and shown, maximized or minimized as it is.
+    static WindowPos of(const QRect& geometry, int desktopHeight, bool maximized, bool minimized);
+    // The stored position as a geometry with the origin at the top-left, or nothing when it
+    // holds no size.
+    std::optional<QRect> geometry(int desktopHeight) const;
 
     friend bool operator==(const WindowPos&, const WindowPos&) = default;
 };

@@ -25,8 +25,6 @@
 #include <memory>
 
 namespace zarn {
-namespace {} // namespace
-
 WorkerOperations WorkerOperations::standard(EditingDialogs& dialogs, ShellView& shell,
                                             const StartOptions& options) {
     EditingDialogs* d = &dialogs;

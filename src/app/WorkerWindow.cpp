@@ -122,15 +122,8 @@ void WorkerWindow::init() {
         runSettingsDialog(m_state.settings, m_shell, profile);
 
     m_state.containerTitle = QStringLiteral("Using: ") + m_state.settings.userBbs;
-    const std::optional<QString> stored = profile.text(QStringLiteral("xVertBar"));
-    std::optional<int> splitBar;
-    if (stored) {
-        bool ok = false;
-        const int v = stored->trimmed().toInt(&ok);
-        if (ok)
-            splitBar = v;
-    }
-    m_shell.setUpUserView(m_state.containerTitle, splitBarFromProfile(splitBar));
+    m_shell.setUpUserView(m_state.containerTitle,
+                          splitBarFromProfile(profile.integer(QStringLiteral("xVertBar"), 0)));
     loadUserFile(m_state);
 
     m_ops.loadFileAreas(m_state);

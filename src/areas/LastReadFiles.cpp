@@ -2,6 +2,7 @@
 
 #include "areas/AreaFile.h"
 #include "userfile/FileIo.h"
+#include "userfile/Vocabulary.h"
 
 #include <dirent.h>
 #include <set>
@@ -9,10 +10,6 @@
 
 namespace zarn {
 namespace {
-
-bool equalsIgnoringAsciiCase(QByteArrayView a, QByteArrayView b) {
-    return a.size() == b.size() && qstrnicmp(a.data(), b.data(), a.size()) == 0;
-}
 
 bool isRegularFile(const QByteArray& path) {
     struct stat st {};
@@ -25,9 +22,7 @@ QByteArray findIgnoringCase(const QByteArray& path, qsizetype caseFreeTail) {
     if (isRegularFile(path))
         return path;
     const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray dir = slash < 0    ? QByteArray(".")
-                           : slash == 0 ? QByteArray("/")
-                                        : path.left(slash);
+    const QByteArray dir = directoryOf(path);
     const QByteArray name = path.mid(slash + 1);
     const QByteArrayView exactPart = QByteArrayView(name).first(name.size() - caseFreeTail);
     const QByteArrayView freePart = QByteArrayView(name).last(caseFreeTail);
@@ -38,7 +33,7 @@ QByteArray findIgnoringCase(const QByteArray& path, qsizetype caseFreeTail) {
     while (const dirent* e = ::readdir(d)) {
         const QByteArrayView entry(e->d_name);
         if (entry.size() == name.size() && entry.startsWith(exactPart) &&
-            equalsIgnoringAsciiCase(entry.last(caseFreeTail), freePart)) {
+            equalsIgnoringCase(entry.last(caseFreeTail), freePart)) {
             const QByteArray candidate = path.left(slash + 1) + entry.toByteArray();
             if (isRegularFile(candidate)) {
                 found = candidate;

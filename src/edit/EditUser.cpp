@@ -19,7 +19,6 @@ EditUserNeighbours neighboursOf(EditorState& state, std::uint32_t index) {
 // Runs the dialog on one user until it is cancelled or its values are stored; answers how it
 // ended.
 EditUserEnd editOneUser(EditorState& state, EditingDialogs& dialogs, std::size_t index) {
-    state.editRecord = std::uint32_t(index);
     const EditUserLists lists{state.msgAreas, state.fileAreas};
     UserEntry& entry = state.entries[index];
     EditUserForm form = recordToDialog(state.record(index), entry.keys, lists);

@@ -30,7 +30,6 @@ struct EditorState : UserFile {
         return filesDirectory.isEmpty() ? QString(name) : filesDirectory + u'/' + name;
     }
 
-    std::optional<std::uint32_t> editRecord; // user whose Edit User dialog is open
     QByteArray templateName;                 // section line chosen in Select User Template
 };
 

@@ -30,8 +30,9 @@ MarkInactiveDialog::MarkInactiveDialog(std::vector<InactiveCandidate> users, Day
     m_ui->beforeDateEdit->setDate(before.isValid() ? before
                                                    : toQDate(fromDayNumber(today - rule.days)));
     m_ui->keepPrivilegeCheck->setChecked(rule.keepFromPriv.has_value());
+    // Offered first: keep the sysops.
     const int position = m_ui->privilegeCombo->findData(
-        int(rule.keepFromPriv.value_or(PrivilegeTable.back().value)));
+        int(rule.keepFromPriv.value_or(privilegeFromName("SYSOP").value_or(0))));
     m_ui->privilegeCombo->setCurrentIndex(position >= 0 ? position : 0);
 
     const auto changed = [this] {

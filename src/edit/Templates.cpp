@@ -85,20 +85,6 @@ std::optional<QByteArray> TemplateFile::value(QByteArrayView templateName,
     return std::nullopt;
 }
 
-std::optional<QByteArray> templateQueryText(const QString& templatePath,
-                                            QByteArrayView templateName, QByteArrayView keyWord) {
-    const auto file = TemplateFile::read(templatePath);
-    if (!file)
-        return std::nullopt;
-    return file->value(templateName, keyWord);
-}
-
-std::int64_t templateQueryNumber(const QString& templatePath, QByteArrayView templateName,
-                                 QByteArrayView keyWord) {
-    const auto text = templateQueryText(templatePath, templateName, keyWord);
-    return text ? decimalNumber(*text) : 0;
-}
-
 TemplateValues TemplateValues::of(const TemplateFile& file, QByteArrayView templateName) {
     TemplateValues v;
     v.privLevel = file.value(templateName, "PrivLevel");

@@ -38,12 +38,6 @@ private:
     std::vector<QByteArray> m_lines;
 };
 
-// The two readers; each reads the file anew.
-std::optional<QByteArray> templateQueryText(const QString& templatePath,
-                                            QByteArrayView templateName, QByteArrayView keyWord);
-std::int64_t templateQueryNumber(const QString& templatePath, QByteArrayView templateName,
-                                 QByteArrayView keyWord);
-
 // The seven values of one template, read once for any number of users.
 struct TemplateValues {
     std::optional<QByteArray> privLevel, expiryType, expiryAction, expiryPriv, keys;

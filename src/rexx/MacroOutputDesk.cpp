@@ -3,9 +3,19 @@
 #include "rexx/MacroOutputPane.h"
 #include "rexx/MacroOutputWindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zarn {
+namespace {
+
+constexpr int kOutputSize = 400;
+constexpr int kOutputOffset = 10;
+
+} // namespace
 
 MacroOutputDesk::MacroOutputDesk(QWidget* owner, std::function<void()> halt)
     : m_owner(owner), m_halt(std::move(halt)) {}
@@ -18,11 +28,25 @@ MacroOutputDesk::~MacroOutputDesk() {
 bool MacroOutputDesk::open(PendingOutput& output, int inputFd) {
     delete m_window;
     m_window = new MacroOutputWindow(output, inputFd, m_halt);
-    m_window->setGeometry(10, 10, 400, 400);
+    place(m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // The window manager adds the frame after the window is shown.
+    QTimer::singleShot(100, m_window, [this] { place(m_window); });
     return true;
+}
+
+void MacroOutputDesk::place(QWidget* window) const {
+    // 400 x 400 with the frame, its lower left corner 10 pixels in from the desktop's.
+    const QScreen* screen = m_owner ? m_owner->screen() : QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QMargins frame =
+        window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    window->resize(kOutputSize - frame.left() - frame.right(),
+                   kOutputSize - frame.top() - frame.bottom());
+    window->move(desktop.left() + kOutputOffset,
+                 desktop.bottom() + 1 - kOutputOffset - kOutputSize); // the frame's top left
 }
 
 bool MacroOutputDesk::clear() {

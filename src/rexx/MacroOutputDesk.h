@@ -24,7 +24,8 @@ public:
     MacroOutputDesk(QWidget* owner, std::function<void()> halt);
     ~MacroOutputDesk() override;
 
-    // Opens the output window of a run at (10, 10), 400 x 400, on top and active.
+    // Opens the output window of a run near the desktop's lower left corner, 400 x 400, on
+    // top and active.
     bool open(PendingOutput& output, int inputFd);
     bool clear();
     // Shows what is still waiting, keeps it with `outcome`, closes the window and then calls
@@ -41,6 +42,8 @@ Q_SIGNALS:
     void lastOutputKept();
 
 private:
+    void place(QWidget* window) const;
+
     QWidget* m_owner;
     std::function<void()> m_halt;
     QPointer<MacroOutputWindow> m_window;

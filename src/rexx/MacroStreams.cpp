@@ -1,6 +1,7 @@
 #include "rexx/MacroStreams.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <initializer_list>
 
@@ -65,6 +66,15 @@ MacroStreams::~MacroStreams() {
     closeIfOpen(m_savedIn);
     closeIfOpen(m_outputRead);
     closeIfOpen(m_inputWrite);
+}
+
+std::thread startWithoutSignals(std::function<void()> run) {
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    std::thread thread(std::move(run));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return thread;
 }
 
 bool writeWhole(int fd, const char* data, long size) {

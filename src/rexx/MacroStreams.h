@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <thread>
 #include <utility>
 
 namespace zarn {
@@ -33,6 +35,10 @@ private:
     int m_savedIn = -1;
     int m_savedOut = -1;
 };
+
+// Starts `run` on a thread that never takes a signal, so that the signals which halt a macro
+// reach the macro's own thread.
+std::thread startWithoutSignals(std::function<void()> run);
 
 // Writes all of `size` bytes to `fd`, going on after interruptions; false when it failed.
 bool writeWhole(int fd, const char* data, long size);

@@ -1,9 +1,10 @@
 #include "rexx/OutputPipeReader.h"
 
+#include "rexx/MacroStreams.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -13,12 +14,7 @@ namespace zarn {
 
 OutputPipeReader::OutputPipeReader(int fd, Sink sink) : m_fd(fd), m_sink(std::move(sink)) {
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    // The reader never takes the signals that halt a macro.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    m_thread = std::thread([this] { run(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    m_thread = startWithoutSignals([this] { run(); });
 }
 
 OutputPipeReader::~OutputPipeReader() {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -18,11 +17,7 @@ class InputForwarder {
 public:
     InputForwarder(int source, int pipe) : m_source(source), m_pipe(pipe) {
         m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        sigset_t all, previous;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &previous);
-        m_thread = std::thread([this] { run(); });
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        m_thread = startWithoutSignals([this] { run(); });
     }
     ~InputForwarder() {
         stop();

@@ -6,6 +6,7 @@
 #include "userfile/RecordMerge.h"
 #include "userfile/UserList.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarn {
@@ -19,27 +20,36 @@ QString partName(const RecordPart& part) {
     return QStringLiteral("bytes %1 to %2").arg(part.offset).arg(part.offset + part.width - 1);
 }
 
-Refusal checkReorganised(const UserFile& state, const QByteArray& disk, MergeCheck check,
-                         std::uint32_t& user) {
+// The working user of each base record (the inverse of the base's origin).
+std::vector<std::uint32_t> usersOfRecords(const UserFile& state, std::size_t count) {
+    std::vector<std::uint32_t> users(count);
+    for (std::size_t i = 0; i < count; ++i)
+        users[state.base.recordOf(i)] = std::uint32_t(i);
+    return users;
+}
+
+Refusal checkReorganised(const UserFile& state, const DiskChanges& disk, MergeCheck check,
+                         const std::vector<std::uint32_t>& users, std::uint32_t& user) {
     if (!state.base.known)
         return Refusal::NotLoaded;
     const std::size_t length = state.recordLength;
     const std::size_t baseCount = std::size_t(state.base.image.size()) / length;
-    const std::size_t diskCount = std::size_t(disk.size()) / length;
+    const std::size_t diskCount = std::size_t(disk.size) / length;
     if (diskCount < baseCount || state.entries.size() != baseCount)
         return Refusal::Shorter;
     if (diskCount > kMaxUsers)
         return Refusal::TooManyUsers;
-    if (diskCount > 0 && recordLengthOf(disk) != length)
+    if (diskCount > 0 && disk.recordLength != length)
         return Refusal::RecordLength;
+    // A record whose bytes did not change is the same user still.
     const auto* base = reinterpret_cast<const std::uint8_t*>(state.base.image.constData());
-    const auto* now = reinterpret_cast<const std::uint8_t*>(disk.constData());
-    for (std::size_t i = 0; i < baseCount; ++i) {
+    for (std::size_t k = 0; k < disk.records.size(); ++k) {
+        const std::uint32_t i = users[disk.records[k]];
         if (check == MergeCheck::ChangedUsers && !state.entries[i].changed)
             continue;
-        const std::size_t at = state.base.recordOf(i) * length;
-        if (!sameUser(base + at, now + at, state.recordLength)) {
-            user = std::uint32_t(i);
+        if (!sameUser(base + std::size_t(disk.records[k]) * length, disk.record(k, length),
+                      state.recordLength)) {
+            user = i;
             return Refusal::OtherUser;
         }
     }
@@ -48,52 +58,88 @@ Refusal checkReorganised(const UserFile& state, const QByteArray& disk, MergeChe
 
 } // namespace
 
+void DiskChanges::compare(const char* now, const char* was, std::size_t first, std::size_t end,
+                          std::size_t length) {
+    // Mostly nothing changed: one comparison of the whole stretch, records only where it differs.
+    if (end <= first || std::memcmp(now, was, (end - first) * length) == 0)
+        return;
+    for (std::size_t k = 0; k < end - first; ++k) {
+        if (std::memcmp(now + k * length, was + k * length, length) != 0) {
+            records.push_back(std::uint32_t(first + k));
+            bytes.append(now + k * length, qsizetype(length));
+        }
+    }
+}
+
 DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk, MergeCheck check) {
+    DiskChanges changes;
+    changes.size = disk.size();
+    if (state.base.known && state.recordLength) {
+        const std::size_t length = state.recordLength;
+        changes.recordLength = recordLengthOf(disk);
+        const std::size_t compared =
+            std::min(state.base.image.size(), disk.size()) / qsizetype(length);
+        changes.compare(disk.constData(), state.base.image.constData(), 0, compared, length);
+        changes.tail = disk.mid(qsizetype(compared * length));
+    }
+    return mergeDiskChanges(state, changes, check);
+}
+
+DiskMerge mergeDiskChanges(UserFile& state, const DiskChanges& disk, MergeCheck check) {
     DiskMerge merge;
-    merge.refusal = checkReorganised(state, disk, check, merge.otherUser);
+    const std::size_t count = state.entries.size();
+    const std::vector<std::uint32_t> users =
+        state.base.known ? usersOfRecords(state, count) : std::vector<std::uint32_t>{};
+    merge.refusal = checkReorganised(state, disk, check, users, merge.otherUser);
     if (!merge.merged())
         return merge;
 
     const std::size_t length = state.recordLength;
-    const std::size_t count = state.entries.size();
-    const std::size_t diskCount = std::size_t(disk.size()) / length;
+    const std::size_t diskCount = std::size_t(disk.size) / length;
     const std::vector<RecordPart> parts = recordParts(state.recordLength);
-    const auto* base = reinterpret_cast<const std::uint8_t*>(state.base.image.constData());
-    const auto* now = reinterpret_cast<const std::uint8_t*>(disk.constData());
+    auto* base = reinterpret_cast<std::uint8_t*>(state.base.image.data());
     auto* work = reinterpret_cast<std::uint8_t*>(state.image.data());
     std::vector<std::uint16_t> conflicting;
     std::vector<std::uint8_t> before(length);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = state.base.recordOf(i) * length;
-        if (std::memcmp(base + at, now + at, length) == 0)
-            continue;
-        std::uint8_t* mine = work + i * length;
+    std::vector<std::uint32_t> boardChanged;
+    for (std::size_t k = 0; k < disk.records.size(); ++k) {
+        const std::uint32_t i = users[disk.records[k]];
+        boardChanged.push_back(i);
+        std::uint8_t* was = base + std::size_t(disk.records[k]) * length;
+        const std::uint8_t* now = disk.record(k, length);
+        std::uint8_t* mine = work + std::size_t(i) * length;
+        bool changed = true;
         if (state.entries[i].changed) {
             std::memcpy(before.data(), mine, length);
             conflicting.clear();
-            mergeRecord(parts, base + at, mine, now + at, conflicting);
+            mergeRecord(parts, was, mine, now, conflicting);
             if (!conflicting.empty()) {
                 DiskMerge::Conflict& c = merge.conflicts.emplace_back();
-                c.user = std::uint32_t(i);
+                c.user = i;
                 c.name = state.record(i).text(field::name);
                 for (std::uint16_t p : conflicting)
                     c.fields.push_back(partName(parts[p]));
             }
-            if (std::memcmp(before.data(), mine, length) == 0)
-                continue;
+            changed = std::memcmp(before.data(), mine, length) != 0;
+        } else if (std::memcmp(mine, now, length) != 0) {
+            std::memcpy(mine, now, length);
         } else {
-            if (std::memcmp(mine, now + at, length) == 0)
-                continue; // the list has it already (this program wrote it)
-            std::memcpy(mine, now + at, length);
+            changed = false; // the list has it already (this program wrote it)
         }
-        merge.updated.push_back(std::uint32_t(i));
+        std::memcpy(was, now, length); // the base becomes the file as it is now
+        if (changed)
+            merge.updated.push_back(i);
     }
+    std::sort(merge.updated.begin(), merge.updated.end());
+    std::sort(merge.conflicts.begin(), merge.conflicts.end(),
+              [](const DiskMerge::Conflict& a, const DiskMerge::Conflict& b) { return a.user < b.user; });
 
     // Users added at the end, and the bytes after the last whole record.
     const qsizetype kept = qsizetype(count * length);
-    if (state.image.size() != disk.size())
-        state.image.resize(disk.size());
-    std::memcpy(state.image.data() + kept, disk.constData() + kept, std::size_t(disk.size() - kept));
+    state.image.resize(kept);
+    state.image.append(disk.tail);
+    state.base.image.resize(kept);
+    state.base.image.append(disk.tail);
     merge.appended = std::uint32_t(diskCount - count);
     for (std::size_t i = count; i < diskCount; ++i) {
         state.entries.emplace_back();
@@ -101,11 +147,15 @@ DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk, MergeCheck check) 
             state.base.origin.push_back(std::uint32_t(i));
     }
     state.userCount = std::uint16_t(diskCount);
+    // A step's bytes span whole runs of fields: taking one back after the board changed that
+    // user would put the board's old values back too, and its `changed` flag would then hide
+    // them from Save.
+    if (state.history.holdsAnyOf(boardChanged))
+        state.history.clear();
     for (std::uint32_t i : merge.updated)
         buildEntry(state, i);
     for (std::size_t i = count; i < diskCount; ++i)
         buildEntry(state, i);
-    state.base.image = std::move(disk);
     return merge;
 }
 

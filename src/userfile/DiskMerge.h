@@ -42,6 +42,23 @@ struct DiskMerge {
 // the macro sort, which act on the whole list).
 enum class MergeCheck { ChangedUsers, EveryUser };
 
+// How the user file as it is now differs from the base: the records whose bytes differ, with
+// their bytes, and everything past the base's last whole record.
+struct DiskChanges {
+    std::int64_t size = 0;             // the file's size
+    std::uint16_t recordLength = 0;    // the record length its first record gives
+    std::vector<std::uint32_t> records; // base records that differ, rising
+    QByteArray bytes;                  // their bytes on disk, one record each, in that order
+    QByteArray tail;                   // the file from the end of the base's records on
+
+    const std::uint8_t* record(std::size_t k, std::size_t length) const {
+        return reinterpret_cast<const std::uint8_t*>(bytes.constData()) + k * length;
+    }
+    // Notes the records first to end whose bytes at `now` differ from those at `was`.
+    void compare(const char* now, const char* was, std::size_t first, std::size_t end,
+                 std::size_t length);
+};
+
 // Merges `disk`, the whole user file as it is now, into the list. A user the sysop changed is
 // merged field by field (RecordMerge.h), an unchanged one takes the disk's record, the users
 // added at the end of the file join the list unchanged, and the file's trailing bytes are
@@ -50,6 +67,9 @@ enum class MergeCheck { ChangedUsers, EveryUser };
 // A file that was reorganised (see Refusal) changes nothing.
 DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk,
                             MergeCheck check = MergeCheck::ChangedUsers);
+// The same from the differences alone, found while the file was read.
+DiskMerge mergeDiskChanges(UserFile& state, const DiskChanges& disk,
+                           MergeCheck check = MergeCheck::ChangedUsers);
 
 // The message of a refused merge: which check failed, that `outcome` ("nothing was saved")
 // followed, and that Revert loads the file as it is now.

@@ -226,10 +226,7 @@ void takeOwnerAndMode(int fd, const struct stat& like) {
 }
 
 bool syncDirectoryOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray dir = slash < 0    ? QByteArray(".")
-                           : slash == 0 ? QByteArray("/")
-                                        : path.left(slash);
+    const QByteArray dir = directoryOf(path);
     if (injectedSyncFault(path))
         return false;
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

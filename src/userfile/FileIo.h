@@ -168,4 +168,10 @@ inline QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// The directory that holds `path`: "." for a bare name, "/" for a name in the root.
+inline QByteArray directoryOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
 } // namespace zarn

@@ -1,16 +1,19 @@
 #pragma once
 
-#include <atomic>
+#include <functional>
 
 namespace zarn {
 
-// Set while a long write runs on the worker, so the main window can show the wait pointer.
-inline std::atomic<bool> longOperationActive{false};
+// Told, on the thread of the operation, when a long write begins (true) and ends (false), so
+// that a window can show the wait pointer meanwhile. Set by the program at start-up; without
+// one nobody is told.
+void setLongOperationListener(std::function<void(bool running)> listener);
 
+// Marks the time it lives as a long operation.
 class LongOperationScope {
 public:
-    LongOperationScope() { longOperationActive = true; }
-    ~LongOperationScope() { longOperationActive = false; }
+    LongOperationScope();
+    ~LongOperationScope();
     LongOperationScope(const LongOperationScope&) = delete;
     LongOperationScope& operator=(const LongOperationScope&) = delete;
 };

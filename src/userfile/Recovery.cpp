@@ -44,8 +44,7 @@ void removeIfUnheld(const QByteArray& path) {
 void removeLeftoverTemporaries(const QByteArray& path) {
     const QByteArray resolved = resolvedPath(path);
     const qsizetype slash = resolved.lastIndexOf('/');
-    const QByteArray dir =
-        slash < 0 ? QByteArray(".") : resolved.left(std::max<qsizetype>(slash, 1));
+    const QByteArray dir = directoryOf(resolved);
     const QByteArray name = resolved.mid(slash + 1);
     DIR* d = ::opendir(dir.constData());
     if (!d)

@@ -3,6 +3,7 @@
 #include "userfile/Cp437.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
+#include "userfile/ImageBuffer.h"
 #include "userfile/Recovery.h"
 #include "userfile/UserFile.h"
 
@@ -81,7 +82,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
     }
     const qint64 size = st.st_size;
     try {
-        state.image = QByteArray(qsizetype(size), Qt::Uninitialized);
+        state.image = freshImageBuffer(qsizetype(size));
     } catch (const std::bad_alloc&) {
         return loadError(state, path, QStringLiteral("An error occurred allocating memory."),
                          QStringLiteral("not enough memory"));
@@ -216,7 +217,7 @@ void reloadUserFile(UserFile& state, const QString& path) {
 
 void appendUserRow(UserRows& rows, UserFile& state, std::size_t i) {
     const UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.record(i);
+    const UserRecord rec = state.readRecord(i);
     const PackedStamp lastCall = rec.stamp(field::lastCall);
     rows.append({std::uint32_t(i), entry.labelKeys, entry.labelPriv, rec.get(field::timesCalled),
                  lastCall.date, lastCall.time, entry.markedDeleted},

@@ -72,14 +72,6 @@ std::optional<std::int16_t> privilegeFromName(QByteArrayView name) {
     return valueOf(PrivilegeTable, name);
 }
 
-std::optional<int> privilegePosition(std::int16_t value) {
-    for (std::size_t i = 0; i < PrivilegeTable.size(); ++i) {
-        if (PrivilegeTable[i].value == value)
-            return int(i);
-    }
-    return std::nullopt;
-}
-
 QByteArrayView helpLevelName(std::uint8_t value) {
     return nameOf(HelpLevelTable, value);
 }

@@ -88,8 +88,6 @@ std::int64_t decimalNumber(QByteArrayView text);
 // "" for a value that is not in the table.
 QByteArrayView privilegeName(std::int16_t value);
 std::optional<std::int16_t> privilegeFromName(QByteArrayView name);
-// Position in PrivilegeTable, or nothing for a value with no name.
-std::optional<int> privilegePosition(std::int16_t value);
 
 QByteArrayView helpLevelName(std::uint8_t value); // "" when it has no name
 std::optional<std::uint8_t> helpLevelFromName(QByteArrayView name);

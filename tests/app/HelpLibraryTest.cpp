@@ -1,6 +1,10 @@
 #include "app/HelpLibrary.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace zarn;
 
@@ -30,6 +34,19 @@ TEST(HelpLibrary, ShippedLibraryHasTextForEveryPanelTheProgramAsksFor) {
         ASSERT_NE(p, nullptr) << panel;
         EXPECT_FALSE(p->title.isEmpty()) << panel;
         EXPECT_GT(p->body.trimmed().size(), 20) << panel;
+    }
+}
+
+TEST(HelpLibrary, ShippedLibraryHoldsEachPanelOnce) {
+    // A second panel of one number would silently take the first one's place.
+    QFile file(ZARN_HELP_LIBRARY);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::set<int> seen;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.startsWith(":panel "))
+            continue;
+        const int number = line.mid(7).split(' ').value(0).toInt();
+        EXPECT_TRUE(seen.insert(number).second) << "panel " << number << " twice";
     }
 }
 

@@ -203,7 +203,9 @@ void OutputWindowTest::theWindowIsPlacedAndLaidOut() {
     MainWindow& w = open();
     w.postCommand(CMD_RUN_MACRO, macro("parse pull x\nexit 0\n"));
     MacroOutputWindow* out = waitForWindow();
-    QCOMPARE(out->geometry(), QRect(10, 10, 400, 400));
+    // Desktop coordinates count from the lower left corner: (10, 10) is near the bottom.
+    const QRect desktop = w.screen()->geometry();
+    QTRY_COMPARE(out->frameGeometry(), QRect(10, desktop.height() - 410, 400, 400));
     QCOMPARE(out->sendButton()->text(), "SEND");
     QCOMPARE(out->inputLine()->maxLength(), 80);
     QVERIFY(QFontInfo(out->pane()->font()).fixedPitch());

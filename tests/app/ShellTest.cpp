@@ -296,7 +296,7 @@ void ShellTest::enterAndDoubleClickEdit() {
     QTRY_VERIFY(w.userList()->revealAndSelectUser(1));
     QTest::keyClick(left, Qt::Key_Return);
     QTRY_COMPARE(s.log.edits.load(), 1);
-    const QRect cell = left->visualRect(w.userList()->model()->index(0, UserTableModel::RealName));
+    const QRect cell = left->visualRect(left->model()->index(0, UserTableModel::RealName));
     QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(left->viewport(), Qt::LeftButton, {}, cell.center());
     QTRY_COMPARE(s.log.edits.load(), 2);
@@ -534,11 +534,13 @@ void ShellTest::waitCursorDuringLongOperations() {
     s.writeUsers({"Alice"});
     s.writeConfirmedProfile();
     MainWindow& w = s.open();
+    QVERIFY(w.isVisible());
     {
         LongOperationScope busy;
-        QTRY_COMPARE(w.centralWidget()->cursor().shape(), Qt::WaitCursor);
+        QTRY_VERIFY(QGuiApplication::overrideCursor() &&
+                    QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
     }
-    QTRY_COMPARE(w.centralWidget()->cursor().shape(), Qt::ArrowCursor);
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
 }
 
 void ShellTest::productInformationCyclesItsPicture() {

@@ -233,7 +233,7 @@ void UserListViewTest::onlyEnterOrADoubleClickActivatesARow() {
     view.fillRows(rows(3));
     QSignalSpy activated(&view, &UserListView::rowActivated);
     QTableView* left = view.leftPane();
-    const QRect cell = left->visualRect(view.model()->index(1, UserTableModel::RealName));
+    const QRect cell = left->visualRect(left->model()->index(1, UserTableModel::RealName));
     QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(1));
     QCOMPARE(activated.count(), 0);
@@ -378,7 +378,7 @@ void UserListViewTest::firstRowIsSelectedWhenFilled() {
     QCOMPARE(view.leftPane()->currentIndex().row(), 0);
     // The sysop's own choice stays through redraws.
     view.leftPane()->selectionModel()->setCurrentIndex(
-        view.model()->index(3, UserTableModel::RealName),
+        view.leftPane()->model()->index(3, UserTableModel::RealName),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view.redrawRows(rows(5));
     UserRows one;

@@ -35,3 +35,15 @@ TEST(WindowPos, SplitBarMissingOrZeroIs255) {
     EXPECT_EQ(splitBarFromProfile(-3), 255);
     EXPECT_EQ(splitBarFromProfile(310), 310);
 }
+
+TEST(WindowPos, GeometryIsStoredFromTheDesktopsBottomLeftCorner) {
+    const WindowPos pos = WindowPos::of(QRect(10, 20, 300, 200), 768, true, false);
+    EXPECT_EQ(pos.x, 10);
+    EXPECT_EQ(pos.y, 548); // 768 - (20 + 200)
+    EXPECT_EQ(pos.cx, 300);
+    EXPECT_EQ(pos.cy, 200);
+    EXPECT_EQ(pos.fl,
+              WindowPos::kSize | WindowPos::kMove | WindowPos::kShow | WindowPos::kMaximized);
+    EXPECT_EQ(pos.geometry(768), QRect(10, 20, 300, 200));
+    EXPECT_EQ(WindowPos{}.geometry(768), std::nullopt);
+}

@@ -47,7 +47,6 @@ TEST_F(EditCommandsTest, SaveStoresTheRecordAndRefreshesTheRow) {
     editUser(state, dialogs);
     ASSERT_EQ(dialogs.formsShown.size(), 1u);
     EXPECT_EQ(dialogs.formsShown[0].name, "Mary Jones");
-    EXPECT_EQ(state.editRecord, 1u);
     const UserRecord rec = state.record(1);
     EXPECT_EQ(rec.text(field::name), "Mary Smith");
     EXPECT_EQ(rec.get(field::keys), 0x102u);
