@@ -139,29 +139,27 @@ void BM_StableSort20000(benchmark::State& st, SortSpec sortSpec) {
     }
 }
 
-void BM_StableSort(benchmark::State& st) {
-    const std::size_t count = std::size_t(st.range(0));
-    const QByteArray image = randomImage(count, std::uint32_t(count));
+// The Sort command on `image` of `count` users, from a fresh copy of it each time.
+void sortLoop(benchmark::State& st, const QByteArray& image, std::size_t count,
+              const SortSpec& sortSpec) {
     EditorState state;
     for (auto _ : st) {
         st.PauseTiming();
         loadImage(state, image, count);
         st.ResumeTiming();
-        sortUsersBy(state, kByNameThenCalls);
+        sortUsersBy(state, sortSpec);
     }
+}
+
+void BM_StableSort(benchmark::State& st) {
+    const std::size_t count = std::size_t(st.range(0));
+    sortLoop(st, randomImage(count, std::uint32_t(count)), count, kByNameThenCalls);
 }
 
 // The Sort command on names that are all different: no two users share a key.
 void BM_SortDistinctNames(benchmark::State& st) {
     const std::size_t count = std::size_t(st.range(0));
-    const QByteArray image = distinctNameImage(count, std::uint32_t(count));
-    EditorState state;
-    for (auto _ : st) {
-        st.PauseTiming();
-        loadImage(state, image, count);
-        st.ResumeTiming();
-        sortUsersBy(state, kByNameDescending);
-    }
+    sortLoop(st, distinctNameImage(count, std::uint32_t(count)), count, kByNameDescending);
 }
 
 BENCHMARK_CAPTURE(BM_ReferencePasses20000, ascending, kByNameThenCalls)

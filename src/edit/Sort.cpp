@@ -7,6 +7,8 @@
 #include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
 #include "userfile/LongOperation.h"
+#include "userfile/SaveUsers.h"
+#include "userfile/StoreMerge.h"
 #include "userfile/UserList.h"
 
 #include <algorithm>
@@ -184,7 +186,14 @@ void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profi
         return;
     saveSortSpec(profilePath, sortSpec);
     const LongOperationScope busy;
-    sortUsersBy(state, sortSpec);
+    // The sort starts from the file as it is now, with the callers the board added meanwhile.
+    state.lastStore.clear();
+    const bool merged = mergeFileAsItIsNow(state, state.settings.userBbs,
+                                           QStringLiteral("the users were not sorted"),
+                                           MergeCheck::EveryUser);
+    showStoreReport(state, QStringLiteral("Zarn/PM - Sort Users"), QString(), !merged);
+    if (merged)
+        sortUsersBy(state, sortSpec);
 }
 
 } // namespace zarn

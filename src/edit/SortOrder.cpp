@@ -38,6 +38,11 @@ public:
     }
 
     bool valid() const { return m_code >= sortkey::firstPrimary && m_code <= sortkey::lastPrimary; }
+    // Whether the eight bytes from `from` on end in the blank after a text's NUL: a key is blank
+    // from its NUL to its end, and no text byte reads as blank, so keys equal this far are equal.
+    bool endedWithin(std::uint64_t w, std::size_t from) const {
+        return m_text.width && from + 7 < m_text.width && (w & 0xFF) == (0x80u ^ (m_flip & 0xFF));
+    }
     std::size_t width() const { return m_text.width ? m_text.width : 8; }
 
     // Key bytes `from` to `from` + 7 of `user` as one big-endian number, zeros past the key.
@@ -186,7 +191,8 @@ void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std:
             run[k].word = run[k].next;
         sortItems(run, count, scratch.data());
         forEachTie(run, count, [&](std::size_t at, std::size_t c) {
-            ties.emplace_back(start + at, c);
+            if (!key.endedWithin(run[at].word, from + 8))
+                ties.emplace_back(start + at, c);
         });
     });
     for (std::size_t k = 0; k < n; ++k)

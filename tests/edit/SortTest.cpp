@@ -368,3 +368,39 @@ TEST_F(SortUsersTest, DamagedProfileEntryGivesTheDefaults) {
 }
 
 } // namespace
+
+namespace {
+
+// The sort starts from the file as it is now: the callers the board added are sorted in, and a
+// file another program sorted meanwhile is refused.
+TEST_F(SortUsersTest, CommandTakesInTheFileAsItIsNow) {
+    UserFileBuilder b;
+    b.add("Bob").set(field::lastReadPtr, 1);
+    b.add("Cid").set(field::lastReadPtr, 2);
+    load(b.bytes());
+    state.settings.maxDir = dir.path();
+    ScriptedDialogs dialogs;
+    dialogs.sortChoice = SortSpec{10, 0, sortkey::name, 1};
+    UserFileBuilder board = b;
+    board.at(1).set(field::timesCalled, 4);
+    board.add("Amy").set(field::lastReadPtr, 3);
+    ASSERT_TRUE(board.writeTo(state.settings.userBbs));
+
+    sortUsers(state, dialogs, dir.filePath("ZARNPM.INI"));
+    ASSERT_EQ(state.userCount, 3);
+    EXPECT_EQ(state.record(0).text(field::name), "Amy");
+    EXPECT_EQ(state.record(2).text(field::name), "Cid");
+    EXPECT_EQ(state.record(2).get(field::timesCalled), 4);
+
+    QByteArray sorted = zarn::test::readFile(state.settings.userBbs);
+    std::swap_ranges(sorted.begin(), sorted.begin() + 240, sorted.begin() + 240);
+    ASSERT_TRUE(zarn::test::writeFile(state.settings.userBbs, sorted));
+    ui.shown.clear();
+    const QByteArray image = state.image;
+    sortUsers(state, dialogs, dir.filePath("ZARNPM.INI"));
+    EXPECT_EQ(state.image, image);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].text.contains("the users were not sorted"));
+}
+
+} // namespace
