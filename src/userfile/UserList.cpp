@@ -44,14 +44,6 @@ bool loadError(UserFile& state, const QString& path, const QString& text, const 
     return false;
 }
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Key copy and label of one entry.
 void describe(UserEntry& entry, const UserRecord& rec) {
     entry.keys = rec.get(field::keys);
@@ -73,12 +65,12 @@ bool loadUserFile(UserFile& state, const QString& path) {
     state.loaded = LoadedFile{};
     recoverUserFile(path);
 
-    const FdCloser file{openRegularFileForReading(nativePath(path))};
+    const UniqueFd file = openRegularFileForReading(nativePath(path));
     struct stat st {};
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
+    if (!file.isOpen() || ::fstat(file.get(), &st) != 0) {
         return loadError(state, path,
                          QStringLiteral("An error occurred while opening the user file."),
-                         file.fd < 0 ? lastReadError() : qt_error_string(errno));
+                         !file.isOpen() ? lastReadError() : qt_error_string(errno));
     }
     const qint64 size = st.st_size;
     try {
@@ -91,7 +83,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
     // cache: a second pass over the whole image costs as much as the read itself.
     constexpr qint64 kPiece = 256 * 1024;
     qint64 done = std::min(kPiece, size);
-    if (readFully(file.fd, state.image.data(), done) != done) {
+    if (readFully(file.get(), state.image.data(), done) != done) {
         return loadError(state, path,
                          QStringLiteral("An error occurred while reading the user file."),
                          readFailure());
@@ -137,7 +129,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
             return loadError(state, path, {}, QStringLiteral("stopped by a halt signal"));
         }
         const qint64 piece = std::min(kPiece, size - done);
-        if (readFully(file.fd, state.image.data() + done, piece) != piece) {
+        if (readFully(file.get(), state.image.data() + done, piece) != piece) {
             return loadError(state, path,
                              QStringLiteral("An error occurred while reading the user file."),
                              readFailure());
@@ -149,7 +141,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
     state.userCount = std::uint16_t(state.entries.size());
     state.setDeletedCount(deleted);
     state.base.reset(state.image);
-    rememberLoadedFile(state, file.fd);
+    rememberLoadedFile(state, file.get());
     fillUserView(state);
     return true;
 }
