@@ -146,12 +146,14 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         if (state.ui)
             state.ui->removeAllRows();
         state.base.reorder(order); // before the permutation uses up the order
-        // Each entry is rebuilt as soon as its record is in place; the marks move with the
-        // records, so the count of marked users comes out as before.
-        permuteRecords(base, length, order, buffer.data(), [&](std::size_t i) {
+        permuteRecords(base, length, order, buffer.data());
+        // In one pass in order rather than as the records are placed: the entries are then
+        // written in sequence, and on a large board the records stream in ahead of the reads.
+        // The marks move with the records, so the count of marked users comes out as before.
+        for (std::size_t i = 0; i < count; ++i) {
             buildEntry(state, i);
             state.entries[i].changed = 1;
-        });
+        }
         // The user now first may be one whose length byte is 0: the file must keep reading
         // with the same record length.
         keepRecordLength(base, std::size_t(state.image.size()), state.recordLength);
@@ -188,9 +190,9 @@ void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profi
     const LongOperationScope busy;
     // The sort starts from the file as it is now, with the callers the board added meanwhile.
     state.lastStore.clear();
-    const bool merged = mergeFileAsItIsNow(state, state.settings.userBbs,
-                                           QStringLiteral("the users were not sorted"),
-                                           MergeCheck::EveryUser);
+    const bool merged =
+        mergeFileAsItIsNow(state, state.settings.userBbs,
+                           QStringLiteral("the users were not sorted"), MergeCheck::EveryUser);
     showStoreReport(state, QStringLiteral("Zarn/PM - Sort Users"), QString(), !merged);
     if (merged)
         sortUsersBy(state, sortSpec);

@@ -201,12 +201,34 @@ TEST_F(SortUsersTest, ManyDistinctKeysAsTheRepeatedPasses) {
     }
 }
 
+// Enough users with repeated keys that equal keys are found by hashing rather than sorted.
+TEST_F(SortUsersTest, ManyRepeatedKeysAsTheRepeatedPasses) {
+    const std::vector<SortSpec> specs = {
+        {10, 0, 101, 1},   {10, 113, 101, 0}, {10, 112, 102, 1}, {10, 0, 103, 0},
+        {10, 108, 106, 1}, {10, 108, 107, 0}, {10, 0, 105, 1},
+    };
+    const QByteArray image = randomImage(2500, kFullRecordLength, 2500);
+    for (const SortSpec& sortSpec : specs) {
+        SCOPED_TRACE(testing::Message()
+                     << "primary " << sortSpec.primary << " secondary " << sortSpec.secondary
+                     << " ascending " << sortSpec.ascending);
+        load(image);
+        QByteArray expected(image.constData(), image.size());
+        bubbleSortReference(expected, 2500, kFullRecordLength, sortSpec);
+        keepRecordLength(reinterpret_cast<std::uint8_t*>(expected.data()),
+                         std::size_t(expected.size()), kFullRecordLength);
+        ASSERT_TRUE(sortUsersBy(state, sortSpec));
+        EXPECT_EQ(state.image, expected);
+    }
+}
+
 // Names that share their first 8, 16 or 24 bytes and differ after them, or only in case or in
 // a byte above 0x7F near their end: the sort reads keys eight bytes at a time and must still
 // order every byte of them.
 TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
-    static const char* const stems[] = {"Caller ", "Bartholomew Smithe", "Bartholomew Smithersonian ",
-                                        "bartholomew smithersonian ", "Q"};
+    static const char* const stems[] = {"Caller ", "Bartholomew Smithe",
+                                        "Bartholomew Smithersonian ", "bartholomew smithersonian ",
+                                        "Q"};
     std::mt19937 rng(11);
     UserFileBuilder b;
     for (int i = 0; i < 900; ++i) {
@@ -221,10 +243,12 @@ TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
         if (rng() % 7 == 0)
             r.set(field::flags, bit::del);
     }
-    for (const SortSpec& sortSpec : {SortSpec{10, 0, 101, 1}, SortSpec{10, 0, 101, 0},
-                                     SortSpec{10, 105 + 7, 101, 1}, SortSpec{10, 101 + 7, 105, 0}}) {
-        SCOPED_TRACE(testing::Message() << "primary " << sortSpec.primary << " secondary "
-                                        << sortSpec.secondary << " ascending " << sortSpec.ascending);
+    for (const SortSpec& sortSpec :
+         {SortSpec{10, 0, 101, 1}, SortSpec{10, 0, 101, 0}, SortSpec{10, 105 + 7, 101, 1},
+          SortSpec{10, 101 + 7, 105, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "primary " << sortSpec.primary << " secondary " << sortSpec.secondary
+                     << " ascending " << sortSpec.ascending);
         load(b.bytes());
         const std::uint32_t flagged = state.deletedCount;
         QByteArray expected(b.bytes().constData(), b.bytes().size());
