@@ -56,6 +56,9 @@ QByteArray randomImage(std::size_t count, std::uint32_t seed) {
         r.set(field::timesCalled, std::uint16_t(rng() % 1000));
         r.setStamp(field::lastCall, {std::uint16_t(rng()), std::uint16_t(rng())});
         r.set(field::lastReadPtr, std::uint16_t(i));
+        // Every record carries the length, so that the user sorted first needs no length byte
+        // put in and the image compares byte for byte with the repeated passes.
+        r.set(field::structLen, kLength / 20);
     }
     if (count)
         UserRecord(reinterpret_cast<std::uint8_t*>(image.data()), kLength)
