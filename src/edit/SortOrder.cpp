@@ -47,8 +47,7 @@ public:
 
     // Key bytes `from` to `from` + 7 of `user` as one big-endian number, zeros past the key.
     std::uint64_t word(std::uint32_t user, std::size_t from) const {
-        const UserRecord r(const_cast<std::uint8_t*>(m_base) + std::size_t(user) * m_length,
-                           m_length);
+        const UserRecordView r(m_base + std::size_t(user) * m_length, m_length);
         std::uint64_t w = 0;
         if (m_text.width) {
             const std::uint8_t* p =
