@@ -37,7 +37,7 @@ constexpr std::array<KeyWord, 7> kKeyWords = {{
 
 // Byte by byte up to and including the terminating NUL (or the field's end). A field the
 // record does not hold reads as an empty text.
-int compareText(const UserRecord& a, const UserRecord& b, TextField f) {
+int compareText(const UserRecordView& a, const UserRecordView& b, TextField f) {
     const std::uint8_t* pa = a.holds(f.offset, f.width) ? a.data() + f.offset : nullptr;
     const std::uint8_t* pb = b.holds(f.offset, f.width) ? b.data() + f.offset : nullptr;
     for (std::uint16_t i = 0; i < f.width; ++i) {
@@ -62,7 +62,7 @@ int compareStamp(PackedStamp a, PackedStamp b) {
 }
 
 // `key` is a primary code, 101 to 107.
-int compareByKey(const UserRecord& a, const UserRecord& b, std::uint16_t key) {
+int compareByKey(const UserRecordView& a, const UserRecordView& b, std::uint16_t key) {
     switch (key) {
     case sortkey::name:
         return compareText(a, b, field::name);
@@ -123,7 +123,7 @@ std::optional<std::uint16_t> sortKeyFromWord(QByteArrayView word, bool secondary
     return std::nullopt;
 }
 
-int compareUsers(const UserRecord& a, const UserRecord& b, const SortSpec& sortSpec) {
+int compareUsers(const UserRecordView& a, const UserRecordView& b, const SortSpec& sortSpec) {
     int result = 0;
     if (sortSpec.primary >= sortkey::firstPrimary && sortSpec.primary <= sortkey::lastPrimary)
         result = compareByKey(a, b, sortSpec.primary);

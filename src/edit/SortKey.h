@@ -57,8 +57,7 @@ public:
                 out[k] = word(user, from + 8 * k);
             return;
         }
-        const UserRecord r(const_cast<std::uint8_t*>(m_base) + std::size_t(user) * m_length,
-                           m_length);
+        const UserRecordView r(m_base + std::size_t(user) * m_length, m_length);
         const std::uint8_t* p =
             r.holds(m_text.offset, m_text.width) ? r.data() + m_text.offset : nullptr;
         const std::size_t end = std::min<std::size_t>(m_text.width, from + 8 * count);
@@ -86,8 +85,7 @@ public:
 
     // Key bytes `from` to `from` + 7 of `user` as one big-endian number, zeros past the key.
     std::uint64_t word(std::uint32_t user, std::size_t from) const {
-        const UserRecord r(const_cast<std::uint8_t*>(m_base) + std::size_t(user) * m_length,
-                           m_length);
+        const UserRecordView r(m_base + std::size_t(user) * m_length, m_length);
         std::uint64_t w = 0;
         if (m_text.width) {
             const std::uint8_t* p =

@@ -116,7 +116,7 @@ DiskMerge mergeDiskChanges(UserFile& state, const DiskChanges& disk, MergeCheck 
             if (!conflicting.empty()) {
                 DiskMerge::Conflict& c = merge.conflicts.emplace_back();
                 c.user = i;
-                c.name = state.record(i).text(field::name);
+                c.name = state.readRecord(i).text(field::name);
                 for (std::uint16_t p : conflicting)
                     c.fields.push_back(partName(parts[p]));
             }

@@ -45,7 +45,7 @@ bool loadError(UserFile& state, const QString& path, const QString& text, const 
 }
 
 // Key copy and label of one entry.
-void describe(UserEntry& entry, const UserRecord& rec) {
+void describe(UserEntry& entry, const UserRecordView& rec) {
     entry.keys = rec.get(field::keys);
     entry.describe(rec.get(field::priv));
 }
@@ -116,7 +116,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
                 __builtin_prefetch(base + (i + 8) * recordLength + 192);
             }
             UserEntry& entry = state.entries.emplace_back();
-            const UserRecord rec(base + i * recordLength, recordLength);
+            const UserRecordView rec(base + i * recordLength, recordLength);
             describe(entry, rec);
             entry.markedDeleted = rec.isDeleted();
             deleted += entry.markedDeleted ? 1 : 0;
@@ -147,7 +147,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
 }
 
 void buildEntry(UserFile& state, std::size_t i) {
-    const UserRecord rec = state.record(i);
+    const UserRecordView rec = state.readRecord(i);
     describe(state.entries[i], rec);
     state.setDelMark(i, rec.isDeleted());
 }
@@ -179,7 +179,7 @@ void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users) {
         if (!state.hasUser(i))
             continue;
         UserEntry& entry = state.entries[i];
-        const UserRecord rec = state.record(i);
+        const UserRecordView rec = state.readRecord(i);
         entry.changed = 1;
         entry.describe(rec.get(field::priv));
         state.setDelMark(i, rec.isDeleted());
@@ -209,7 +209,7 @@ void reloadUserFile(UserFile& state, const QString& path) {
 
 void appendUserRow(UserRows& rows, UserFile& state, std::size_t i) {
     const UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.readRecord(i);
+    const UserRecordView rec = state.readRecord(i);
     const PackedStamp lastCall = rec.stamp(field::lastCall);
     rows.append({std::uint32_t(i), entry.labelKeys, entry.labelPriv, rec.get(field::timesCalled),
                  lastCall.date, lastCall.time, entry.markedDeleted},
