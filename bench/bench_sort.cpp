@@ -56,6 +56,9 @@ QByteArray randomImage(std::size_t count, std::uint32_t seed) {
         r.set(field::timesCalled, std::uint16_t(rng() % 1000));
         r.setStamp(field::lastCall, {std::uint16_t(rng()), std::uint16_t(rng())});
         r.set(field::lastReadPtr, std::uint16_t(i));
+        // Every record carries the length, so that the user sorted first needs no length byte
+        // put in and the image compares byte for byte with the repeated passes.
+        r.set(field::structLen, kLength / 20);
     }
     if (count)
         UserRecord(reinterpret_cast<std::uint8_t*>(image.data()), kLength)
@@ -139,29 +142,27 @@ void BM_StableSort20000(benchmark::State& st, SortSpec sortSpec) {
     }
 }
 
-void BM_StableSort(benchmark::State& st) {
-    const std::size_t count = std::size_t(st.range(0));
-    const QByteArray image = randomImage(count, std::uint32_t(count));
+// The Sort command on `image` of `count` users, from a fresh copy of it each time.
+void sortLoop(benchmark::State& st, const QByteArray& image, std::size_t count,
+              const SortSpec& sortSpec) {
     EditorState state;
     for (auto _ : st) {
         st.PauseTiming();
         loadImage(state, image, count);
         st.ResumeTiming();
-        sortUsersBy(state, kByNameThenCalls);
+        sortUsersBy(state, sortSpec);
     }
+}
+
+void BM_StableSort(benchmark::State& st) {
+    const std::size_t count = std::size_t(st.range(0));
+    sortLoop(st, randomImage(count, std::uint32_t(count)), count, kByNameThenCalls);
 }
 
 // The Sort command on names that are all different: no two users share a key.
 void BM_SortDistinctNames(benchmark::State& st) {
     const std::size_t count = std::size_t(st.range(0));
-    const QByteArray image = distinctNameImage(count, std::uint32_t(count));
-    EditorState state;
-    for (auto _ : st) {
-        st.PauseTiming();
-        loadImage(state, image, count);
-        st.ResumeTiming();
-        sortUsersBy(state, kByNameDescending);
-    }
+    sortLoop(st, distinctNameImage(count, std::uint32_t(count)), count, kByNameDescending);
 }
 
 BENCHMARK_CAPTURE(BM_ReferencePasses20000, ascending, kByNameThenCalls)

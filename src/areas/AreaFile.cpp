@@ -25,13 +25,13 @@ bool AreaFileReader::open(const QByteArray& path) {
     m_bytes.clear();
     m_done = true;
     m_error.clear();
-    const int fd = openRegularFileForReading(path);
+    const UniqueFd fd = openRegularFileForReading(path);
     struct stat st {};
-    if (fd < 0) {
+    if (!fd.isOpen()) {
         m_error = lastReadError();
         return false;
     }
-    bool ok = ::fstat(fd, &st) == 0;
+    bool ok = ::fstat(fd.get(), &st) == 0;
     if (!ok)
         m_error = qt_error_string(errno);
     QByteArray bytes;
@@ -42,7 +42,7 @@ bool AreaFileReader::open(const QByteArray& path) {
         std::int64_t done = 0;
         while (ok && done < bytes.size()) {
             const std::int64_t want = std::min<std::int64_t>(kPiece, bytes.size() - done);
-            const std::int64_t got = readFully(fd, bytes.data() + done, want);
+            const std::int64_t got = readFully(fd.get(), bytes.data() + done, want);
             ok = got >= 0 && !haltSignalPending();
             if (!ok)
                 m_error = got < 0 ? lastReadError() : QStringLiteral("stopped by a halt signal");
@@ -52,7 +52,6 @@ bool AreaFileReader::open(const QByteArray& path) {
         }
         bytes.truncate(qsizetype(done));
     }
-    ::close(fd);
     if (!ok)
         return false;
     openBytes(std::move(bytes));

@@ -21,13 +21,13 @@ EditUserNeighbours neighboursOf(EditorState& state, std::uint32_t index) {
 EditUserEnd editOneUser(EditorState& state, EditingDialogs& dialogs, std::size_t index) {
     const EditUserLists lists{state.msgAreas, state.fileAreas};
     UserEntry& entry = state.entries[index];
-    EditUserForm form = recordToDialog(state.record(index), entry.keys, lists);
+    EditUserForm form = recordToDialog(state.readRecord(index), entry.keys, lists);
     const EditUserNeighbours neighbours = neighboursOf(state, std::uint32_t(index));
     for (;;) {
         const EditUserEnd end = dialogs.editUser(form, lists, neighbours);
         if (end == EditUserEnd::Cancel) {
             // Keys picked in the Keys dialog go with the cancelled edit.
-            entry.keys = state.record(index).get(field::keys);
+            entry.keys = state.readRecord(index).get(field::keys);
             return end;
         }
         ChangeRecorder recorder(state, QStringLiteral("Edit User"));
@@ -36,7 +36,7 @@ EditUserEnd editOneUser(EditorState& state, EditingDialogs& dialogs, std::size_t
             state.modified = 1;
             entry.changed = 1;
             recorder.commit();
-            const UserRecord rec = state.record(index);
+            const UserRecordView rec = state.readRecord(index);
             entry.describe(rec.get(field::priv));
             state.setDelMark(index, rec.isDeleted());
             redrawUserRow(state, index);

@@ -21,8 +21,7 @@ int areaPosition(const std::vector<QByteArray>& names, QByteArrayView text) {
     return 0;
 }
 
-void storeArea(const UserRecord& rec, TextField f, const std::vector<QByteArray>& names,
-               int position) {
+void storeArea(UserRecord& rec, TextField f, const std::vector<QByteArray>& names, int position) {
     if (position >= 0 && std::size_t(position) < names.size())
         rec.setText(f, QByteArrayView(names[std::size_t(position)])
                            .first(std::min<qsizetype>(names[std::size_t(position)].size(),
@@ -48,7 +47,8 @@ std::optional<ExpiryDateText> parseExpiryDate(QByteArrayView text) {
     return date;
 }
 
-EditUserForm recordToDialog(const UserRecord& rec, KeySet workingKeys, const EditUserLists& lists) {
+EditUserForm recordToDialog(const UserRecordView& rec, KeySet workingKeys,
+                            const EditUserLists& lists) {
     EditUserForm form;
     form.name = rec.text(field::name);
     form.alias = rec.text(field::alias);
@@ -115,7 +115,7 @@ EditUserForm recordToDialog(const UserRecord& rec, KeySet workingKeys, const Edi
     return form;
 }
 
-bool dialogToRecord(const EditUserForm& form, const UserRecord& rec, KeySet& workingKeys,
+bool dialogToRecord(const EditUserForm& form, UserRecord rec, KeySet& workingKeys,
                     const EditUserLists& lists) {
     // The expiry comes first, so that a rejected date leaves everything as it was.
     switch (form.expiryKind) {

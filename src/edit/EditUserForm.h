@@ -12,6 +12,7 @@
 namespace zarn {
 
 class UserRecord;
+class UserRecordView;
 
 // The most characters each Edit User field accepts (its record field less the NUL).
 namespace formlimit {
@@ -79,12 +80,13 @@ struct ExpiryDateText {
 std::optional<ExpiryDateText> parseExpiryDate(QByteArrayView text);
 
 // The form for a record, its user's working key set and the area lists.
-EditUserForm recordToDialog(const UserRecord& rec, KeySet workingKeys, const EditUserLists& lists);
+EditUserForm recordToDialog(const UserRecordView& rec, KeySet workingKeys,
+                            const EditUserLists& lists);
 
 // Stores the form into the record and the working key set (which then also goes into the
 // record). False, with the record and the key set untouched, when the kind is Date and the
 // expiry text is not a valid date. Sets no modified or changed flag.
-bool dialogToRecord(const EditUserForm& form, const UserRecord& rec, KeySet& workingKeys,
+bool dialogToRecord(const EditUserForm& form, UserRecord rec, KeySet& workingKeys,
                     const EditUserLists& lists);
 
 } // namespace zarn

@@ -19,7 +19,7 @@ DayNumber realDay(std::uint16_t word) {
     return fromDayNumber(day) == date ? day : 0;
 }
 
-InactiveCandidate candidateOf(const UserRecord& rec) {
+InactiveCandidate candidateOf(const UserRecordView& rec) {
     return {realDay(rec.stamp(field::lastCall).date), rec.get(field::priv),
             rec.hasBits(field::flags, bit::perm) || rec.isDeleted()};
 }
@@ -34,7 +34,7 @@ std::vector<InactiveCandidate> inactiveCandidates(UserFile& state) {
     std::vector<InactiveCandidate> users;
     users.reserve(state.userCount);
     for (std::size_t i = 0; i < state.userCount; ++i)
-        users.push_back(candidateOf(state.record(i)));
+        users.push_back(candidateOf(state.readRecord(i)));
     return users;
 }
 
@@ -58,7 +58,7 @@ std::size_t markInactiveUsers(UserFile& state, const InactiveRule& rule) {
     ChangeRecorder recorder(state, QStringLiteral("Mark Inactive Users"));
     std::vector<std::uint32_t> flagged;
     for (std::size_t i = 0; i < state.userCount; ++i) {
-        const UserRecord rec = state.record(i);
+        UserRecord rec = state.record(i);
         if (!isInactive(candidateOf(rec), rule, now))
             continue;
         recorder.touch(i);

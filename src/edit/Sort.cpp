@@ -7,6 +7,8 @@
 #include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
 #include "userfile/LongOperation.h"
+#include "userfile/SaveUsers.h"
+#include "userfile/StoreMerge.h"
 #include "userfile/UserList.h"
 
 #include <algorithm>
@@ -35,7 +37,7 @@ constexpr std::array<KeyWord, 7> kKeyWords = {{
 
 // Byte by byte up to and including the terminating NUL (or the field's end). A field the
 // record does not hold reads as an empty text.
-int compareText(const UserRecord& a, const UserRecord& b, TextField f) {
+int compareText(const UserRecordView& a, const UserRecordView& b, TextField f) {
     const std::uint8_t* pa = a.holds(f.offset, f.width) ? a.data() + f.offset : nullptr;
     const std::uint8_t* pb = b.holds(f.offset, f.width) ? b.data() + f.offset : nullptr;
     for (std::uint16_t i = 0; i < f.width; ++i) {
@@ -60,7 +62,7 @@ int compareStamp(PackedStamp a, PackedStamp b) {
 }
 
 // `key` is a primary code, 101 to 107.
-int compareByKey(const UserRecord& a, const UserRecord& b, std::uint16_t key) {
+int compareByKey(const UserRecordView& a, const UserRecordView& b, std::uint16_t key) {
     switch (key) {
     case sortkey::name:
         return compareText(a, b, field::name);
@@ -121,7 +123,7 @@ std::optional<std::uint16_t> sortKeyFromWord(QByteArrayView word, bool secondary
     return std::nullopt;
 }
 
-int compareUsers(const UserRecord& a, const UserRecord& b, const SortSpec& sortSpec) {
+int compareUsers(const UserRecordView& a, const UserRecordView& b, const SortSpec& sortSpec) {
     int result = 0;
     if (sortSpec.primary >= sortkey::firstPrimary && sortSpec.primary <= sortkey::lastPrimary)
         result = compareByKey(a, b, sortSpec.primary);
@@ -144,12 +146,14 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         if (state.ui)
             state.ui->removeAllRows();
         state.base.reorder(order); // before the permutation uses up the order
-        // Each entry is rebuilt as soon as its record is in place; the marks move with the
-        // records, so the count of marked users comes out as before.
-        permuteRecords(base, length, order, buffer.data(), [&](std::size_t i) {
+        permuteRecords(base, length, order, buffer.data());
+        // In one pass in order rather than as the records are placed: the entries are then
+        // written in sequence, and on a large board the records stream in ahead of the reads.
+        // The marks move with the records, so the count of marked users comes out as before.
+        for (std::size_t i = 0; i < count; ++i) {
             buildEntry(state, i);
             state.entries[i].changed = 1;
-        });
+        }
         // The user now first may be one whose length byte is 0: the file must keep reading
         // with the same record length.
         keepRecordLength(base, std::size_t(state.image.size()), state.recordLength);
@@ -184,7 +188,14 @@ void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profi
         return;
     saveSortSpec(profilePath, sortSpec);
     const LongOperationScope busy;
-    sortUsersBy(state, sortSpec);
+    // The sort starts from the file as it is now, with the callers the board added meanwhile.
+    state.lastStore.clear();
+    const bool merged =
+        mergeFileAsItIsNow(state, state.settings.userBbs,
+                           QStringLiteral("the users were not sorted"), MergeCheck::EveryUser);
+    showStoreReport(state, QStringLiteral("Zarn/PM - Sort Users"), QString(), !merged);
+    if (merged)
+        sortUsersBy(state, sortSpec);
 }
 
 } // namespace zarn

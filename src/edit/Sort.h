@@ -10,7 +10,7 @@ namespace zarn {
 
 struct EditorState;
 class EditingDialogs;
-class UserRecord;
+class UserRecordView;
 
 // The codes of the sort keys; they are also the ids of the Sort Keys dialog's radio buttons.
 namespace sortkey {
@@ -48,7 +48,7 @@ std::optional<std::uint16_t> sortKeyFromWord(QByteArrayView word, bool secondary
 // Negative, 0 or positive as a sorts before, with or after b in ascending order. Texts compare
 // byte by byte as signed 8-bit values with a-z taken as A-Z; privileges as signed numbers,
 // calls unsigned, last calls chronologically. An unknown key code compares everything equal.
-int compareUsers(const UserRecord& a, const UserRecord& b, const SortSpec& sortSpec);
+int compareUsers(const UserRecordView& a, const UserRecordView& b, const SortSpec& sortSpec);
 
 // Reorders the records inside the image by `sortSpec` (stable, ascending or descending, equal
 // users keeping their relative order), then rebuilds every entry, marks every entry changed,

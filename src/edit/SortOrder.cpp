@@ -1,5 +1,7 @@
 #include "edit/SortOrder.h"
 
+#include "edit/SortKey.h"
+#include "edit/SortRanks.h"
 #include "userfile/UserRecord.h"
 
 #include <algorithm>
@@ -8,82 +10,6 @@
 
 namespace zarn {
 namespace {
-
-// The sort orders users by a byte key per key part, built so that comparing two keys as
-// unsigned bytes orders exactly as compareUsers: texts folded a-z to A-Z with the sign bit
-// flipped (so signed order becomes unsigned order) and blank (0x80) after their NUL, numbers
-// big-endian with the sign bit of a signed value flipped, stamps as date word then time word.
-// Descending order uses the complemented keys, so that equal users still keep their order.
-// Keys are never stored: they are read from the records eight bytes at a time.
-class SortKey {
-public:
-    SortKey(const std::uint8_t* base, std::size_t length, std::uint16_t code, bool ascending)
-        : m_base(base), m_length(length), m_code(code), m_flip(ascending ? 0 : ~0ull) {
-        switch (code) {
-        case sortkey::name:
-            m_text = field::name;
-            break;
-        case sortkey::alias:
-            m_text = field::alias;
-            break;
-        case sortkey::phone:
-            m_text = field::phone;
-            break;
-        case sortkey::location:
-            m_text = field::location;
-            break;
-        default:
-            break;
-        }
-    }
-
-    bool valid() const { return m_code >= sortkey::firstPrimary && m_code <= sortkey::lastPrimary; }
-    std::size_t width() const { return m_text.width ? m_text.width : 8; }
-
-    // Key bytes `from` to `from` + 7 of `user` as one big-endian number, zeros past the key.
-    std::uint64_t word(std::uint32_t user, std::size_t from) const {
-        const UserRecord r(const_cast<std::uint8_t*>(m_base) + std::size_t(user) * m_length,
-                           m_length);
-        std::uint64_t w = 0;
-        if (m_text.width) {
-            const std::uint8_t* p =
-                r.holds(m_text.offset, m_text.width) ? r.data() + m_text.offset : nullptr;
-            bool ended = !p;
-            for (std::size_t k = 0; k < from && !ended; ++k)
-                ended = p[k] == 0;
-            for (std::size_t k = from; k < from + 8; ++k) {
-                ended = ended || k >= m_text.width || p[k] == 0;
-                w = (w << 8) | (k >= m_text.width ? 0u
-                                : ended           ? 0x80u
-                                                  : std::uint8_t(foldedSortByte(p[k])) ^ 0x80u);
-            }
-        } else if (from == 0) {
-            switch (m_code) {
-            case sortkey::priv:
-                w = std::uint64_t(std::uint16_t(r.get(field::priv)) ^ 0x8000u) << 48;
-                break;
-            case sortkey::calls:
-                w = std::uint64_t(r.get(field::timesCalled)) << 48;
-                break;
-            case sortkey::lastCall: {
-                const PackedStamp s = r.stamp(field::lastCall);
-                w = (std::uint64_t(s.date) << 48) | (std::uint64_t(s.time) << 32);
-                break;
-            }
-            default:
-                break;
-            }
-        }
-        return w ^ m_flip;
-    }
-
-private:
-    const std::uint8_t* m_base;
-    std::size_t m_length;
-    std::uint16_t m_code;
-    std::uint64_t m_flip;
-    TextField m_text{0, 0};
-};
 
 // A user with the key bytes being sorted on (`word`) and the eight after them (`next`).
 struct WordItem {
@@ -176,8 +102,11 @@ void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std:
     if (n < 2 || from >= key.width())
         return;
     std::vector<WordItem> items(n), scratch(n);
-    for (std::size_t k = 0; k < n; ++k)
-        items[k] = {key.word(users[k], from), key.word(users[k], from + 8), users[k]};
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint64_t w[2];
+        key.readWords(users[k], from, w, 2);
+        items[k] = {w[0], w[1], users[k]};
+    }
     sortItems(items.data(), n, scratch.data());
     std::vector<std::pair<std::size_t, std::size_t>> ties;
     forEachTie(items.data(), n, [&](std::size_t start, std::size_t count) {
@@ -186,7 +115,8 @@ void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std:
             run[k].word = run[k].next;
         sortItems(run, count, scratch.data());
         forEachTie(run, count, [&](std::size_t at, std::size_t c) {
-            ties.emplace_back(start + at, c);
+            if (!key.endedWithin(run[at].word, from + 8))
+                ties.emplace_back(start + at, c);
         });
     });
     for (std::size_t k = 0; k < n; ++k)
@@ -200,7 +130,11 @@ void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std:
 void stableByKey(std::vector<std::uint32_t>& order, const SortKey& key) {
     if (!key.valid())
         return;
-    sortByKeyFrom(order.data(), order.size(), key, 0);
+    // Both ways give the same order; ranking by hashing does less work when keys repeat.
+    if (keysRepeat(key, order.size()))
+        stableByRank(order, keyRanks(key, order.size()));
+    else
+        sortByKeyFrom(order.data(), order.size(), key, 0);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TemplateValues TemplateValues::of(const TemplateFile& file, QByteArrayView templ
 void applyTemplateValues(EditorState& state, std::size_t index, const TemplateValues& values) {
     if (!state.hasUser(index))
         return;
-    const UserRecord rec = state.record(index);
+    UserRecord rec = state.record(index);
     if (values.privLevel) {
         if (const auto value = privilegeFromName(*values.privLevel))
             rec.set(field::priv, *value);

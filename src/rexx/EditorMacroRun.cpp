@@ -6,6 +6,7 @@
 #include "rexx/OutputPipeReader.h"
 #include "rexx/PendingOutput.h"
 #include "userfile/Operator.h"
+#include "userfile/UniqueFd.h"
 
 #include <QFileInfo>
 
@@ -23,22 +24,21 @@ public:
         if (fd < 0)
             return;
         std::fflush(stderr);
-        m_saved = ::dup(2);
-        if (m_saved >= 0)
+        m_saved.reset(::dup(2));
+        if (m_saved.isOpen())
             ::dup2(fd, 2);
     }
     ~ErrorOutputTo() {
-        if (m_saved < 0)
+        if (!m_saved.isOpen())
             return;
         std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
+        ::dup2(m_saved.get(), 2);
     }
     ErrorOutputTo(const ErrorOutputTo&) = delete;
     ErrorOutputTo& operator=(const ErrorOutputTo&) = delete;
 
 private:
-    int m_saved = -1;
+    UniqueFd m_saved;
 };
 
 // The macro with its standard handles on the output window's pipes.

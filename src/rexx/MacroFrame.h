@@ -38,7 +38,7 @@ int onUser(const MacroArgs& args, MacroResult& result, Work work) {
 template <typename Read> int query(const MacroArgs& args, MacroResult& result, Read read) {
     return onUser<1>(args, result, [&](EditorState& state, std::size_t i) {
         result.set({});
-        read(state.record(i), state.entries[i], result);
+        read(state.readRecord(i), state.entries[i], result);
     });
 }
 

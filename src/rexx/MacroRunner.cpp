@@ -176,23 +176,19 @@ std::optional<QString> macroOutcomeMessage(const MacroOutcome& outcome) {
 
 MacroErrorFile::MacroErrorFile(QString path) : m_path(std::move(path)) {}
 
-MacroErrorFile::~MacroErrorFile() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+MacroErrorFile::~MacroErrorFile() = default;
 
 bool MacroErrorFile::open() {
     QFile::remove(m_path);
-    m_fd =
-        ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return m_fd >= 0;
+    m_fd.reset(::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
+                      0644));
+    return m_fd.isOpen();
 }
 
 void MacroErrorFile::finish(const MacroOutcome& outcome) {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         return;
-    ::close(m_fd);
-    m_fd = -1;
+    m_fd.reset();
     if (!outcome.failed())
         QFile::remove(m_path);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "userfile/UniqueFd.h"
+
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -71,13 +73,13 @@ public:
     // Removes an old file and creates an empty one; false when it cannot be created, and the
     // run then goes on without it.
     bool open();
-    int descriptor() const { return m_fd; }
+    int descriptor() const { return m_fd.get(); }
     // Closes the file, and removes it unless the macro failed.
     void finish(const MacroOutcome& outcome);
 
 private:
     QString m_path;
-    int m_fd = -1;
+    UniqueFd m_fd;
 };
 
 } // namespace zarn

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <initializer_list>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,59 +12,51 @@ namespace {
 
 constexpr int kOutputPipeSize = 1 << 20;
 
-void closeIfOpen(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 } // namespace
 
 MacroStreams::MacroStreams() {
-    int out[2] = {-1, -1};
-    int in[2] = {-1, -1};
-    if (::pipe2(out, O_CLOEXEC) != 0)
+    int outEnds[2] = {-1, -1};
+    if (::pipe2(outEnds, O_CLOEXEC) != 0)
         return;
-    if (::pipe2(in, O_CLOEXEC) != 0) {
-        ::close(out[0]);
-        ::close(out[1]);
+    UniqueFd outRead(outEnds[0]), outWrite(outEnds[1]);
+    int inEnds[2] = {-1, -1};
+    if (::pipe2(inEnds, O_CLOEXEC) != 0)
         return;
-    }
+    UniqueFd inRead(inEnds[0]), inWrite(inEnds[1]);
     std::fflush(stdout);
-    m_savedOut = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
-    m_savedIn = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    m_savedOut.reset(::fcntl(1, F_DUPFD_CLOEXEC, 3));
+    m_savedIn.reset(::fcntl(0, F_DUPFD_CLOEXEC, 3));
     // dup2 leaves handles 0 and 1 inheritable, so the macro's commands use the pipes too.
-    if (m_savedOut < 0 || m_savedIn < 0 || ::dup2(out[1], 1) < 0 || ::dup2(in[0], 0) < 0) {
-        if (m_savedOut >= 0)
-            ::dup2(m_savedOut, 1);
-        if (m_savedIn >= 0)
-            ::dup2(m_savedIn, 0);
-        closeIfOpen(m_savedOut);
-        closeIfOpen(m_savedIn);
-        for (int fd : {out[0], out[1], in[0], in[1]})
-            ::close(fd);
+    if (!m_savedOut.isOpen() || !m_savedIn.isOpen() || ::dup2(outWrite.get(), 1) < 0 ||
+        ::dup2(inRead.get(), 0) < 0) {
+        if (m_savedOut.isOpen())
+            ::dup2(m_savedOut.get(), 1);
+        if (m_savedIn.isOpen())
+            ::dup2(m_savedIn.get(), 0);
+        m_savedOut.reset();
+        m_savedIn.reset();
         return;
     }
-    ::close(out[1]);
-    ::close(in[0]);
+    outWrite.reset();
+    inRead.reset();
     // Room for a burst of output while the reader waits for more lines to gather.
-    ::fcntl(out[0], F_SETPIPE_SZ, kOutputPipeSize);
-    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
-    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
-    m_outputRead = out[0];
-    m_inputWrite = in[1];
+    ::fcntl(outRead.get(), F_SETPIPE_SZ, kOutputPipeSize);
+    ::fcntl(outRead.get(), F_SETFL, O_NONBLOCK);
+    ::fcntl(inWrite.get(), F_SETFL, O_NONBLOCK);
+    m_outputRead = std::move(outRead);
+    m_inputWrite = std::move(inWrite);
 }
 
 MacroStreams::~MacroStreams() {
     if (!isOpen())
         return;
     std::fflush(stdout);
-    ::dup2(m_savedOut, 1);
-    ::dup2(m_savedIn, 0);
-    closeIfOpen(m_savedOut);
-    closeIfOpen(m_savedIn);
-    closeIfOpen(m_outputRead);
-    closeIfOpen(m_inputWrite);
+    ::dup2(m_savedOut.get(), 1);
+    ::dup2(m_savedIn.get(), 0);
+    m_savedOut.reset();
+    m_savedIn.reset();
+    m_outputRead.reset();
+    m_inputWrite.reset();
 }
 
 std::thread startWithoutSignals(std::function<void()> run) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "userfile/UniqueFd.h"
+
 #include <functional>
 #include <thread>
 #include <utility>
@@ -18,22 +20,22 @@ public:
     MacroStreams& operator=(const MacroStreams&) = delete;
 
     // False when the pipes could not be made; the handles are then left alone.
-    bool isOpen() const { return m_outputRead >= 0; }
-    int outputFd() const { return m_outputRead; }
+    bool isOpen() const { return m_outputRead.isOpen(); }
+    int outputFd() const { return m_outputRead.get(); }
     // Never blocks: a write the macro does not take while the pipe is full fails.
-    int inputFd() const { return m_inputWrite; }
+    int inputFd() const { return m_inputWrite.get(); }
     // The handles 1 and 0 as they were before.
-    int originalOutputFd() const { return m_savedOut; }
-    int originalInputFd() const { return m_savedIn; }
+    int originalOutputFd() const { return m_savedOut.get(); }
+    int originalInputFd() const { return m_savedIn.get(); }
     // Hands the input end over to the caller, who closes it to let the macro read an end of
     // file.
-    int releaseInput() { return std::exchange(m_inputWrite, -1); }
+    int releaseInput() { return m_inputWrite.release(); }
 
 private:
-    int m_outputRead = -1;
-    int m_inputWrite = -1;
-    int m_savedIn = -1;
-    int m_savedOut = -1;
+    UniqueFd m_outputRead;
+    UniqueFd m_inputWrite;
+    UniqueFd m_savedIn;
+    UniqueFd m_savedOut;
 };
 
 // Starts `run` on a thread that never takes a signal, so that the signals which halt a macro

@@ -13,14 +13,12 @@
 namespace zarn {
 
 OutputPipeReader::OutputPipeReader(int fd, Sink sink) : m_fd(fd), m_sink(std::move(sink)) {
-    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_thread = startWithoutSignals([this] { run(); });
 }
 
 OutputPipeReader::~OutputPipeReader() {
     stop();
-    if (m_wake >= 0)
-        ::close(m_wake);
 }
 
 void OutputPipeReader::drain() {
@@ -41,7 +39,7 @@ void OutputPipeReader::request(bool stop) {
     const std::uint64_t ticket = ++m_asked;
     m_stopAsked = m_stopAsked || stop;
     const std::uint64_t one = 1;
-    (void)!::write(m_wake, &one, sizeof one);
+    (void)!::write(m_wake.get(), &one, sizeof one);
     m_answered.wait(lock, [&] { return m_done >= ticket; });
 }
 
@@ -63,9 +61,9 @@ void OutputPipeReader::run() {
     bool open = true;
     std::uint64_t answered = 0;
     for (;;) {
-        pollfd fds[2] = {{open ? m_fd : -1, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        pollfd fds[2] = {{open ? m_fd : -1, POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
         // Without the event, requests are looked for every few milliseconds.
-        if (::poll(fds, 2, m_wake >= 0 ? -1 : 10) < 0 && errno != EINTR)
+        if (::poll(fds, 2, m_wake.isOpen() ? -1 : 10) < 0 && errno != EINTR)
             open = false; // cannot wait on the pipe: only answer requests from now on
         if (open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             open = readAvailable();
@@ -75,7 +73,7 @@ void OutputPipeReader::run() {
         }
         if (fds[1].revents & POLLIN) {
             std::uint64_t count = 0;
-            (void)!::read(m_wake, &count, sizeof count);
+            (void)!::read(m_wake.get(), &count, sizeof count);
         }
         std::unique_lock lock(m_lock);
         const std::uint64_t asked = m_asked;

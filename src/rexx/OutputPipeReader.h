@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include "userfile/UniqueFd.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -34,7 +36,7 @@ private:
     void request(bool stop);
 
     int m_fd;
-    int m_wake = -1; // an event the thread waits on beside the pipe
+    UniqueFd m_wake; // an event the thread waits on beside the pipe
     Sink m_sink;
     std::mutex m_lock;
     std::condition_variable m_answered;

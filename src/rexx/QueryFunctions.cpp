@@ -9,40 +9,33 @@ namespace zarn::macro {
 namespace {
 
 template <typename T> int numberQuery(const MacroArgs& args, MacroResult& result, IntField<T> f) {
-    return query(args, result, [f](const UserRecord& rec, const UserEntry&, MacroResult& r) {
+    return query(args, result, [f](const UserRecordView& rec, const UserEntry&, MacroResult& r) {
         r.setNumber(rec.get(f));
     });
 }
 
-// The field's text up to its NUL, read in place.
-QByteArrayView textOf(const UserRecord& rec, TextField f) {
-    if (!rec.holds(f.offset, f.width))
-        return {};
-    const char* p = reinterpret_cast<const char*>(rec.data() + f.offset);
-    return QByteArrayView(p, qstrnlen(p, f.width));
-}
-
 int textQuery(const MacroArgs& args, MacroResult& result, TextField f) {
-    return query(args, result, [f](const UserRecord& rec, const UserEntry&, MacroResult& r) {
-        r.set(textOf(rec, f));
+    return query(args, result, [f](const UserRecordView& rec, const UserEntry&, MacroResult& r) {
+        r.set(rec.textView(f));
     });
 }
 
 // The words of the set bits, in table order, separated by commas.
 int flagList(const MacroArgs& args, MacroResult& result, OptionField which) {
-    return query(args, result, [which](const UserRecord& rec, const UserEntry&, MacroResult& r) {
-        const std::uint16_t value = which == OptionField::Bits    ? rec.get(field::bits)
-                                    : which == OptionField::Bits2 ? rec.get(field::bits2)
-                                                                  : rec.get(field::flags);
-        for (const OptionWord& option : OptionWords) {
-            if (option.field == which && (value & option.bit)) {
-                r.append(QByteArrayView(option.word));
-                r.append(',');
+    return query(
+        args, result, [which](const UserRecordView& rec, const UserEntry&, MacroResult& r) {
+            const std::uint16_t value = which == OptionField::Bits    ? rec.get(field::bits)
+                                        : which == OptionField::Bits2 ? rec.get(field::bits2)
+                                                                      : rec.get(field::flags);
+            for (const OptionWord& option : OptionWords) {
+                if (option.field == which && (value & option.bit)) {
+                    r.append(QByteArrayView(option.word));
+                    r.append(',');
+                }
             }
-        }
-        if (r.text().endsWith(','))
-            r.chop(1);
-    });
+            if (r.text().endsWith(','))
+                r.chop(1);
+        });
 }
 
 bool startsWithIgnoringCase(QByteArrayView text, QByteArrayView prefix) {
@@ -60,9 +53,9 @@ int ZRN_QueryIndex(const MacroArgs& args, MacroResult& result) {
         return 0;
     const QByteArrayView prefix = args[0];
     for (std::size_t i = 0; i < state->userCount; ++i) {
-        const UserRecord rec = state->record(i);
-        if (startsWithIgnoringCase(textOf(rec, field::name), prefix) ||
-            startsWithIgnoringCase(textOf(rec, field::alias), prefix)) {
+        const UserRecordView rec = state->readRecord(i);
+        if (startsWithIgnoringCase(rec.textView(field::name), prefix) ||
+            startsWithIgnoringCase(rec.textView(field::alias), prefix)) {
             result.setNumber(std::int64_t(i));
             break;
         }
@@ -134,7 +127,7 @@ int ZRN_QueryExtra(const MacroArgs& a, MacroResult& r) {
 
 int ZRN_QueryHelpLevel(const MacroArgs& args, MacroResult& result) {
     return onUser<1>(args, result, [&](EditorState& state, std::size_t i) {
-        const QByteArrayView word = helpLevelName(state.record(i).get(field::helpLevel));
+        const QByteArrayView word = helpLevelName(state.readRecord(i).get(field::helpLevel));
         if (!word.isEmpty())
             result.set(word);
     });
@@ -142,14 +135,14 @@ int ZRN_QueryHelpLevel(const MacroArgs& args, MacroResult& result) {
 
 int ZRN_QueryVideo(const MacroArgs& args, MacroResult& result) {
     return onUser<1>(args, result, [&](EditorState& state, std::size_t i) {
-        const QByteArrayView word = videoModeName(state.record(i).get(field::video));
+        const QByteArrayView word = videoModeName(state.readRecord(i).get(field::video));
         if (!word.isEmpty())
             result.set(word);
     });
 }
 
 int ZRN_QueryPriviledge(const MacroArgs& args, MacroResult& result) {
-    return query(args, result, [](const UserRecord& rec, const UserEntry&, MacroResult& r) {
+    return query(args, result, [](const UserRecordView& rec, const UserEntry&, MacroResult& r) {
         r.set(privilegeName(rec.get(field::priv)));
     });
 }
@@ -165,7 +158,7 @@ int ZRN_QueryFlags(const MacroArgs& a, MacroResult& r) {
 }
 
 int ZRN_QueryScreen(const MacroArgs& args, MacroResult& result) {
-    return query(args, result, [](const UserRecord& rec, const UserEntry&, MacroResult& r) {
+    return query(args, result, [](const UserRecordView& rec, const UserEntry&, MacroResult& r) {
         r.appendNumber(rec.get(field::screenWidth));
         r.append(", ");
         r.appendNumber(rec.get(field::screenLength));
@@ -173,7 +166,7 @@ int ZRN_QueryScreen(const MacroArgs& args, MacroResult& result) {
 }
 
 int ZRN_QueryExpiryInfo(const MacroArgs& args, MacroResult& result) {
-    return query(args, result, [](const UserRecord& rec, const UserEntry&, MacroResult& r) {
+    return query(args, result, [](const UserRecordView& rec, const UserEntry&, MacroResult& r) {
         const std::uint8_t flags = rec.get(field::expiryFlags);
         if (flags & bit::expireDays) {
             // A date already passed gives a negative count, printed with its sign.
@@ -202,7 +195,7 @@ int ZRN_QueryExpiryInfo(const MacroArgs& args, MacroResult& result) {
 }
 
 int ZRN_QueryLastCallDate(const MacroArgs& args, MacroResult& result) {
-    return query(args, result, [](const UserRecord& rec, const UserEntry&, MacroResult& r) {
+    return query(args, result, [](const UserRecordView& rec, const UserEntry&, MacroResult& r) {
         const PackedStamp stamp = rec.stamp(field::lastCall);
         const CalendarDate date = stampDate(stamp.date);
         const ClockTime time = stampTime(stamp.time);
@@ -221,7 +214,7 @@ int ZRN_QueryLastCallDate(const MacroArgs& args, MacroResult& result) {
 }
 
 int ZRN_QueryKeys(const MacroArgs& args, MacroResult& result) {
-    return query(args, result, [](const UserRecord&, const UserEntry& entry, MacroResult& r) {
+    return query(args, result, [](const UserRecordView&, const UserEntry& entry, MacroResult& r) {
         for (int b = 0; b < 32; ++b) {
             if (entry.keys & (KeySet(1) << b))
                 r.append(KeyCharacters[b]);

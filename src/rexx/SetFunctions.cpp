@@ -14,7 +14,7 @@ namespace {
 // Cut to width - 1 characters, the rest of the field NUL; nothing outside the field changes.
 int storeText(const MacroArgs& args, MacroResult& result, TextField f) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
-        const UserRecord rec = state.record(i);
+        UserRecord rec = state.record(i);
         if (rec.holds(f.offset, f.width)) {
             std::memset(rec.data() + f.offset, 0, f.width);
             rec.setText(f, args[1]);
@@ -41,7 +41,7 @@ int storeWordList(const MacroArgs& args, MacroResult& result, IntField<T> f, Opt
             if (c >= 'a' && c <= 'z')
                 c = char(c - 'a' + 'A');
         }
-        const UserRecord rec = state.record(i);
+        UserRecord rec = state.record(i);
         for (const OptionWord& option : OptionWords) {
             if (option.field == which)
                 rec.setBits(f, T(option.bit), upper.contains(option.word));
@@ -153,7 +153,7 @@ int ZRN_SetBits2(const MacroArgs& a, MacroResult& r) {
 // Unlike the other word lists, only the capital words DEL and PERM are recognised.
 int ZRN_SetFlags(const MacroArgs& args, MacroResult& result) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
-        const UserRecord rec = state.record(i);
+        UserRecord rec = state.record(i);
         rec.setBits(field::flags, bit::del, args[1].contains(QByteArrayView("DEL")));
         rec.setBits(field::flags, bit::perm, args[1].contains(QByteArrayView("PERM")));
         return true;
@@ -162,7 +162,7 @@ int ZRN_SetFlags(const MacroArgs& args, MacroResult& result) {
 
 int ZRN_SetScreen(const MacroArgs& args, MacroResult& result) {
     return set<3>(args, result, [&](EditorState& state, std::size_t i) {
-        const UserRecord rec = state.record(i);
+        UserRecord rec = state.record(i);
         rec.set(field::screenWidth, static_cast<std::uint8_t>(decimalNumber(args[1])));
         rec.set(field::screenLength, static_cast<std::uint8_t>(decimalNumber(args[2])));
         return true;
@@ -180,7 +180,7 @@ int ZRN_SetKeys(const MacroArgs& args, MacroResult& result) {
 
 int ZRN_SetExpiryInfo(const MacroArgs& args, MacroResult& result) {
     return set<5>(args, result, [&](EditorState& state, std::size_t i) {
-        const UserRecord rec = state.record(i);
+        UserRecord rec = state.record(i);
         const std::optional<ExpiryKind> kind = expiryKindFromWord(args[1]);
         if (!kind)
             return true;

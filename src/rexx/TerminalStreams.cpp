@@ -1,5 +1,7 @@
 #include "rexx/TerminalStreams.h"
 
+#include "userfile/UniqueFd.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -16,19 +18,15 @@ namespace zarn {
 class InputForwarder {
 public:
     InputForwarder(int source, int pipe) : m_source(source), m_pipe(pipe) {
-        m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        m_wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         m_thread = startWithoutSignals([this] { run(); });
     }
-    ~InputForwarder() {
-        stop();
-        if (m_wake >= 0)
-            ::close(m_wake);
-    }
+    ~InputForwarder() { stop(); }
     void stop() {
         if (!m_thread.joinable())
             return;
         const std::uint64_t one = 1;
-        (void)!::write(m_wake, &one, sizeof one);
+        (void)!::write(m_wake.get(), &one, sizeof one);
         m_thread.join();
     }
 
@@ -36,8 +34,8 @@ private:
     // Waits until `fd` is ready for `events`; false when stop() was called meanwhile.
     bool waitFor(int fd, short events) {
         for (;;) {
-            pollfd fds[2] = {{fd, events, 0}, {m_wake, POLLIN, 0}};
-            if (::poll(fds, 2, m_wake >= 0 ? -1 : 50) < 0 && errno != EINTR)
+            pollfd fds[2] = {{fd, events, 0}, {m_wake.get(), POLLIN, 0}};
+            if (::poll(fds, 2, m_wake.isOpen() ? -1 : 50) < 0 && errno != EINTR)
                 return false;
             if (fds[1].revents & POLLIN)
                 return false;
@@ -57,16 +55,16 @@ private:
             if (!writeAll(bytes))
                 break;
         }
-        ::close(m_pipe);
+        m_pipe.reset();
     }
     bool writeAll(const QByteArray& bytes) {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::write(m_pipe, bytes.constData() + done, bytes.size() - done);
+            const ssize_t n = ::write(m_pipe.get(), bytes.constData() + done, bytes.size() - done);
             if (n > 0) {
                 done += n;
             } else if (n < 0 && errno == EAGAIN) {
-                if (!waitFor(m_pipe, POLLOUT))
+                if (!waitFor(m_pipe.get(), POLLOUT))
                     return false;
             } else if (!(n < 0 && errno == EINTR)) {
                 return false;
@@ -76,8 +74,8 @@ private:
     }
 
     int m_source;
-    int m_pipe;
-    int m_wake = -1;
+    UniqueFd m_pipe;
+    UniqueFd m_wake;
     macrotext::FromLocale m_fromLocale;
     std::thread m_thread;
 };

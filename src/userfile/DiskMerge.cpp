@@ -101,8 +101,10 @@ DiskMerge mergeDiskChanges(UserFile& state, const DiskChanges& disk, MergeCheck 
     auto* work = reinterpret_cast<std::uint8_t*>(state.image.data());
     std::vector<std::uint16_t> conflicting;
     std::vector<std::uint8_t> before(length);
+    std::vector<std::uint32_t> boardChanged;
     for (std::size_t k = 0; k < disk.records.size(); ++k) {
         const std::uint32_t i = users[disk.records[k]];
+        boardChanged.push_back(i);
         std::uint8_t* was = base + std::size_t(disk.records[k]) * length;
         const std::uint8_t* now = disk.record(k, length);
         std::uint8_t* mine = work + std::size_t(i) * length;
@@ -114,7 +116,7 @@ DiskMerge mergeDiskChanges(UserFile& state, const DiskChanges& disk, MergeCheck 
             if (!conflicting.empty()) {
                 DiskMerge::Conflict& c = merge.conflicts.emplace_back();
                 c.user = i;
-                c.name = state.record(i).text(field::name);
+                c.name = state.readRecord(i).text(field::name);
                 for (std::uint16_t p : conflicting)
                     c.fields.push_back(partName(parts[p]));
             }
@@ -145,6 +147,11 @@ DiskMerge mergeDiskChanges(UserFile& state, const DiskChanges& disk, MergeCheck 
             state.base.origin.push_back(std::uint32_t(i));
     }
     state.userCount = std::uint16_t(diskCount);
+    // A step's bytes span whole runs of fields: taking one back after the board changed that
+    // user would put the board's old values back too, and its `changed` flag would then hide
+    // them from Save.
+    if (state.history.holdsAnyOf(boardChanged))
+        state.history.clear();
     for (std::uint32_t i : merge.updated)
         buildEntry(state, i);
     for (std::size_t i = count; i < diskCount; ++i)

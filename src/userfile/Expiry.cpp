@@ -25,27 +25,26 @@ ExpiryAction expiryActionFromWord(QByteArrayView word) {
     return ExpiryAction::None;
 }
 
-void clearExpiry(const UserRecord& rec) {
+void clearExpiry(UserRecord rec) {
     rec.set(field::expiryFlags, 0);
     rec.set(field::expiryMinutes, 0);
     rec.setStamp(field::expiryDate, PackedStamp{});
     rec.set(field::expiryPriv, 0);
 }
 
-void setExpiryDate(const UserRecord& rec, const CalendarDate& date, ExpiryTime time) {
+void setExpiryDate(UserRecord rec, const CalendarDate& date, ExpiryTime time) {
     PackedStamp stamp = time == ExpiryTime::Kept ? rec.stamp(field::expiryDate) : PackedStamp{};
     setStampDate(stamp.date, date.day, date.month, date.year);
     rec.setStamp(field::expiryDate, stamp);
     rec.set(field::expiryFlags, bit::expireDays);
 }
 
-void setExpiryMinutes(const UserRecord& rec, std::uint32_t minutes) {
+void setExpiryMinutes(UserRecord rec, std::uint32_t minutes) {
     rec.set(field::expiryMinutes, minutes);
     rec.set(field::expiryFlags, bit::expireMinutes);
 }
 
-void addExpiryAction(const UserRecord& rec, ExpiryAction action,
-                     std::optional<std::int16_t> demoteTo) {
+void addExpiryAction(UserRecord rec, ExpiryAction action, std::optional<std::int16_t> demoteTo) {
     switch (action) {
     case ExpiryAction::None:
         return;

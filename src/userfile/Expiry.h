@@ -24,20 +24,19 @@ std::optional<ExpiryKind> expiryKindFromWord(QByteArrayView word);
 ExpiryAction expiryActionFromWord(QByteArrayView word);
 
 // No expiry: the flags, the minutes, both words of the date and the expiry privilege all 0.
-void clearExpiry(const UserRecord& rec);
+void clearExpiry(UserRecord rec);
 
 // Expiry by date: DAYS alone in the flags and `date` in the date word, each part cut to its bit
 // field. The time word is set to 0, or kept with ExpiryTime::Kept; the minutes stay.
 enum class ExpiryTime { Cleared, Kept };
-void setExpiryDate(const UserRecord& rec, const CalendarDate& date, ExpiryTime time);
+void setExpiryDate(UserRecord rec, const CalendarDate& date, ExpiryTime time);
 
 // Expiry by minutes: MINUTES alone in the flags and the count; the date stays.
-void setExpiryMinutes(const UserRecord& rec, std::uint32_t minutes);
+void setExpiryMinutes(UserRecord rec, std::uint32_t minutes);
 
 // Adds the action's bit to a kind just set. Demote also stores `demoteTo` when there is one; the
 // expiry privilege stays otherwise.
-void addExpiryAction(const UserRecord& rec, ExpiryAction action,
-                     std::optional<std::int16_t> demoteTo);
+void addExpiryAction(UserRecord rec, ExpiryAction action, std::optional<std::int16_t> demoteTo);
 
 // The date `days` days from today (the count may be negative), kept between 1 January 1 and
 // 31 December 9999 whatever the count.

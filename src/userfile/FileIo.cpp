@@ -116,15 +116,6 @@ bool writeAll(int fd, const QByteArray& path, std::int64_t offset, const char* d
     return done == n;
 }
 
-// Closes `fd`; false with errno set when the close reports an error.
-bool closeFd(int& fd) {
-    if (fd < 0)
-        return true;
-    const int r = ::close(fd);
-    fd = -1;
-    return r == 0 || errno == EINTR; // after EINTR the descriptor is gone all the same
-}
-
 bool injectedSyncFault(const QByteArray& path) {
     const auto f = faultsFor(path);
     if (f && f->failSync) {
@@ -202,10 +193,6 @@ bool syncFile(int fd, const QByteArray& faultPath) {
     return !injectedSyncFault(faultPath) && ::fdatasync(fd) == 0;
 }
 
-bool closeFile(int& fd) {
-    return closeFd(fd);
-}
-
 std::optional<FileIdentity> identityOf(int fd) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0)
@@ -229,14 +216,10 @@ bool syncDirectoryOf(const QByteArray& path) {
     const QByteArray dir = directoryOf(path);
     if (injectedSyncFault(path))
         return false;
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen())
         return false;
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
+    return ::fsync(fd.get()) == 0 || errno == EINVAL; // some file systems cannot
 }
 
 QByteArray resolvedPath(const QByteArray& path) {
@@ -273,17 +256,15 @@ bool LockedFile::open(const QByteArray& path) {
     m_error.clear();
     if (const auto f = faultsFor(path); f && f->failOpen)
         return fail(EACCES);
-    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::open(path.constData(), O_RDWR | O_CLOEXEC));
+    if (!fd.isOpen())
         return fail(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return fail(EINVAL);
-    }
-    if (!lockExclusiveWaiting(fd)) {
+    if (!lockExclusiveWaiting(fd.get())) {
         const int error = errno;
-        ::close(fd);
+        fd.reset();
         m_lockedByOther = error == EAGAIN || error == EACCES;
         if (m_lockedByOther) {
             m_error = QStringLiteral("locked by another program");
@@ -291,26 +272,26 @@ bool LockedFile::open(const QByteArray& path) {
         }
         return fail(error);
     }
-    m_fd = fd;
+    m_fd = std::move(fd);
     m_path = path;
     return true;
 }
 
 std::int64_t LockedFile::size() const {
     struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+    if (!m_fd.isOpen() || ::fstat(m_fd.get(), &st) != 0)
         return -1;
     return st.st_size;
 }
 
 std::int64_t LockedFile::readAt(std::int64_t offset, char* data, std::int64_t n) const {
-    return m_fd < 0 ? -1 : readFully(m_fd, data, n, offset);
+    return !m_fd.isOpen() ? -1 : readFully(m_fd.get(), data, n, offset);
 }
 
 bool LockedFile::writeAt(std::int64_t offset, const char* data, std::int64_t n) {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         return fail(EBADF);
-    if (!writeAll(m_fd, m_path, offset, data, n))
+    if (!writeAll(m_fd.get(), m_path, offset, data, n))
         return fail(errno ? errno : ENOSPC);
     return true;
 }
@@ -334,7 +315,8 @@ bool LockedFile::writeRuns(const std::vector<ByteRun>& runs) {
 
 bool LockedFile::writeMapped(const std::vector<ByteRun>& runs) {
     const std::int64_t fileSize = size();
-    void* map = ::mmap(nullptr, std::size_t(fileSize), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    void* map =
+        ::mmap(nullptr, std::size_t(fileSize), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
     if (map == MAP_FAILED)
         return fail(errno);
     catchSigbusOnce();
@@ -360,19 +342,19 @@ bool LockedFile::writeMapped(const std::vector<ByteRun>& runs) {
 }
 
 bool LockedFile::sync() {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         return fail(EBADF);
-    if (injectedSyncFault(m_path) || ::fdatasync(m_fd) != 0)
+    if (injectedSyncFault(m_path) || ::fdatasync(m_fd.get()) != 0)
         return fail(errno);
     return true;
 }
 
 bool LockedFile::truncate(std::int64_t size) {
-    return m_fd >= 0 && ::ftruncate(m_fd, off_t(size)) == 0;
+    return m_fd.isOpen() && ::ftruncate(m_fd.get(), off_t(size)) == 0;
 }
 
 bool LockedFile::close() {
-    if (!closeFd(m_fd))
+    if (!m_fd.close())
         return fail(errno);
     return true;
 }
@@ -390,19 +372,19 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
     QByteArray path = resolved + ".zarn-XXXXXX";
     // Created readable by us alone, then given the owner and permissions of the file it stands
     // for before anything is written into it.
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::mkostemp(path.data(), O_CLOEXEC));
+    if (!fd.isOpen())
         return fail(errno);
-    if (!lockExclusive(fd)) {
+    if (!lockExclusive(fd.get())) {
         const int error = errno;
-        ::close(fd);
+        fd.reset();
         ::unlink(path.constData());
         return fail(error);
     }
     struct stat like {};
     if (::stat((modeOf.isEmpty() ? resolved : modeOf).constData(), &like) == 0)
-        takeOwnerAndMode(fd, like);
-    m_fd = fd;
+        takeOwnerAndMode(fd.get(), like);
+    m_fd = std::move(fd);
     m_synced = false;
     m_target = resolved;
     m_faultPath = target;
@@ -417,25 +399,25 @@ bool ReplacementFile::fail(int error) {
 }
 
 bool ReplacementFile::write(const char* data, std::int64_t n) {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         return false;
     errno = 0;
-    return writeAll(m_fd, m_faultPath, -1, data, n) || fail(errno ? errno : ENOSPC);
+    return writeAll(m_fd.get(), m_faultPath, -1, data, n) || fail(errno ? errno : ENOSPC);
 }
 
 bool ReplacementFile::sync() {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         return false;
     if (m_synced)
         return true;
-    if (injectedSyncFault(m_faultPath) || ::fsync(m_fd) != 0)
+    if (injectedSyncFault(m_faultPath) || ::fsync(m_fd.get()) != 0)
         return fail(errno);
     m_synced = true;
     return true;
 }
 
 bool ReplacementFile::commit(Flush flush) {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         return false;
     if (flush == Flush::ToDisk && !sync())
         return false;
@@ -443,7 +425,7 @@ bool ReplacementFile::commit(Flush flush) {
     if (f && f->failRename)
         return fail(ENOSPC);
     // Closed first: an error the close reports is an error of the file's contents.
-    if (!closeFd(m_fd))
+    if (!m_fd.close())
         return fail(errno);
     if (::rename(m_path.constData(), m_target.constData()) != 0)
         return fail(errno);
@@ -458,17 +440,17 @@ bool ReplacementFile::commit(Flush flush) {
 }
 
 long ReplacementFile::copyFrom(int fd) {
-    if (m_fd < 0 || g_faultsSet)
+    if (!m_fd.isOpen() || g_faultsSet)
         return -1;
     ssize_t c;
     do {
-        c = ::copy_file_range(fd, nullptr, m_fd, nullptr, 1 << 30, 0);
+        c = ::copy_file_range(fd, nullptr, m_fd.get(), nullptr, 1 << 30, 0);
     } while (c < 0 && errno == EINTR);
     return c;
 }
 
 void ReplacementFile::discard() {
-    closeFd(m_fd);
+    m_fd.reset();
     if (!m_path.isEmpty())
         ::unlink(m_path.constData());
     m_path.clear();
@@ -476,8 +458,8 @@ void ReplacementFile::discard() {
 
 bool copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flush flush,
               QString* error) {
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+    UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+    if (!in.isOpen()) {
         if (error)
             *error = systemErrorText(errno);
         return false;
@@ -488,14 +470,14 @@ bool copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flu
     while (ok) {
         if (buffer.isEmpty()) {
             // In-kernel copy while the file system allows it and no fault is injected.
-            const ssize_t c = out.copyFrom(in);
+            const ssize_t c = out.copyFrom(in.get());
             if (c > 0)
                 continue;
             if (c == 0)
                 break;
             buffer.resize(1 << 20);
         }
-        const ssize_t r = ::read(in, buffer.data(), std::size_t(buffer.size()));
+        const ssize_t r = ::read(in.get(), buffer.data(), std::size_t(buffer.size()));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0) {
@@ -505,7 +487,7 @@ bool copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flu
         ok = out.write(buffer.constData(), r);
     }
     const int readError = errno;
-    ::close(in);
+    in.reset();
     ok = ok && out.commit(flush);
     if (!ok && error)
         *error = out.errorString().isEmpty() ? systemErrorText(readError) : out.errorString();

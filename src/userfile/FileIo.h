@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include "userfile/UniqueFd.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -73,8 +75,6 @@ QString systemErrorText(int error);
 bool writePieces(int fd, const QByteArray& faultPath, const std::vector<QByteArrayView>& pieces);
 // Flushes the file `fd` to disk; false with errno set.
 bool syncFile(int fd, const QByteArray& faultPath);
-// Closes `fd` and sets it to -1; false with errno set when the close reports an error.
-bool closeFile(int& fd);
 
 // An existing file opened for reading and writing, never created or truncated, with an
 // exclusive lock held until it is closed.
@@ -87,11 +87,11 @@ public:
 
     // Waits up to lockWait() for another program's lock.
     bool open(const QByteArray& path);
-    bool isOpen() const { return m_fd >= 0; }
-    int handle() const { return m_fd; }
+    bool isOpen() const { return m_fd.isOpen(); }
+    int handle() const { return m_fd.get(); }
     // The file's size, or -1.
     std::int64_t size() const;
-    std::optional<FileIdentity> identity() const { return identityOf(m_fd); }
+    std::optional<FileIdentity> identity() const { return identityOf(m_fd.get()); }
     // Reads up to n bytes at `offset`; the count read, or -1.
     std::int64_t readAt(std::int64_t offset, char* data, std::int64_t n) const;
     // Writes all n bytes at `offset`; false when not all of them were written.
@@ -115,7 +115,7 @@ private:
     bool fail(int error);
     bool writeMapped(const std::vector<ByteRun>& runs);
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     QByteArray m_path;
     QString m_error;
     bool m_lockedByOther = false;
@@ -145,13 +145,13 @@ public:
     // Appends what is left of the open file `fd` inside the kernel: the count copied, 0 at its
     // end, -1 when this way is not available (nothing was copied then).
     long copyFrom(int fd);
-    std::optional<FileIdentity> identity() const { return identityOf(m_fd); }
+    std::optional<FileIdentity> identity() const { return identityOf(m_fd.get()); }
     QString errorString() const { return m_error; }
 
 private:
     bool fail(int error);
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     bool m_synced = false;
     QByteArray m_target;
     QByteArray m_faultPath; // the target as named, for injected faults

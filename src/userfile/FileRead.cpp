@@ -20,20 +20,23 @@ int failed(QString reason) {
 
 } // namespace
 
-int openRegularFileForReading(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return failed(qt_error_string(errno));
+UniqueFd openRegularFileForReading(const QByteArray& path) {
+    UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        failed(qt_error_string(errno));
+        return fd;
+    }
     struct stat st {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return failed(qt_error_string(error));
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (::fstat(fd.get(), &st) != 0 || flags < 0 ||
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        fd.reset();
+        failed(qt_error_string(errno));
+        return fd;
     }
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return failed(QStringLiteral("not a regular file"));
+        fd.reset();
+        failed(QStringLiteral("not a regular file"));
     }
     return fd;
 }
@@ -61,18 +64,18 @@ std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) 
 }
 
 std::optional<QByteArray> readWholeFile(const QByteArray& path, std::int64_t limit) {
-    const int fd = openRegularFileForReading(path);
-    if (fd < 0)
+    const UniqueFd fd = openRegularFileForReading(path);
+    if (!fd.isOpen())
         return std::nullopt;
     std::optional<QByteArray> bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
+    if (::fstat(fd.get(), &st) == 0 && st.st_size <= limit) {
         // One more byte than the size, to see a file that grew meanwhile to its end.
         QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-        std::int64_t got = readFully(fd, data.data(), data.size());
+        std::int64_t got = readFully(fd.get(), data.data(), data.size());
         while (got == data.size() && got <= limit) { // it grew: read on
             data.resize(data.size() * 2);
-            const std::int64_t more = readFully(fd, data.data() + got, data.size() - got);
+            const std::int64_t more = readFully(fd.get(), data.data() + got, data.size() - got);
             if (more < 0) {
                 got = -1;
                 break;
@@ -84,7 +87,6 @@ std::optional<QByteArray> readWholeFile(const QByteArray& path, std::int64_t lim
             bytes = std::move(data);
         }
     }
-    ::close(fd);
     return bytes;
 }
 

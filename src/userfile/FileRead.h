@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "userfile/UniqueFd.h"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -15,9 +17,9 @@ namespace zarn {
 // Opens an existing file for reading, refusing anything that is not a regular file: a FIFO
 // named as the user file would otherwise block the open (and then every read) until some
 // writer comes along, and a directory or device holds no records. The open itself does not
-// wait; the descriptor returned is in blocking mode again. -1 when the file cannot be opened
-// or is refused.
-int openRegularFileForReading(const QByteArray& path);
+// wait; the descriptor returned is in blocking mode again. It holds none when the file
+// cannot be opened or is refused.
+UniqueFd openRegularFileForReading(const QByteArray& path);
 
 // Reads up to n bytes at `offset` (from the current position when it is -1), retrying
 // interrupted reads: the count read (less than n only at the end of the file), or -1.

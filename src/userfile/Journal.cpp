@@ -1,5 +1,7 @@
 #include "userfile/Journal.h"
 
+#include "userfile/UniqueFd.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -215,13 +217,13 @@ bool Journal::write(const QByteArray& path, const QByteArray& userFile, std::uin
     if (::stat(resolvedPath(userFile).constData(), &like) != 0)
         return fail(errno);
     // Readable by us alone until it has the user file's owner and permissions.
-    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST && ::unlink(path.constData()) == 0)
-        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    UniqueFd fd(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd.isOpen() && errno == EEXIST && ::unlink(path.constData()) == 0)
+        fd.reset(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd.isOpen())
         return fail(errno);
     m_path = path;
-    takeOwnerAndMode(fd, like);
+    takeOwnerAndMode(fd.get(), like);
 
     std::uint64_t dataLength = 0;
     for (const ByteRun& run : data)
@@ -253,13 +255,13 @@ bool Journal::write(const QByteArray& path, const QByteArray& userFile, std::uin
     pieces.emplace_back(trailer);
 
     errno = 0;
-    const bool written = writePieces(fd, userFile, pieces) && syncFile(fd, userFile);
+    const bool written = writePieces(fd.get(), userFile, pieces) && syncFile(fd.get(), userFile);
     const int error = errno ? errno : ENOSPC;
     if (!written) {
-        ::close(fd);
+        fd.reset();
         return fail(error);
     }
-    if (!closeFile(fd))
+    if (!fd.close())
         return fail(errno);
     // The journal's name on disk too: without it a crash could leave torn records and no
     // journal to complete them.

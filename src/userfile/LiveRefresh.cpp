@@ -18,8 +18,8 @@ namespace {
 // piece with the base as it comes: only the records that differ are kept. Reading the whole file
 // into a fresh image and comparing the two afterwards costs twice as much.
 std::optional<DiskChanges> readChanges(const QByteArray& path, const UserFile& state) {
-    const int fd = openRegularFileForReading(path);
-    if (fd < 0)
+    const UniqueFd fd = openRegularFileForReading(path);
+    if (!fd.isOpen())
         return std::nullopt;
     const std::size_t length = state.recordLength;
     const std::size_t baseRecords = std::size_t(state.base.image.size()) / length;
@@ -30,7 +30,7 @@ std::optional<DiskChanges> readChanges(const QByteArray& path, const UserFile& s
     bool ok = true;
     while (record < baseRecords) {
         const std::size_t count = std::min(perPiece, baseRecords - record);
-        const std::int64_t got = readFully(fd, piece.data(), std::int64_t(count * length));
+        const std::int64_t got = readFully(fd.get(), piece.data(), std::int64_t(count * length));
         if (got < 0) {
             ok = false;
             break;
@@ -51,7 +51,7 @@ std::optional<DiskChanges> readChanges(const QByteArray& path, const UserFile& s
         // Past the base: the users the board added and the trailing bytes.
         const qsizetype at = changes.tail.size();
         changes.tail.resize(at + 64 * 1024);
-        const std::int64_t got = readFully(fd, changes.tail.data() + at, 64 * 1024);
+        const std::int64_t got = readFully(fd.get(), changes.tail.data() + at, 64 * 1024);
         if (got < 0)
             ok = false;
         changes.tail.resize(at + qsizetype(std::max<std::int64_t>(got, 0)));
@@ -61,7 +61,6 @@ std::optional<DiskChanges> readChanges(const QByteArray& path, const UserFile& s
     }
     if (ok && baseRecords == 0)
         changes.recordLength = recordLengthOf(changes.tail);
-    ::close(fd);
     if (!ok)
         return std::nullopt;
     return changes;

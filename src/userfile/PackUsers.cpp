@@ -66,7 +66,7 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         staging.reserve(kStaging + qsizetype(length));
         bool lengthKept = false;
         for (std::size_t i = 0; i < state.userCount && ok; ++i) {
-            const UserRecord rec(image + i * length, length);
+            const UserRecordView rec(image + i * length, length);
             if (rec.isDeleted()) {
                 removedSlots.push_back(rec.get(field::lastReadPtr));
                 continue;

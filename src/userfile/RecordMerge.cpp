@@ -32,9 +32,8 @@ void mergeRecord(const std::vector<RecordPart>& parts, const std::uint8_t* base,
 }
 
 bool sameUser(const std::uint8_t* a, const std::uint8_t* b, std::uint16_t recordLength) {
-    // Reading only: the records are never written through these views.
-    const UserRecord ra(const_cast<std::uint8_t*>(a), recordLength);
-    const UserRecord rb(const_cast<std::uint8_t*>(b), recordLength);
+    const UserRecordView ra(a, recordLength);
+    const UserRecordView rb(b, recordLength);
     return ra.textView(field::name) == rb.textView(field::name) &&
            ra.get(field::lastReadPtr) == rb.get(field::lastReadPtr);
 }

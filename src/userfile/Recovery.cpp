@@ -3,6 +3,7 @@
 #include "userfile/FileIo.h"
 #include "userfile/Journal.h"
 #include "userfile/SaveUsers.h"
+#include "userfile/UniqueFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,16 +28,16 @@ bool isTemporaryOf(QByteArrayView entry, QByteArrayView name) {
 // Removes `path` unless another process holds its lock: the one that made it is then still
 // writing it. The lock is held across the removal, so no one takes it up meanwhile.
 void removeIfUnheld(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isOpen())
         return;
     struct stat st {};
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_OFD_SETLK, &lock) == 0)
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        fcntl(fd.get(), F_OFD_SETLK, &lock) == 0)
         ::unlink(path.constData());
-    ::close(fd);
 }
 
 } // namespace

@@ -192,7 +192,7 @@ void toggleDelFlag(UserFile& state) {
     ChangeRecorder recorder(state, QStringLiteral("Toggle DEL Flag"));
     std::vector<std::uint32_t> changed;
     for (const std::uint32_t i : users) {
-        const UserRecord rec = state.record(i);
+        UserRecord rec = state.record(i);
         if (rec.isDeleted() == flag)
             continue;
         recorder.touch(i);

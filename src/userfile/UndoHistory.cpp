@@ -15,6 +15,18 @@ void UndoHistory::clear() {
     m_done = 0;
 }
 
+bool UndoHistory::holdsAnyOf(const std::vector<std::uint32_t>& users) const {
+    if (users.empty() || m_steps.empty())
+        return false;
+    std::vector<std::uint32_t> sorted = users;
+    std::sort(sorted.begin(), sorted.end());
+    for (const UndoStep& step : m_steps)
+        for (const UndoStep::Patch& patch : step.patches)
+            if (std::binary_search(sorted.begin(), sorted.end(), patch.user))
+                return true;
+    return false;
+}
+
 void UndoHistory::push(UndoStep step) {
     m_steps.resize(m_done);
     m_steps.push_back(std::move(step));

@@ -44,6 +44,8 @@ public:
     QString redoLabel() const { return canRedo() ? m_steps[m_done].label : QString(); }
 
     void clear();
+    // Whether any step, done or undone, holds bytes of one of `users`.
+    bool holdsAnyOf(const std::vector<std::uint32_t>& users) const;
     // A new step; the steps undone before it can no longer be redone.
     void push(UndoStep step);
     // The step to undo (or redo) next, moving the position; nullptr when there is none.

@@ -82,11 +82,10 @@ struct UserFile {
     bool hasUser(std::size_t i) const { return i < userCount; }
     // Record i to read only. Unlike record(), it leaves the image shared with the base copy,
     // so making the list's rows after a load copies nothing.
-    UserRecord readRecord(std::size_t i) const {
-        return UserRecord(const_cast<std::uint8_t*>(
-                              reinterpret_cast<const std::uint8_t*>(image.constData())) +
-                              i * recordLength,
-                          recordLength);
+    UserRecordView readRecord(std::size_t i) const {
+        return UserRecordView(reinterpret_cast<const std::uint8_t*>(image.constData()) +
+                                  i * recordLength,
+                              recordLength);
     }
 
     // Sets entry i's Del mark; the count of marked users and anyDeleted follow it.

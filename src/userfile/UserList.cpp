@@ -44,16 +44,8 @@ bool loadError(UserFile& state, const QString& path, const QString& text, const 
     return false;
 }
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Key copy and label of one entry.
-void describe(UserEntry& entry, const UserRecord& rec) {
+void describe(UserEntry& entry, const UserRecordView& rec) {
     entry.keys = rec.get(field::keys);
     entry.describe(rec.get(field::priv));
 }
@@ -73,12 +65,12 @@ bool loadUserFile(UserFile& state, const QString& path) {
     state.loaded = LoadedFile{};
     recoverUserFile(path);
 
-    const FdCloser file{openRegularFileForReading(nativePath(path))};
+    const UniqueFd file = openRegularFileForReading(nativePath(path));
     struct stat st {};
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
+    if (!file.isOpen() || ::fstat(file.get(), &st) != 0) {
         return loadError(state, path,
                          QStringLiteral("An error occurred while opening the user file."),
-                         file.fd < 0 ? lastReadError() : qt_error_string(errno));
+                         !file.isOpen() ? lastReadError() : qt_error_string(errno));
     }
     const qint64 size = st.st_size;
     try {
@@ -91,7 +83,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
     // cache: a second pass over the whole image costs as much as the read itself.
     constexpr qint64 kPiece = 256 * 1024;
     qint64 done = std::min(kPiece, size);
-    if (readFully(file.fd, state.image.data(), done) != done) {
+    if (readFully(file.get(), state.image.data(), done) != done) {
         return loadError(state, path,
                          QStringLiteral("An error occurred while reading the user file."),
                          readFailure());
@@ -124,7 +116,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
                 __builtin_prefetch(base + (i + 8) * recordLength + 192);
             }
             UserEntry& entry = state.entries.emplace_back();
-            const UserRecord rec(base + i * recordLength, recordLength);
+            const UserRecordView rec(base + i * recordLength, recordLength);
             describe(entry, rec);
             entry.markedDeleted = rec.isDeleted();
             deleted += entry.markedDeleted ? 1 : 0;
@@ -137,7 +129,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
             return loadError(state, path, {}, QStringLiteral("stopped by a halt signal"));
         }
         const qint64 piece = std::min(kPiece, size - done);
-        if (readFully(file.fd, state.image.data() + done, piece) != piece) {
+        if (readFully(file.get(), state.image.data() + done, piece) != piece) {
             return loadError(state, path,
                              QStringLiteral("An error occurred while reading the user file."),
                              readFailure());
@@ -149,13 +141,13 @@ bool loadUserFile(UserFile& state, const QString& path) {
     state.userCount = std::uint16_t(state.entries.size());
     state.setDeletedCount(deleted);
     state.base.reset(state.image);
-    rememberLoadedFile(state, file.fd);
+    rememberLoadedFile(state, file.get());
     fillUserView(state);
     return true;
 }
 
 void buildEntry(UserFile& state, std::size_t i) {
-    const UserRecord rec = state.record(i);
+    const UserRecordView rec = state.readRecord(i);
     describe(state.entries[i], rec);
     state.setDelMark(i, rec.isDeleted());
 }
@@ -187,7 +179,7 @@ void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users) {
         if (!state.hasUser(i))
             continue;
         UserEntry& entry = state.entries[i];
-        const UserRecord rec = state.record(i);
+        const UserRecordView rec = state.readRecord(i);
         entry.changed = 1;
         entry.describe(rec.get(field::priv));
         state.setDelMark(i, rec.isDeleted());
@@ -217,7 +209,7 @@ void reloadUserFile(UserFile& state, const QString& path) {
 
 void appendUserRow(UserRows& rows, UserFile& state, std::size_t i) {
     const UserEntry& entry = state.entries[i];
-    const UserRecord rec = state.readRecord(i);
+    const UserRecordView rec = state.readRecord(i);
     const PackedStamp lastCall = rec.stamp(field::lastCall);
     rows.append({std::uint32_t(i), entry.labelKeys, entry.labelPriv, rec.get(field::timesCalled),
                  lastCall.date, lastCall.time, entry.markedDeleted},

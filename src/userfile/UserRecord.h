@@ -83,14 +83,14 @@ inline constexpr std::uint8_t expireDays = 0x01, expireMinutes = 0x02, expireDem
 inline constexpr std::uint16_t kFullRecordLength = 240;
 inline constexpr std::uint16_t kShortRecordLength = 180;
 
-// Typed access to one record inside the file image. It never touches a byte outside the
+// Typed reading of one record inside the file image. It never touches a byte outside the
 // fields it is asked for, and never one outside its own `length` bytes: a field that does not
-// lie wholly inside the record reads as zero or empty and ignores writes (180-byte records).
-class UserRecord {
+// lie wholly inside the record reads as zero or empty (180-byte records).
+class UserRecordView {
 public:
-    UserRecord(std::uint8_t* data, std::size_t length) : m_data(data), m_length(length) {}
+    UserRecordView(const std::uint8_t* data, std::size_t length) : m_data(data), m_length(length) {}
 
-    std::uint8_t* data() const { return m_data; }
+    const std::uint8_t* data() const { return m_data; }
     std::size_t length() const { return m_length; }
 
     bool holds(std::uint16_t offset, std::uint16_t width) const {
@@ -106,15 +106,6 @@ public:
         const char* p = reinterpret_cast<const char*>(m_data + f.offset);
         return QByteArrayView(p, qsizetype(qstrnlen(p, f.width)));
     }
-    // Stores at most width - 1 bytes of `value` and a NUL; bytes after the NUL stay as they were.
-    void setText(TextField f, QByteArrayView value) const {
-        if (!holds(f.offset, f.width))
-            return;
-        const std::size_t n = std::min<std::size_t>(value.size(), f.width - 1u);
-        if (n) // an empty view may have no data at all
-            std::memcpy(m_data + f.offset, value.data(), n);
-        m_data[f.offset + n] = 0;
-    }
 
     template <typename T> T get(IntField<T> f) const {
         if (!holds(f.offset, sizeof(T)))
@@ -125,29 +116,12 @@ public:
             v = U(v | U(U(m_data[f.offset + i]) << (8 * i)));
         return static_cast<T>(v);
     }
-    template <typename T, typename V> void set(IntField<T> f, V value) const {
-        if (!holds(f.offset, sizeof(T)))
-            return;
-        using U = std::make_unsigned_t<T>;
-        const U v = static_cast<U>(static_cast<T>(value));
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            m_data[f.offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
 
     PackedStamp stamp(StampField f) const {
         return {get(IntField<std::uint16_t>{f.offset}),
                 get(IntField<std::uint16_t>{std::uint16_t(f.offset + 2)})};
     }
-    void setStamp(StampField f, PackedStamp s) const {
-        set(IntField<std::uint16_t>{f.offset}, s.date);
-        set(IntField<std::uint16_t>{std::uint16_t(f.offset + 2)}, s.time);
-    }
 
-    // Sets or clears `mask` in an integer field, leaving every other bit as it is.
-    template <typename T> void setBits(IntField<T> f, T mask, bool on) const {
-        const T v = get(f);
-        set(f, on ? T(v | mask) : T(v & T(~mask)));
-    }
     template <typename T> bool hasBits(IntField<T> f, T mask) const {
         return (get(f) & mask) == mask;
     }
@@ -155,8 +129,52 @@ public:
     bool isDeleted() const { return hasBits(field::flags, bit::del); }
 
 private:
-    std::uint8_t* m_data;
+    const std::uint8_t* m_data;
     std::size_t m_length;
+};
+
+// A record that may also be written, with the same bounds: a write to a field that does not lie
+// wholly inside the record is ignored. Like the view it is a handle on the image, cheap to copy.
+class UserRecord : public UserRecordView {
+public:
+    UserRecord(std::uint8_t* data, std::size_t length)
+        : UserRecordView(data, length), m_bytes(data) {}
+
+    using UserRecordView::data;
+    std::uint8_t* data() { return m_bytes; }
+
+    // Stores at most width - 1 bytes of `value` and a NUL; bytes after the NUL stay as they were.
+    void setText(TextField f, QByteArrayView value) {
+        if (!holds(f.offset, f.width))
+            return;
+        const std::size_t n = std::min<std::size_t>(value.size(), f.width - 1u);
+        if (n) // an empty view may have no data at all
+            std::memcpy(m_bytes + f.offset, value.data(), n);
+        m_bytes[f.offset + n] = 0;
+    }
+
+    template <typename T, typename V> void set(IntField<T> f, V value) {
+        if (!holds(f.offset, sizeof(T)))
+            return;
+        using U = std::make_unsigned_t<T>;
+        const U v = static_cast<U>(static_cast<T>(value));
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            m_bytes[f.offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+
+    void setStamp(StampField f, PackedStamp s) {
+        set(IntField<std::uint16_t>{f.offset}, s.date);
+        set(IntField<std::uint16_t>{std::uint16_t(f.offset + 2)}, s.time);
+    }
+
+    // Sets or clears `mask` in an integer field, leaving every other bit as it is.
+    template <typename T> void setBits(IntField<T> f, T mask, bool on) {
+        const T v = get(f);
+        set(f, on ? T(v | mask) : T(v & T(~mask)));
+    }
+
+private:
+    std::uint8_t* m_bytes;
 };
 
 // The record length of a user file image: from byte 161 of the first record, 20 bytes per

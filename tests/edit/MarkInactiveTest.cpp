@@ -27,7 +27,7 @@ InactiveRule beforeDate(CalendarDate date) {
     return rule;
 }
 
-void setLastCall(const UserRecord& rec, CalendarDate d) {
+void setLastCall(UserRecord rec, CalendarDate d) {
     PackedStamp stamp{0, 0x7A3D};
     setStampDate(stamp.date, d.day, d.month, d.year);
     rec.setStamp(field::lastCall, stamp);
@@ -70,7 +70,7 @@ TEST_F(MarkInactiveTest, WhichUsersTheRuleTakes) {
     };
     UserFileBuilder b;
     for (const Case& c : cases) {
-        const UserRecord rec = b.add(c.name);
+        UserRecord rec = b.add(c.name);
         if (c.lastCall)
             setLastCall(rec, *c.lastCall);
         rec.set(field::priv, c.priv);
@@ -87,7 +87,7 @@ TEST_F(MarkInactiveTest, WhichUsersTheRuleTakes) {
 TEST_F(MarkInactiveTest, FlagsOnlyTheDelBitAndCanBeUndone) {
     UserFileBuilder b;
     for (int i = 0; i < 6; ++i) {
-        const UserRecord rec = b.add(QByteArray("User ") + char('A' + i));
+        UserRecord rec = b.add(QByteArray("User ") + char('A' + i));
         setLastCall(rec, i % 2 ? CalendarDate{2020, 5, 1} : CalendarDate{2026, 12, 1});
         rec.set(field::flags, 0x8000 | (i == 5 ? bit::perm : 0));
         rec.set(field::priv, 2);

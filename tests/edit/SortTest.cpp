@@ -201,12 +201,34 @@ TEST_F(SortUsersTest, ManyDistinctKeysAsTheRepeatedPasses) {
     }
 }
 
+// Enough users with repeated keys that equal keys are found by hashing rather than sorted.
+TEST_F(SortUsersTest, ManyRepeatedKeysAsTheRepeatedPasses) {
+    const std::vector<SortSpec> specs = {
+        {10, 0, 101, 1},   {10, 113, 101, 0}, {10, 112, 102, 1}, {10, 0, 103, 0},
+        {10, 108, 106, 1}, {10, 108, 107, 0}, {10, 0, 105, 1},
+    };
+    const QByteArray image = randomImage(2500, kFullRecordLength, 2500);
+    for (const SortSpec& sortSpec : specs) {
+        SCOPED_TRACE(testing::Message()
+                     << "primary " << sortSpec.primary << " secondary " << sortSpec.secondary
+                     << " ascending " << sortSpec.ascending);
+        load(image);
+        QByteArray expected(image.constData(), image.size());
+        bubbleSortReference(expected, 2500, kFullRecordLength, sortSpec);
+        keepRecordLength(reinterpret_cast<std::uint8_t*>(expected.data()),
+                         std::size_t(expected.size()), kFullRecordLength);
+        ASSERT_TRUE(sortUsersBy(state, sortSpec));
+        EXPECT_EQ(state.image, expected);
+    }
+}
+
 // Names that share their first 8, 16 or 24 bytes and differ after them, or only in case or in
 // a byte above 0x7F near their end: the sort reads keys eight bytes at a time and must still
 // order every byte of them.
 TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
-    static const char* const stems[] = {"Caller ", "Bartholomew Smithe", "Bartholomew Smithersonian ",
-                                        "bartholomew smithersonian ", "Q"};
+    static const char* const stems[] = {"Caller ", "Bartholomew Smithe",
+                                        "Bartholomew Smithersonian ", "bartholomew smithersonian ",
+                                        "Q"};
     std::mt19937 rng(11);
     UserFileBuilder b;
     for (int i = 0; i < 900; ++i) {
@@ -221,10 +243,12 @@ TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
         if (rng() % 7 == 0)
             r.set(field::flags, bit::del);
     }
-    for (const SortSpec& sortSpec : {SortSpec{10, 0, 101, 1}, SortSpec{10, 0, 101, 0},
-                                     SortSpec{10, 105 + 7, 101, 1}, SortSpec{10, 101 + 7, 105, 0}}) {
-        SCOPED_TRACE(testing::Message() << "primary " << sortSpec.primary << " secondary "
-                                        << sortSpec.secondary << " ascending " << sortSpec.ascending);
+    for (const SortSpec& sortSpec :
+         {SortSpec{10, 0, 101, 1}, SortSpec{10, 0, 101, 0}, SortSpec{10, 105 + 7, 101, 1},
+          SortSpec{10, 101 + 7, 105, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "primary " << sortSpec.primary << " secondary " << sortSpec.secondary
+                     << " ascending " << sortSpec.ascending);
         load(b.bytes());
         const std::uint32_t flagged = state.deletedCount;
         QByteArray expected(b.bytes().constData(), b.bytes().size());
@@ -365,6 +389,42 @@ TEST_F(SortUsersTest, DamagedProfileEntryGivesTheDefaults) {
     ASSERT_TRUE(Profile(profilePath).setBytes(kSortDataKey, "short"));
     EXPECT_EQ(loadSortSpec(profilePath), SortSpec{});
     EXPECT_EQ(loadSortSpec(dir.filePath("missing/ZARNPM.INI")), SortSpec{});
+}
+
+} // namespace
+
+namespace {
+
+// The sort starts from the file as it is now: the callers the board added are sorted in, and a
+// file another program sorted meanwhile is refused.
+TEST_F(SortUsersTest, CommandTakesInTheFileAsItIsNow) {
+    UserFileBuilder b;
+    b.add("Bob").set(field::lastReadPtr, 1);
+    b.add("Cid").set(field::lastReadPtr, 2);
+    load(b.bytes());
+    state.settings.maxDir = dir.path();
+    ScriptedDialogs dialogs;
+    dialogs.sortChoice = SortSpec{10, 0, sortkey::name, 1};
+    UserFileBuilder board = b;
+    board.at(1).set(field::timesCalled, 4);
+    board.add("Amy").set(field::lastReadPtr, 3);
+    ASSERT_TRUE(board.writeTo(state.settings.userBbs));
+
+    sortUsers(state, dialogs, dir.filePath("ZARNPM.INI"));
+    ASSERT_EQ(state.userCount, 3);
+    EXPECT_EQ(state.record(0).text(field::name), "Amy");
+    EXPECT_EQ(state.record(2).text(field::name), "Cid");
+    EXPECT_EQ(state.record(2).get(field::timesCalled), 4);
+
+    QByteArray sorted = zarn::test::readFile(state.settings.userBbs);
+    std::swap_ranges(sorted.begin(), sorted.begin() + 240, sorted.begin() + 240);
+    ASSERT_TRUE(zarn::test::writeFile(state.settings.userBbs, sorted));
+    ui.shown.clear();
+    const QByteArray image = state.image;
+    sortUsers(state, dialogs, dir.filePath("ZARNPM.INI"));
+    EXPECT_EQ(state.image, image);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].text.contains("the users were not sorted"));
 }
 
 } // namespace

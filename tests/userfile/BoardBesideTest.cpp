@@ -23,7 +23,7 @@ namespace {
 
 class BoardBesideTest : public StoreFixture {
 protected:
-    void edit(std::size_t i, const std::function<void(const UserRecord&)>& change) {
+    void edit(std::size_t i, const std::function<void(UserRecord)>& change) {
         change(state.record(i));
         refreshEntry(state, i);
     }
@@ -34,8 +34,8 @@ TEST_F(BoardBesideTest, SaveKeepsTheBoardsUpdatesAndItsNewCallers) {
     for (const char* name : {"Alice", "Bob", "Carol"})
         b.add(name).set(field::lastReadPtr, std::uint16_t(name[0]));
     load(b);
-    edit(0, [](const UserRecord& r) { r.set(field::credit, 300); });
-    edit(1, [](const UserRecord& r) { r.set(field::timesCalled, 50); });
+    edit(0, [](UserRecord r) { r.set(field::credit, 300); });
+    edit(1, [](UserRecord r) { r.set(field::timesCalled, 50); });
 
     // The board: Alice and Bob log on, a new caller signs up.
     UserFileBuilder board = b;
@@ -68,7 +68,7 @@ TEST_F(BoardBesideTest, SaveRefusesAFileSortedByAnotherProgram) {
     for (const char* name : {"Carol", "Alice", "Bob"})
         b.add(name).set(field::lastReadPtr, std::uint16_t(name[0]));
     load(b);
-    edit(0, [](const UserRecord& r) { r.set(field::credit, 1); });
+    edit(0, [](UserRecord r) { r.set(field::credit, 1); });
     QByteArray sorted = b.bytes().mid(240, 480) + b.bytes().left(240);
     sorted[161] = 12;
     ASSERT_TRUE(writeFile(state.settings.userBbs, sorted));
@@ -182,7 +182,7 @@ TEST_F(BoardBesideTest, NoUpdateOfEitherSideIsLostWhileBothWrite) {
         const QByteArray name = "User " + QByteArray::number(step % 12);
         const std::optional<std::size_t> i = userNamed(name);
         ASSERT_TRUE(i);
-        edit(*i, [&](const UserRecord& r) { r.set(field::credit, ++credits[name]); });
+        edit(*i, [&](UserRecord r) { r.set(field::credit, ++credits[name]); });
         ASSERT_TRUE(saveUserFile(state)) << state.lastStore.error.toStdString();
         if (step % 9 == 4) {
             ui.answers = {Answer::Yes, Answer::Yes};
@@ -193,7 +193,7 @@ TEST_F(BoardBesideTest, NoUpdateOfEitherSideIsLostWhileBothWrite) {
         if (step % 13 == 12) {
             for (std::size_t k = 0; k < state.userCount; ++k)
                 if (state.record(k).text(field::name).isEmpty())
-                    edit(k, [](const UserRecord& r) { r.setBits(field::flags, bit::del, true); });
+                    edit(k, [](UserRecord r) { r.setBits(field::flags, bit::del, true); });
             ASSERT_TRUE(packUsersQuiet(state)) << state.lastStore.error.toStdString();
         }
         boardDone = boardDone || ::waitpid(board, &status, WNOHANG) == board;

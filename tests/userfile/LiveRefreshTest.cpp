@@ -1,5 +1,6 @@
 #include "UserFileFixture.h"
 #include "userfile/LiveRefresh.h"
+#include "userfile/UndoHistory.h"
 
 using namespace zarn;
 using namespace zarn::test;
@@ -103,6 +104,39 @@ TEST_F(LiveRefreshTest, AMissingFileChangesNothing) {
     EXPECT_EQ(refresh().refusal, DiskMerge::Refusal::Unreadable);
     EXPECT_EQ(state.image, image);
     EXPECT_EQ(state.userCount, 3);
+}
+
+// A step of the history spans the record's bytes from the first to the last field it changed;
+// the board's logon in between must not be taken back by Undo, nor hidden from Save.
+TEST_F(LiveRefreshTest, UndoNeverTakesBackWhatTheBoardChanged) {
+    ChangeRecorder step(state, QStringLiteral("Apply Template"));
+    step.touch(1);
+    step.touch(2);
+    state.record(1).set(field::priv, 0x66);
+    state.record(1).set(field::keys, 0x3u);
+    state.record(2).set(field::keys, 0x5u);
+    refreshEntries(state, {1, 2});
+    step.commit();
+    ASSERT_TRUE(state.history.canUndo());
+
+    // The board logs on a user the step did not touch: the step stays.
+    users.at(0).setStamp(field::lastCall, {0x5A21, 0x6000});
+    ASSERT_NO_FATAL_FAILURE(boardWrites());
+    ASSERT_TRUE(refresh().merged());
+    EXPECT_TRUE(state.history.canUndo());
+
+    // It logs on user 1, whose priv and keys the step changed, between them in the record.
+    users.at(1).setStamp(field::lastCall, {0x5A22, 0x6000});
+    users.at(1).set(field::timeToday, 42);
+    ASSERT_NO_FATAL_FAILURE(boardWrites());
+    ASSERT_TRUE(refresh().merged());
+    undoChange(state);
+    EXPECT_EQ(state.record(1).stamp(field::lastCall).date, 0x5A22);
+    EXPECT_EQ(state.record(1).get(field::timeToday), 42);
+    EXPECT_EQ(state.record(1).get(field::keys), 0x3u);
+    EXPECT_EQ(state.entries[1].changed, 1);
+    EXPECT_FALSE(state.history.canUndo());
+    EXPECT_FALSE(state.history.canRedo());
 }
 
 } // namespace

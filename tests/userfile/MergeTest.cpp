@@ -87,7 +87,7 @@ const MergeCase kCases[] = {
     {"board rewrote a record byte for byte", 240,
      [](const At& at) { at(2).set(field::credit, 5); },
      [](UserFileBuilder& b) {
-         const UserRecord rec = b.at(2);
+         UserRecord rec = b.at(2);
          rec.set(field::timesCalled, rec.get(field::timesCalled));
      },
      {}},

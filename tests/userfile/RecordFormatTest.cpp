@@ -98,3 +98,36 @@ TEST(RecordFormat, BitChangesKeepUninterpretedBits) {
     }
     EXPECT_EQ(rec.get(field::bits), 0xC0);
 }
+
+// Only a writable record can be written: a read-only view, or a record held const, cannot.
+template <typename R>
+concept WritableRecord = requires(R r) {
+    r.set(field::credit, 1);
+    r.setText(field::name, "x");
+    r.setStamp(field::lastCall, PackedStamp{});
+    r.setBits(field::flags, bit::del, true);
+};
+static_assert(WritableRecord<UserRecord>);
+static_assert(!WritableRecord<UserRecordView>);
+static_assert(!WritableRecord<const UserRecord>);
+
+TEST(RecordFormat, AViewReadsWhatTheRecordHoldsWithinItsOwnLength) {
+    UserFileBuilder b;
+    UserRecord rec = b.add("reader");
+    rec.set(field::debit, 0x1234);
+    rec.setStamp(field::lastCall, {7, 9});
+    rec.set(field::keys, 0xABCDu);
+    rec.setText(field::lastMsgArea, "MUFFIN");
+    const auto* data = reinterpret_cast<const std::uint8_t*>(b.bytes().constData());
+    const UserRecordView view(data, kFullRecordLength);
+    EXPECT_EQ(view.textView(field::name), "reader");
+    EXPECT_EQ(view.get(field::debit), 0x1234);
+    EXPECT_EQ(view.stamp(field::lastCall), (PackedStamp{7, 9}));
+    EXPECT_EQ(view.get(field::keys), 0xABCDu);
+    // The same bytes seen as a short record: what lies past 180 reads zero or empty.
+    const UserRecordView shortView(data, kShortRecordLength);
+    EXPECT_EQ(shortView.get(field::debit), 0x1234);
+    EXPECT_EQ(shortView.stamp(field::lastCall), PackedStamp{});
+    EXPECT_EQ(shortView.get(field::keys), 0u);
+    EXPECT_TRUE(shortView.text(field::lastMsgArea).isEmpty());
+}

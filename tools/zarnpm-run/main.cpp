@@ -180,15 +180,13 @@ std::optional<Settings> readSettings(const Options& options, const QString& file
         options.profile.value_or(QDir(filesDirectory).filePath(QLatin1String(kProfileFileName)));
     if (QFileInfo::exists(path)) {
         // A FIFO in the profile's place would block the settings reader for good.
-        const int fd = openRegularFileForReading(nativePath(path));
-        if (fd < 0) {
+        if (!openRegularFileForReading(nativePath(path)).isOpen()) {
             const int error = errno;
             warn(QStringLiteral("cannot read the profile %1: %2")
                      .arg(path, QFileInfo(path).isFile() ? QString::fromLocal8Bit(strerror(error))
                                                          : QStringLiteral("not a regular file")));
             return std::nullopt;
         }
-        ::close(fd);
         if (QSettings(path, QSettings::IniFormat).status() != QSettings::NoError) {
             warn(QStringLiteral("the profile %1 is not a readable settings file").arg(path));
             return std::nullopt;
