@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     constexpr int kKeys = sortkey::lastPrimary - sortkey::firstPrimary + 1;
     for (int k = 0; k < kKeys && state.userCount > 1; ++k) {
-        SortSpec spec;
-        spec.primary = std::uint16_t(sortkey::firstPrimary + k);
-        spec.secondary = std::uint16_t(sortkey::firstSecondary + (k + 1) % kKeys);
-        spec.ascending = k % 2;
-        sortUsersBy(state, spec);
+        SortSpec sortSpec;
+        sortSpec.primary = std::uint16_t(sortkey::firstPrimary + k);
+        sortSpec.secondary = std::uint16_t(sortkey::firstSecondary + (k + 1) % kKeys);
+        sortSpec.ascending = k % 2;
+        sortUsersBy(state, sortSpec);
     }
     setFixedToday(nullptr);
     return 0;

@@ -143,14 +143,22 @@ void ShellTest::exitWithoutChangesAsksNothing() {
     QCOMPARE(w.userList()->model()->rowCount(), 0); // the worker emptied the list on its way out
 }
 
-void ShellTest::saveFailureShowsItsBox() {
-    Shell s;
+// One user edited in a shell whose saves fail, with Save enabled.
+static void openWithAnEditThatCannotBeSaved(Shell& s) {
     s.writeUsers({"Alice"});
     s.writeConfirmedProfile();
     s.log.saveFails = true;
     MainWindow& w = s.open();
     w.postCommand(CMD_EDIT);
     QTRY_VERIFY(toolButton(w, 604)->isEnabled());
+}
+
+void ShellTest::saveFailureShowsItsBox() {
+    Shell s;
+    openWithAnEditThatCannotBeSaved(s);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow& w = s.window();
     ModalScript script;
     script.answer(QMessageBox::Ok);
     toolButton(w, 604)->click();
@@ -163,12 +171,10 @@ void ShellTest::saveFailureShowsItsBox() {
 
 void ShellTest::messageBoxesShowTheirWholeTitle() {
     Shell s;
-    s.writeUsers({"Alice"});
-    s.writeConfirmedProfile();
-    s.log.saveFails = true;
-    MainWindow& w = s.open();
-    w.postCommand(CMD_EDIT);
-    QTRY_VERIFY(toolButton(w, 604)->isEnabled());
+    openWithAnEditThatCannotBeSaved(s);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow& w = s.window();
     // Exit, save, the save fails: a short question under a long title.
     ModalScript script;
     script.answer(QMessageBox::Yes);
