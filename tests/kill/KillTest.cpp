@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <iostream>
+#include <thread>
 #include <map>
+#include <chrono>
 #include <thread>
 
 #include <sys/resource.h>
@@ -161,11 +164,17 @@ TEST_P(KillTest, EveryFileIsOldOrNewAfterTheNextStart) {
             const qint64 delay = from + (whole - from) * (2 * k + 1) / (2 * spread);
             std::this_thread::sleep_for(std::chrono::microseconds(delay));
         } else {
-            while (p->state() == QProcess::Running && !anyOfOurs())
+            // QProcess learns of the end of its process only when asked, so ask each time
+            // round; a run that ends before any file of ours is seen must not spin forever.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!p->waitForFinished(0) && !anyOfOurs() &&
+                   std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::microseconds(20));
             std::this_thread::sleep_for(std::chrono::microseconds(700 * (k - spread)));
         }
-        ::kill(pid_t(p->processId()), SIGKILL);
+        // A finished process has no id any more, and kill(0) would hit this test's own group.
+        if (p->state() == QProcess::Running && p->processId() > 0)
+            ::kill(pid_t(p->processId()), SIGKILL);
         p->waitForFinished(60000);
         midWrite += anyOfOurs() ? 1 : 0;
 
