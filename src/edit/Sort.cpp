@@ -4,6 +4,7 @@
 #include "edit/EditingDialogs.h"
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
+#include "edit/GatherRecords.h"
 #include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
 #include "userfile/LongOperation.h"
@@ -138,25 +139,25 @@ int compareUsers(const UserRecordView& a, const UserRecordView& b, const SortSpe
 bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
     const std::size_t count = state.userCount;
     const std::size_t length = state.recordLength;
-    std::vector<std::uint8_t> buffer;
     try {
-        buffer.resize(std::max<std::size_t>(length, 1));
-        std::uint8_t* base = reinterpret_cast<std::uint8_t*>(state.image.data());
-        std::vector<std::uint32_t> order = sortedUserOrder(base, count, length, sortSpec);
+        const auto* base = reinterpret_cast<const std::uint8_t*>(state.image.constData());
+        const std::vector<std::uint32_t> order = sortedUserOrder(base, count, length, sortSpec);
+        std::vector<std::uint32_t> origin = state.base.reordered(order);
+        // Each entry is built from its record while the record is in the cache for the move;
+        // the marks move with the records, so the count of marked users comes out as before.
+        QByteArray sorted = gatherRecords(state.image, length, order,
+                                          [&](std::size_t i, const std::uint8_t* record) {
+                                              buildEntry(state, i, UserRecordView(record, length));
+                                              state.entries[i].changed = 1;
+                                          });
         if (state.ui)
             state.ui->removeAllRows();
-        state.base.reorder(order); // before the permutation uses up the order
-        permuteRecords(base, length, order, buffer.data());
-        // In one pass in order rather than as the records are placed: the entries are then
-        // written in sequence, and on a large board the records stream in ahead of the reads.
-        // The marks move with the records, so the count of marked users comes out as before.
-        for (std::size_t i = 0; i < count; ++i) {
-            buildEntry(state, i);
-            state.entries[i].changed = 1;
-        }
+        state.image = std::move(sorted);
+        state.base.origin = std::move(origin);
         // The user now first may be one whose length byte is 0: the file must keep reading
         // with the same record length.
-        keepRecordLength(base, std::size_t(state.image.size()), state.recordLength);
+        keepRecordLength(reinterpret_cast<std::uint8_t*>(state.image.data()),
+                         std::size_t(state.image.size()), state.recordLength);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -49,6 +49,14 @@ public:
     // The number of eight-byte words the key spans.
     std::size_t words() const { return (width() + 7) / 8; }
 
+    // Asks for the record bytes that key byte `from` on of `user` is read from, ahead of
+    // readWords or word: a pass over many users otherwise waits on memory for every one.
+    void prefetch(std::uint32_t user, std::size_t from) const {
+        const std::size_t at = m_text.width ? m_text.offset + from : numberOffset();
+        if (at < m_length)
+            __builtin_prefetch(m_base + std::size_t(user) * m_length + at);
+    }
+
     // Key words `from` / 8 on of `user` into `out[0]` to `out[count - 1]`, read in one pass.
     void readWords(std::uint32_t user, std::size_t from, std::uint64_t* out,
                    std::size_t count) const {
@@ -120,6 +128,19 @@ public:
     }
 
 private:
+    std::size_t numberOffset() const {
+        switch (m_code) {
+        case sortkey::priv:
+            return field::priv.offset;
+        case sortkey::calls:
+            return field::timesCalled.offset;
+        case sortkey::lastCall:
+            return field::lastCall.offset;
+        default:
+            return 0;
+        }
+    }
+
     const std::uint8_t* m_base;
     std::size_t m_length;
     std::uint16_t m_code;

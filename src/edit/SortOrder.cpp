@@ -5,7 +5,6 @@
 #include "userfile/UserRecord.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace zarn {
@@ -102,7 +101,10 @@ void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std:
     if (n < 2 || from >= key.width())
         return;
     std::vector<WordItem> items(n), scratch(n);
+    constexpr std::size_t kAhead = 16;
     for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n)
+            key.prefetch(users[k + kAhead], from);
         std::uint64_t w[2];
         key.readWords(users[k], from, w, 2);
         items[k] = {w[0], w[1], users[k]};
@@ -152,47 +154,6 @@ std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t
                                    ascending));
     stableByKey(order, SortKey(base, length, sortSpec.primary, ascending));
     return order;
-}
-
-void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uint32_t>& order,
-                    std::uint8_t* buffer, const std::function<void(std::size_t)>& placed) {
-    // The cycles jump through the image: the records a few steps ahead are fetched early.
-    constexpr int kAhead = 12;
-    auto fetch = [&](std::uint32_t record) {
-        for (std::size_t line = 0; line < length; line += 64)
-            __builtin_prefetch(base + std::size_t(record) * length + line);
-    };
-    for (std::uint32_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start) {
-            if (placed)
-                placed(start);
-            continue;
-        }
-        std::memcpy(buffer, base + start * length, length);
-        std::uint32_t hole = start;
-        std::uint32_t ahead = order[start];
-        for (int step = 0; step < kAhead && ahead != start; ++step) {
-            fetch(ahead);
-            ahead = order[ahead];
-        }
-        while (order[hole] != start) {
-            const std::uint32_t from = order[hole];
-            if (ahead != start) {
-                fetch(ahead);
-                ahead = order[ahead];
-            }
-            std::memcpy(base + std::size_t(hole) * length, base + std::size_t(from) * length,
-                        length);
-            order[hole] = hole;
-            if (placed)
-                placed(hole);
-            hole = from;
-        }
-        std::memcpy(base + std::size_t(hole) * length, buffer, length);
-        order[hole] = hole;
-        if (placed)
-            placed(hole);
-    }
 }
 
 } // namespace zarn

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace zarn {
@@ -21,12 +20,5 @@ inline std::int8_t foldedSortByte(std::uint8_t c) {
 // descending): element i is the record that goes to position i. Throws std::bad_alloc.
 std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t count,
                                            std::size_t length, const SortSpec& sortSpec);
-
-// Puts record order[i] at position i for every i, moving each record once through one
-// record-sized buffer (cycle by cycle). `order` is used up. `placed(i)`, when given, is called
-// once for every position as soon as it holds its record, while that record is still in the
-// processor's cache.
-void permuteRecords(std::uint8_t* base, std::size_t length, std::vector<std::uint32_t>& order,
-                    std::uint8_t* buffer, const std::function<void(std::size_t)>& placed = {});
 
 } // namespace zarn

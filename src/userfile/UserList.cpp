@@ -147,7 +147,10 @@ bool loadUserFile(UserFile& state, const QString& path) {
 }
 
 void buildEntry(UserFile& state, std::size_t i) {
-    const UserRecordView rec = state.readRecord(i);
+    buildEntry(state, i, state.readRecord(i));
+}
+
+void buildEntry(UserFile& state, std::size_t i, const UserRecordView& rec) {
     describe(state.entries[i], rec);
     state.setDelMark(i, rec.isDeleted());
 }

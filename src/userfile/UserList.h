@@ -13,6 +13,7 @@
 namespace zarn {
 
 struct UserFile;
+class UserRecordView;
 
 inline constexpr std::size_t kMaxUsers = 65535;
 
@@ -23,6 +24,8 @@ bool loadUserFile(UserFile& state, const QString& path);
 // Entry i from record i: key copy, Priv label, Del mark (anyDeleted follows the marks).
 // Leaves `changed` alone.
 void buildEntry(UserFile& state, std::size_t i);
+// The same from `rec`, which holds what record i holds.
+void buildEntry(UserFile& state, std::size_t i, const UserRecordView& rec);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark (and
 // with them anyDeleted), notes its row as stale and sets modified. Does not redraw.
 void refreshEntry(UserFile& state, std::size_t i);

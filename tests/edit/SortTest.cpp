@@ -3,11 +3,13 @@
 #include "SortReference.h"
 #include "UserFileFixture.h"
 #include "config/Profile.h"
+#include "edit/GatherRecords.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace zarn;
@@ -154,6 +156,49 @@ TEST(SortSpecBytes, RoundTripAndWords) {
     EXPECT_EQ(sortKeyFromWord("Name", true), 108);
     EXPECT_FALSE(sortKeyFromWord("AGE", false));
     EXPECT_FALSE(sortKeyFromWord("NAME ", false));
+}
+
+// Small images and images past the size from which the records are written around the
+// cache, with record lengths that do and do not divide into 16 bytes and bytes after the last
+// record: every byte lands where the order puts it, and each position is reported once, in turn.
+TEST(GatherRecords, EveryByteWhereTheOrderPutsIt) {
+    struct Case {
+        std::size_t count;
+        std::size_t length;
+        std::size_t tail;
+    };
+    const std::size_t large = gather::kStreamedFrom / kFullRecordLength + 3;
+    for (const Case c : {Case{1, kFullRecordLength, 0}, Case{300, kFullRecordLength, 7},
+                         Case{300, 260, 0}, Case{large, kFullRecordLength, 13}, Case{large, 260, 5},
+                         Case{large, kShortRecordLength, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " records of " << c.length << " bytes");
+        std::mt19937 rng(std::uint32_t(c.count + c.length));
+        QByteArray image(qsizetype(c.count * c.length + c.tail), Qt::Uninitialized);
+        for (char& byte : image)
+            byte = char(rng());
+        std::vector<std::uint32_t> order(c.count);
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            order[i] = i;
+        std::shuffle(order.begin(), order.end(), rng);
+        const QByteArray before(image.constData(), image.size());
+
+        std::size_t next = 0;
+        const QByteArray gathered =
+            gatherRecords(image, c.length, order, [&](std::size_t i, const std::uint8_t* record) {
+                ASSERT_EQ(i, next++);
+                ASSERT_EQ(record, reinterpret_cast<const std::uint8_t*>(image.constData()) +
+                                      order[i] * c.length);
+            });
+
+        EXPECT_EQ(next, c.count);
+        EXPECT_EQ(image, before); // the image gathered from is left as it was
+        QByteArray expected;
+        for (const std::uint32_t from : order)
+            expected += image.mid(qsizetype(from * c.length), qsizetype(c.length));
+        expected += image.right(qsizetype(c.tail));
+        ASSERT_EQ(gathered.size(), expected.size());
+        EXPECT_TRUE(gathered == expected);
+    }
 }
 
 class SortUsersTest : public test::TempUserFileTest {};
