@@ -32,27 +32,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zarn {
 namespace {
 
 struct ToolButtonSpec {
     int id;
-    int command;
+    int menuItem; // the menu item whose action the button shares
     const char* hint;
 };
 
 // The ten fixed buttons, left to right.
 constexpr ToolButtonSpec kToolButtons[] = {
-    {602, CMD_SORT, "Zarn/PM - Sort Users"},
-    {603, CMD_RUN_MACRO, "Zarn/PM - REXX Macro"},
-    {604, CMD_SAVE, "Zarn/PM - Save Changes"},
-    {605, CMD_REVERT, "Zarn/PM - Revert From Changes"},
-    {606, CMD_PACK, "Zarn/PM - Pack User File"},
-    {607, CMD_FIND, "Zarn/PM - Find User"},
-    {608, CMD_EDIT, "Zarn/PM - Edit User"},
-    {609, CMD_APPEND, "Zarn/PM - Append User Record"},
-    {610, CMD_TEMPLATE, "Zarn/PM - Apply User Template"},
-    {611, CMD_TOGGLE_DEL, "Zarn/PM - Toggle DEL Flag"},
+    {602, 205, "Zarn/PM - Sort Users"},
+    {603, 206, "Zarn/PM - REXX Macro"},
+    {604, 201, "Zarn/PM - Save Changes"},
+    {605, 202, "Zarn/PM - Revert From Changes"},
+    {606, 203, "Zarn/PM - Pack User File"},
+    {607, 303, "Zarn/PM - Find User"},
+    {608, 301, "Zarn/PM - Edit User"},
+    {609, 305, "Zarn/PM - Append User Record"},
+    {610, 304, "Zarn/PM - Apply User Template"},
+    {611, 302, "Zarn/PM - Toggle DEL Flag"},
 };
 constexpr int kFirstMacroButton = 612;
 constexpr int kButtonSize = 20;
@@ -85,6 +87,7 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildMenus(); // the tool bar shares the menu's actions
     buildToolBar();
     layout->addWidget(m_toolBar);
     auto* line = new QFrame(client);
@@ -95,7 +98,6 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
     layout->addWidget(m_list, 1);
     setCentralWidget(client);
 
-    buildMenus();
     disableFileCommandsUntilLoaded();
     connect(m_list, &UserListView::rowActivated, this, [this] { postCommand(CMD_EDIT); });
     connect(m_list, &UserListView::helpRequested, this, [] { showHelpIndex(); });
@@ -244,16 +246,19 @@ void MainWindow::buildToolBar() {
     m_toolBar->layout()->setContentsMargins(0, 0, 0, 0);
     m_toolBar->layout()->setSpacing(0);
     m_toolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
-    auto add = [&](int id, const QString& hint) {
-        auto* action = m_toolBar->addAction(buttonIcon(id), QString());
-        action->setObjectName(QStringLiteral("toolAction%1").arg(id));
+    auto add = [&](int id, QAction* action, const QString& hint) {
+        action->setIcon(buttonIcon(id));
+        action->setIconVisibleInMenu(false);
         action->setData(id);
         action->setProperty("hint", hint);
         action->setToolTip(hint);
-        connect(action, &QAction::triggered, this, [this, id] { runMenuCommand(id); });
+        m_toolBar->addAction(action);
         // Disabled buttons show their hint too: a disabled widget still gets enter and leave.
-        connect(action, &QAction::hovered, this,
-                [this, action] { showHint(action->property("hint").toString()); });
+        // A highlighted menu item is hovered too, but only a button's hint goes to the title.
+        connect(action, &QAction::hovered, this, [this, action] {
+            if (!anyMenuShown())
+                showHint(action->property("hint").toString());
+        });
         QWidget* button = m_toolBar->widgetForAction(action);
         button->setObjectName(QStringLiteral("button%1").arg(id));
         button->setFixedSize(kButtonSize, kButtonSize);
@@ -263,9 +268,19 @@ void MainWindow::buildToolBar() {
         return action;
     };
     for (const ToolButtonSpec& button : kToolButtons)
-        add(button.id, QString::fromLatin1(button.hint));
-    for (int k = 0; k < 10; ++k)
-        add(kFirstMacroButton + k, QString())->setEnabled(false);
+        add(button.id, m_actions.at(button.menuItem), QString::fromLatin1(button.hint));
+    for (int k = 0; k < 10; ++k) {
+        const int id = kFirstMacroButton + k;
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("toolAction%1").arg(id));
+        connect(action, &QAction::triggered, this, [this, id] { runMenuCommand(id); });
+        add(id, action, QString())->setEnabled(false);
+    }
+}
+
+bool MainWindow::anyMenuShown() const {
+    return std::any_of(m_menus.begin(), m_menus.end(),
+                       [](const QMenu* menu) { return menu->isVisible(); });
 }
 
 void MainWindow::showHint(const QString& hint) {
@@ -279,8 +294,6 @@ void MainWindow::showHint(const QString& hint) {
 void MainWindow::disableFileCommandsUntilLoaded() {
     // Nothing to save, revert or pack before the user file is loaded; the worker sets the real
     // state when its start-up ends.
-    for (int id : {604, 605, 606})
-        m_toolActions[id]->setEnabled(false);
     for (int id : {201, 202, 203})
         m_actions[id]->setEnabled(false);
 }
@@ -478,9 +491,6 @@ void MainWindow::applyCommandState(bool modified, bool anyDeleted) {
             !m_locked && !m_macros[std::size_t(k)].path.isEmpty());
     if (m_locked)
         return;
-    m_toolActions[604]->setEnabled(modified);
-    m_toolActions[605]->setEnabled(modified);
-    m_toolActions[606]->setEnabled(anyDeleted);
     m_actions[201]->setEnabled(modified);
     m_actions[202]->setEnabled(modified);
     m_actions[203]->setEnabled(anyDeleted);

@@ -40,7 +40,8 @@ public:
     ~MainWindow() override;
 
     UserListView* userList() const { return m_list; }
-    // A tool bar button's action by the button's id, 602 to 621.
+    // A tool bar button's action by the button's id, 602 to 621. The fixed buttons share
+    // their actions with the menu items of the same commands.
     QAction* toolAction(int id) const;
     QAction* menuAction(int id) const;
     const StartOptions& options() const { return m_options; }
@@ -98,6 +99,7 @@ private:
     void buildToolBar();
     // The title shows the hint of the tool bar button under the mouse pointer.
     void showHint(const QString& hint);
+    bool anyMenuShown() const;
     void addMenuItem(QMenu* menu, int id, const QString& text, QList<QKeySequence> keys = {});
     void disableFileCommandsUntilLoaded();
     void onWorkerReady();

@@ -359,6 +359,17 @@ void ShellTest::hoverHintsInTheTitleBar() {
     QWidget* list = w.userList();
     QTest::mouseMove(list, list->rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), MainWindow::normalTitle(), 300);
+
+    // Sort's menu item is the Sort button's action: highlighting it leaves the title alone.
+    QMenu* fileMenu = qobject_cast<QMenu*>(w.menuAction(205)->parent());
+    QVERIFY(fileMenu);
+    QSignalSpy hovered(toolButton(w, 602)->defaultAction(), &QAction::hovered);
+    fileMenu->popup(w.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(fileMenu));
+    fileMenu->setActiveAction(w.menuAction(205));
+    QCOMPARE(hovered.count(), 1);
+    QCOMPARE(w.windowTitle(), MainWindow::normalTitle());
+    fileMenu->close();
 }
 
 void ShellTest::macroLocksEverythingWhileItRuns() {
