@@ -53,43 +53,82 @@ inline void streamEnd() {
 
 } // namespace gather
 
+// Copies the records of `image` into a new image in the order given, a range of the order at
+// a time, so that the ranges can be copied as soon as they are known. The records are read
+// in the new order, a few ahead asked for early, and written in sequence: on a large board
+// that costs less than moving them through the image cycle by cycle, whose every write lands
+// somewhere else. The image copied from stays as it is, so one it shares (with the base copy)
+// is not copied first.
+class RecordGather {
+public:
+    // Throws std::bad_alloc.
+    RecordGather(const QByteArray& image, std::size_t length)
+        : m_image(image), m_length(length), m_gathered(freshImageBuffer(image.size())),
+          m_to(reinterpret_cast<std::uint8_t*>(m_gathered.data())),
+          m_streamed(gather::canStream(m_to, length, std::size_t(image.size()))) {}
+
+    // Puts record order[i] at position i for every i from `first` to `end` - 1, and calls
+    // `placed(i, record)` for each with the record it now holds, read where it stood, while
+    // that is still in the processor's cache. Reads no other element of `order`. Ranges that
+    // do not overlap may be gathered on different threads at once.
+    template <typename Placed>
+    void range(const std::vector<std::uint32_t>& order, std::size_t first, std::size_t end,
+               Placed placed) {
+        constexpr std::size_t kAhead = 16;
+        const auto* from = reinterpret_cast<const std::uint8_t*>(m_image.constData());
+        std::uint8_t* to = m_to;
+        for (std::size_t i = first; i < end; ++i) {
+            if (i + kAhead < end) {
+                const std::uint8_t* next = from + std::size_t(order[i + kAhead]) * m_length;
+                for (std::size_t line = 0; line < m_length; line += 64)
+                    __builtin_prefetch(next + line);
+                __builtin_prefetch(next + m_length - 1);
+            }
+            const std::uint8_t* record = from + std::size_t(order[i]) * m_length;
+            if (m_streamed)
+                gather::streamRecord(to + i * m_length, record, m_length);
+            else
+                std::memcpy(to + i * m_length, record, m_length);
+            placed(i, record);
+        }
+        if (m_streamed)
+            gather::streamEnd(); // before another thread reads the copies
+    }
+
+    // Writes to every page of the new image, so that the system provides them now rather than
+    // during the copies.
+    void touchPages() {
+        constexpr std::size_t kPage = 4096;
+        for (std::size_t at = 0; at < std::size_t(m_gathered.size()); at += kPage)
+            static_cast<volatile std::uint8_t*>(m_to)[at] = 0;
+    }
+
+    // The new image once the first `count` records are gathered, with the bytes after them as
+    // they are.
+    QByteArray finish(std::size_t count) {
+        const std::size_t whole = count * m_length;
+        std::memcpy(m_to + whole, m_image.constData() + whole,
+                    std::size_t(m_image.size()) - whole);
+        return std::move(m_gathered);
+    }
+
+private:
+    const QByteArray& m_image;
+    std::size_t m_length;
+    QByteArray m_gathered;
+    std::uint8_t* m_to;
+    bool m_streamed;
+};
+
 // A new image holding record order[i] at position i for every i (all `order.size()` records of
-// `length` bytes at the start of `image`), and the bytes after the last of them as they are.
-// `placed(i, record)` is called for every position in turn with the record it now holds, read
-// where it stood, while that is still in the processor's cache. Throws std::bad_alloc.
-//
-// The records are read in the new order, a few ahead asked for early, and written in sequence:
-// on a large board that costs less than moving them through the image cycle by cycle, whose
-// every write lands somewhere else. The image the caller has stays as it is, so one it shares
-// (with the base copy) is not copied first.
+// `length` bytes at the start of `image`), and the bytes after the last of them as they are;
+// `placed` as for RecordGather::range. Throws std::bad_alloc.
 template <typename Placed>
 QByteArray gatherRecords(const QByteArray& image, std::size_t length,
                          const std::vector<std::uint32_t>& order, Placed placed) {
-    constexpr std::size_t kAhead = 16;
-    const std::size_t count = order.size();
-    QByteArray gathered = freshImageBuffer(image.size());
-    const auto* from = reinterpret_cast<const std::uint8_t*>(image.constData());
-    auto* to = reinterpret_cast<std::uint8_t*>(gathered.data());
-    const bool streamed = gather::canStream(to, length, std::size_t(image.size()));
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const std::uint8_t* next = from + std::size_t(order[i + kAhead]) * length;
-            for (std::size_t line = 0; line < length; line += 64)
-                __builtin_prefetch(next + line);
-            __builtin_prefetch(next + length - 1);
-        }
-        const std::uint8_t* record = from + std::size_t(order[i]) * length;
-        if (streamed)
-            gather::streamRecord(to + i * length, record, length);
-        else
-            std::memcpy(to + i * length, record, length);
-        placed(i, record);
-    }
-    if (streamed)
-        gather::streamEnd();
-    const std::size_t whole = count * length;
-    std::memcpy(to + whole, from + whole, std::size_t(image.size()) - whole);
-    return gathered;
+    RecordGather gather(image, length);
+    gather.range(order, 0, order.size(), placed);
+    return gather.finish(order.size());
 }
 
 } // namespace zarn

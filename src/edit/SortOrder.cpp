@@ -91,16 +91,11 @@ template <typename Run> void forEachTie(const WordItem* items, std::size_t n, Ru
     }
 }
 
-// Sorts the `n` users at `users` stably by their keys, which agree on every byte before
-// `from`. Sixteen key bytes are read per user and sorted on by radix, eight at a time; the
-// users that agree on all sixteen are sorted again on the bytes after them. Linear in the
-// keys' bytes, so a board whose names share a long beginning ("Caller 10001",
-// "Caller 10002") or repeat sorts as fast as any other, and each record is read once for
-// most keys.
-void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std::size_t from) {
-    if (n < 2 || from >= key.width())
-        return;
-    std::vector<WordItem> items(n), scratch(n);
+void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std::size_t from);
+
+// Items for the `n` users at `users`: sixteen key bytes from `from` on.
+void readItems(const std::uint32_t* users, std::size_t n, const SortKey& key, std::size_t from,
+               WordItem* items) {
     constexpr std::size_t kAhead = 16;
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n)
@@ -109,13 +104,20 @@ void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std:
         key.readWords(users[k], from, w, 2);
         items[k] = {w[0], w[1], users[k]};
     }
-    sortItems(items.data(), n, scratch.data());
+}
+
+// Sorts the `n` items, of users whose keys agree on every byte before `from`, and writes their
+// users in order to `users`: by the first eight bytes, the users that agree on them by the
+// next eight, and those that agree on all sixteen again by the bytes after them.
+void orderItems(WordItem* items, std::size_t n, WordItem* scratch, std::uint32_t* users,
+                const SortKey& key, std::size_t from) {
+    sortItems(items, n, scratch);
     std::vector<std::pair<std::size_t, std::size_t>> ties;
-    forEachTie(items.data(), n, [&](std::size_t start, std::size_t count) {
-        WordItem* run = items.data() + start;
+    forEachTie(items, n, [&](std::size_t start, std::size_t count) {
+        WordItem* run = items + start;
         for (std::size_t k = 0; k < count; ++k)
             run[k].word = run[k].next;
-        sortItems(run, count, scratch.data());
+        sortItems(run, count, scratch);
         forEachTie(run, count, [&](std::size_t at, std::size_t c) {
             if (!key.endedWithin(run[at].word, from + 8))
                 ties.emplace_back(start + at, c);
@@ -123,36 +125,87 @@ void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std:
     });
     for (std::size_t k = 0; k < n; ++k)
         users[k] = items[k].user;
-    items = {};
-    scratch = {};
     for (const auto& [start, count] : ties)
         sortByKeyFrom(users + start, count, key, from + 16);
 }
 
-void stableByKey(std::vector<std::uint32_t>& order, const SortKey& key) {
-    if (!key.valid())
+// Sorts the `n` users at `users` stably by their keys, which agree on every byte before
+// `from`. Linear in the keys' bytes, so a board whose names share a long beginning
+// ("Caller 10001", "Caller 10002") or repeat sorts as fast as any other, and each record is
+// read once for most keys.
+void sortByKeyFrom(std::uint32_t* users, std::size_t n, const SortKey& key, std::size_t from) {
+    if (n < 2 || from >= key.width())
         return;
-    // Both ways give the same order; ranking by hashing does less work when keys repeat.
-    if (keysRepeat(key, order.size()))
+    std::vector<WordItem> items(n), scratch(n);
+    readItems(users, n, key, from, items.data());
+    orderItems(items.data(), n, scratch.data(), users, key, from);
+}
+
+// As sortByKeyFrom(users, n, key, 0), with the users first split by their keys' first byte
+// and each part put in order by itself: `settled(end)` is told as soon as users[0] to
+// users[end - 1] stand where they stay.
+void sortByKeySettling(std::uint32_t* users, std::size_t n, const SortKey& key,
+                       const SettledUsers& settled) {
+    if (n < 2) {
+        settled(n);
+        return;
+    }
+    std::vector<WordItem> items(n), scratch(n);
+    readItems(users, n, key, 0, items.data());
+    std::size_t start[257] = {};
+    for (std::size_t k = 0; k < n; ++k)
+        ++start[(items[k].word >> 56) + 1];
+    for (int v = 1; v <= 256; ++v)
+        start[v] += start[v - 1];
+    std::size_t at[256];
+    std::copy(start, start + 256, at);
+    for (std::size_t k = 0; k < n; ++k)
+        scratch[at[items[k].word >> 56]++] = items[k];
+    items.swap(scratch);
+    for (int v = 0; v < 256; ++v) {
+        const std::size_t first = start[v];
+        const std::size_t count = start[v + 1] - first;
+        if (count == 0)
+            continue;
+        orderItems(items.data() + first, count, scratch.data() + first, users + first, key, 0);
+        settled(first + count);
+    }
+}
+
+void stableByKey(std::vector<std::uint32_t>& order, const SortKey& key,
+                 const SettledUsers& settled) {
+    if (key.valid()) {
+        // Both ways give the same order; ranking by hashing does less work when keys repeat.
+        if (!keysRepeat(key, order.size())) {
+            sortByKeySettling(order.data(), order.size(), key, settled);
+            return;
+        }
         stableByRank(order, keyRanks(key, order.size()));
-    else
-        sortByKeyFrom(order.data(), order.size(), key, 0);
+    }
+    settled(order.size());
 }
 
 } // namespace
 
-std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t count,
-                                           std::size_t length, const SortSpec& sortSpec) {
-    std::vector<std::uint32_t> order(count);
-    for (std::uint32_t i = 0; i < count; ++i)
+void sortUserOrder(std::vector<std::uint32_t>& order, const std::uint8_t* base,
+                   std::size_t length, const SortSpec& sortSpec, const SettledUsers& settled) {
+    for (std::uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
     const bool ascending = sortSpec.ascending != 0;
     if (sortSpec.secondary >= sortkey::firstSecondary &&
         sortSpec.secondary <= sortkey::lastSecondary)
-        stableByKey(order, SortKey(base, length,
-                                   std::uint16_t(sortSpec.secondary - sortkey::secondaryOffset),
-                                   ascending));
-    stableByKey(order, SortKey(base, length, sortSpec.primary, ascending));
+        stableByKey(order,
+                    SortKey(base, length,
+                            std::uint16_t(sortSpec.secondary - sortkey::secondaryOffset),
+                            ascending),
+                    [](std::size_t) {});
+    stableByKey(order, SortKey(base, length, sortSpec.primary, ascending), settled);
+}
+
+std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t count,
+                                           std::size_t length, const SortSpec& sortSpec) {
+    std::vector<std::uint32_t> order(count);
+    sortUserOrder(order, base, length, sortSpec, [](std::size_t) {});
     return order;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zarn {
@@ -20,5 +21,14 @@ inline std::int8_t foldedSortByte(std::uint8_t c) {
 // descending): element i is the record that goes to position i. Throws std::bad_alloc.
 std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t count,
                                            std::size_t length, const SortSpec& sortSpec);
+
+// Told that the first `end` elements of the order are final.
+using SettledUsers = std::function<void(std::size_t end)>;
+
+// The same into `order`, whose size is the number of records; `settled` is told, as the sort
+// goes on, how far from the start the order already is final, the last time with the size.
+// No element is changed once told final, so another thread may read those meanwhile.
+void sortUserOrder(std::vector<std::uint32_t>& order, const std::uint8_t* base,
+                   std::size_t length, const SortSpec& sortSpec, const SettledUsers& settled);
 
 } // namespace zarn

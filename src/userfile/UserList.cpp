@@ -44,13 +44,12 @@ bool loadError(UserFile& state, const QString& path, const QString& text, const 
     return false;
 }
 
-// Key copy and label of one entry.
-void describe(UserEntry& entry, const UserRecordView& rec) {
+} // namespace
+
+void describeEntry(UserEntry& entry, const UserRecordView& rec) {
     entry.keys = rec.get(field::keys);
     entry.describe(rec.get(field::priv));
 }
-
-} // namespace
 
 bool loadUserFile(UserFile& state, const QString& path) {
     state.history.clear();
@@ -117,7 +116,7 @@ bool loadUserFile(UserFile& state, const QString& path) {
             }
             UserEntry& entry = state.entries.emplace_back();
             const UserRecordView rec(base + i * recordLength, recordLength);
-            describe(entry, rec);
+            describeEntry(entry, rec);
             entry.markedDeleted = rec.isDeleted();
             deleted += entry.markedDeleted ? 1 : 0;
         }
@@ -147,11 +146,8 @@ bool loadUserFile(UserFile& state, const QString& path) {
 }
 
 void buildEntry(UserFile& state, std::size_t i) {
-    buildEntry(state, i, state.readRecord(i));
-}
-
-void buildEntry(UserFile& state, std::size_t i, const UserRecordView& rec) {
-    describe(state.entries[i], rec);
+    const UserRecordView rec = state.readRecord(i);
+    describeEntry(state.entries[i], rec);
     state.setDelMark(i, rec.isDeleted());
 }
 

@@ -12,6 +12,7 @@
 
 namespace zarn {
 
+struct UserEntry;
 struct UserFile;
 class UserRecordView;
 
@@ -21,11 +22,11 @@ inline constexpr std::size_t kMaxUsers = 65535;
 // failure is shown to the operator, leaves the list empty and answers false, with the reason
 // (the path and the system's words) in lastStore.error.
 bool loadUserFile(UserFile& state, const QString& path);
+// The key copy and the Priv label of `entry` from `rec`.
+void describeEntry(UserEntry& entry, const UserRecordView& rec);
 // Entry i from record i: key copy, Priv label, Del mark (anyDeleted follows the marks).
 // Leaves `changed` alone.
 void buildEntry(UserFile& state, std::size_t i);
-// The same from `rec`, which holds what record i holds.
-void buildEntry(UserFile& state, std::size_t i, const UserRecordView& rec);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark (and
 // with them anyDeleted), notes its row as stale and sets modified. Does not redraw.
 void refreshEntry(UserFile& state, std::size_t i);

@@ -306,6 +306,62 @@ TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
     }
 }
 
+// A board too large for the processor's cache, where the records are moved while the sort
+// still runs: the same bytes, entries and marks as a plain stable sort of the records, for keys
+// that are all different (settled a part at a time) and keys that repeat (settled at once).
+TEST_F(SortUsersTest, LargeBoardAsAStableSortOfTheRecords) {
+    constexpr std::size_t kUsers = gather::kStreamedFrom / kFullRecordLength + 2000;
+    std::mt19937 rng(7);
+    UserFileBuilder b;
+    for (std::size_t i = 0; i < kUsers; ++i) {
+        QByteArray name;
+        for (std::size_t k = 0, n = 2 + rng() % 14; k < n; ++k)
+            name += "aAbBcdEfgHmnoPqrsTuvWxyZ \x81\x94\xA4"[rng() % 28];
+        UserRecord r = b.add(name);
+        r.set(field::structLen, kFullRecordLength / 20);
+        r.set(field::priv, std::int16_t(int(rng() % 9) - 2));
+        r.setText(field::location, QByteArray::number(rng() % 300));
+        r.set(field::keys, KeySet(rng()));
+        r.set(field::lastReadPtr, std::uint16_t(i));
+        if (rng() % 9 == 0)
+            r.set(field::flags, bit::del);
+    }
+    const QByteArray image = b.bytes();
+    for (const SortSpec& sortSpec : {SortSpec{10, 0, 101, 1}, SortSpec{10, 0, 101, 0},
+                                     SortSpec{10, 101 + 7, 105, 1}, SortSpec{10, 0, 103, 0}}) {
+        SCOPED_TRACE(testing::Message() << "primary " << sortSpec.primary << " secondary "
+                                        << sortSpec.secondary << " ascending "
+                                        << sortSpec.ascending);
+        load(image);
+        const std::uint32_t flagged = state.deletedCount;
+        std::vector<std::uint32_t> order(kUsers);
+        for (std::uint32_t i = 0; i < kUsers; ++i)
+            order[i] = i;
+        const auto view = [&](std::uint32_t i) {
+            return UserRecordView(reinterpret_cast<const std::uint8_t*>(image.constData()) +
+                                      i * kFullRecordLength,
+                                  kFullRecordLength);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t c) {
+            const int result = compareUsers(view(a), view(c), sortSpec);
+            return sortSpec.ascending ? result < 0 : result > 0;
+        });
+        QByteArray expected;
+        for (const std::uint32_t i : order)
+            expected += image.mid(qsizetype(i * kFullRecordLength), kFullRecordLength);
+
+        ASSERT_TRUE(sortUsersBy(state, sortSpec));
+        EXPECT_TRUE(state.image == expected);
+        EXPECT_EQ(state.deletedCount, flagged);
+        for (std::size_t i = 0; i < kUsers; ++i) {
+            const UserRecordView rec = state.record(i);
+            ASSERT_EQ(state.entries[i].markedDeleted, rec.isDeleted()) << i;
+            ASSERT_EQ(state.entries[i].keys, rec.get(field::keys)) << i;
+            ASSERT_EQ(state.entries[i].changed, 1) << i;
+        }
+    }
+}
+
 // Five users of which one has length byte 0 (as the board and Append Record write later
 // records) and sorts first; every other byte of each record must survive the sort and the
 // save, and the reloaded file must read with the record length it had.
