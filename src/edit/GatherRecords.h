@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -95,12 +98,18 @@ public:
             gather::streamEnd(); // before another thread reads the copies
     }
 
-    // Writes to every page of the new image, so that the system provides them now rather than
-    // during the copies.
-    void touchPages() {
-        constexpr std::size_t kPage = 4096;
-        for (std::size_t at = 0; at < std::size_t(m_gathered.size()); at += kPage)
-            static_cast<volatile std::uint8_t*>(m_to)[at] = 0;
+    // Has the system provide the new image's pages now rather than during the copies. The
+    // bytes are left alone, so copies may go on meanwhile; advice only, where the system
+    // cannot do it the copies fault the pages in as before.
+    void populate() {
+#if defined(MADV_POPULATE_WRITE)
+        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<std::uintptr_t>(m_to);
+        const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+        const std::uintptr_t end = (start + std::uintptr_t(m_gathered.size())) & ~(page - 1);
+        if (end > first)
+            ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
     }
 
     // The new image once the first `count` records are gathered, with the bytes after them as

@@ -211,7 +211,7 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
             try {
                 mover = std::jthread([&] {
                     // The new image's pages are taken from the system while the keys are read.
-                    gather.touchPages();
+                    gather.populate();
                     markedByMover = moveChunks(
                         [&](std::size_t upTo) { return settledPart.reached(upTo); });
                 });
