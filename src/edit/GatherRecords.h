@@ -116,8 +116,7 @@ public:
     // they are.
     QByteArray finish(std::size_t count) {
         const std::size_t whole = count * m_length;
-        std::memcpy(m_to + whole, m_image.constData() + whole,
-                    std::size_t(m_image.size()) - whole);
+        std::memcpy(m_to + whole, m_image.constData() + whole, std::size_t(m_image.size()) - whole);
         return std::move(m_gathered);
     }
 

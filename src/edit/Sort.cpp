@@ -4,7 +4,7 @@
 #include "edit/EditingDialogs.h"
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
-#include "edit/GatherRecords.h"
+#include "edit/ReorderedUsers.h"
 #include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
 #include "userfile/LongOperation.h"
@@ -14,13 +14,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace zarn {
@@ -89,31 +85,6 @@ int compareByKey(const UserRecordView& a, const UserRecordView& b, std::uint16_t
     }
 }
 
-// How much of the sort's order is final, handed from the sort to the thread that moves the
-// records as their places become known.
-class SettledPart {
-public:
-    void publish(std::size_t end) {
-        m_end.store(end, std::memory_order_release);
-        m_end.notify_one();
-    }
-    // The sort failed: no more of the order will become final.
-    void abandon() { publish(kAbandoned); }
-    // Waits until the first `end` elements are final; false once the sort was abandoned.
-    bool reached(std::size_t end) {
-        std::size_t now = m_end.load(std::memory_order_acquire);
-        while (now < end) {
-            m_end.wait(now, std::memory_order_acquire);
-            now = m_end.load(std::memory_order_acquire);
-        }
-        return now != kAbandoned;
-    }
-
-private:
-    static constexpr std::size_t kAbandoned = std::numeric_limits<std::size_t>::max();
-    std::atomic<std::size_t> m_end{0};
-};
-
 } // namespace
 
 QByteArray sortSpecBytes(const SortSpec& sortSpec) {
@@ -167,77 +138,15 @@ int compareUsers(const UserRecordView& a, const UserRecordView& b, const SortSpe
 }
 
 bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
-    const std::size_t count = state.userCount;
-    const std::size_t length = state.recordLength;
     try {
-        const auto* base = reinterpret_cast<const std::uint8_t*>(state.image.constData());
-        std::vector<std::uint32_t> order(count);
-        RecordGather gather(state.image, length);
-        // Every entry is built anew from its record, while the record is in the cache for the
-        // move; the marks move with the records.
-        std::vector<UserEntry> entries = state.entries;
-        // The records are moved a chunk at a time, by whichever thread takes the chunk first.
-        constexpr std::size_t kChunk = 2048;
-        const std::size_t chunks = (count + kChunk - 1) / kChunk;
-        std::atomic<std::size_t> nextChunk{0};
-        // Moves chunks until none is left, once `settledTo(end)` says that the users up to
-        // `end` stand where they stay; answers how many of the users it moved are marked.
-        const auto moveChunks = [&](const auto& settledTo) {
-            std::uint32_t marked = 0;
-            for (std::size_t c; (c = nextChunk.fetch_add(1)) < chunks;) {
-                const std::size_t first = c * kChunk;
-                const std::size_t end = std::min(count, first + kChunk);
-                if (!settledTo(end))
-                    break;
-                gather.range(order, first, end, [&](std::size_t i, const std::uint8_t* record) {
-                    const UserRecordView rec(record, length);
-                    UserEntry& entry = entries[i];
-                    describeEntry(entry, rec);
-                    entry.markedDeleted = rec.isDeleted();
-                    entry.changed = 1;
-                    marked += entry.markedDeleted ? 1 : 0;
-                });
-            }
-            return marked;
-        };
-        // On a board larger than the processor's cache the move waits on memory: there a
-        // thread of its own moves the users whose places are settled while the others are
-        // still being sorted. On a smaller one they are moved here afterwards, while they are
-        // still in this processor's cache.
-        SettledPart settledPart;
-        std::uint32_t markedByMover = 0;
-        std::jthread mover;
-        if (std::size_t(state.image.size()) >= gather::kStreamedFrom) {
-            try {
-                mover = std::jthread([&] {
-                    // The new image's pages are taken from the system while the keys are read.
-                    gather.populate();
-                    markedByMover = moveChunks(
-                        [&](std::size_t upTo) { return settledPart.reached(upTo); });
-                });
-            } catch (const std::system_error&) {
-                // No thread to be had: all of it here afterwards.
-            }
-        }
-        const auto settled = [&](std::size_t end) { settledPart.publish(end); };
-        try {
-            sortUserOrder(order, base, length, sortSpec, settled);
-        } catch (...) {
-            settledPart.abandon();
-            throw;
-        }
-        std::uint32_t marked = moveChunks([](std::size_t) { return true; });
-        if (mover.joinable())
-            mover.join();
-        marked += markedByMover;
-        std::vector<std::uint32_t> origin = state.base.reordered(order);
-        QByteArray sorted = gather.finish(count);
+        ReorderedUsers sorted = reorderedUsers(state, sortSpec);
+        std::vector<std::uint32_t> origin = state.base.reordered(sorted.order);
         // Nothing could fail from here on: the list changes all at once or not at all.
         if (state.ui)
             state.ui->removeAllRows();
-        state.image = std::move(sorted);
-        state.entries = std::move(entries);
-        state.setDeletedCount(marked);
+        state.image = std::move(sorted.image);
+        state.entries = std::move(sorted.entries);
+        state.setDeletedCount(sorted.marked);
         state.base.origin = std::move(origin);
         // The user now first may be one whose length byte is 0: the file must keep reading
         // with the same record length.

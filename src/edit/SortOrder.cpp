@@ -187,8 +187,8 @@ void stableByKey(std::vector<std::uint32_t>& order, const SortKey& key,
 
 } // namespace
 
-void sortUserOrder(std::vector<std::uint32_t>& order, const std::uint8_t* base,
-                   std::size_t length, const SortSpec& sortSpec, const SettledUsers& settled) {
+void sortUserOrder(std::vector<std::uint32_t>& order, const std::uint8_t* base, std::size_t length,
+                   const SortSpec& sortSpec, const SettledUsers& settled) {
     for (std::uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
     const bool ascending = sortSpec.ascending != 0;

@@ -28,7 +28,7 @@ using SettledUsers = std::function<void(std::size_t end)>;
 // The same into `order`, whose size is the number of records; `settled` is told, as the sort
 // goes on, how far from the start the order already is final, the last time with the size.
 // No element is changed once told final, so another thread may read those meanwhile.
-void sortUserOrder(std::vector<std::uint32_t>& order, const std::uint8_t* base,
-                   std::size_t length, const SortSpec& sortSpec, const SettledUsers& settled);
+void sortUserOrder(std::vector<std::uint32_t>& order, const std::uint8_t* base, std::size_t length,
+                   const SortSpec& sortSpec, const SettledUsers& settled);
 
 } // namespace zarn

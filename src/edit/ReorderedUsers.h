@@ -1,0 +1,26 @@
+#pragma once
+
+#include "edit/Sort.h"
+#include "userfile/UserFile.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+namespace zarn {
+
+// A list's users in sorted order, made beside the list so that it can replace the list's
+// image and entries at once.
+struct ReorderedUsers {
+    std::vector<std::uint32_t> order; // element i: the user that goes to place i
+    QByteArray image;               // the records in that order, the bytes after them as they were
+    std::vector<UserEntry> entries; // built anew from the records, each marked changed
+    std::uint32_t marked = 0;       // entries with the Del mark
+};
+
+// Sorts the users of `list` by `sortSpec` (as sortedUserOrder) and gathers their records and
+// entries in the new order; `list` is left as it is. Throws std::bad_alloc.
+ReorderedUsers reorderedUsers(const UserFile& list, const SortSpec& sortSpec);
+
+} // namespace zarn
