@@ -19,7 +19,7 @@ struct ReorderedUsers {
     std::uint32_t marked = 0;       // entries with the Del mark
 };
 
-// Sorts the users of `list` by `sortSpec` (as sortedUserOrder) and gathers their records and
+// Sorts the users of `list` by `sortSpec` (as sortUserOrder) and gathers their records and
 // entries in the new order; `list` is left as it is. Throws std::bad_alloc.
 ReorderedUsers reorderedUsers(const UserFile& list, const SortSpec& sortSpec);
 

@@ -202,11 +202,4 @@ void sortUserOrder(std::vector<std::uint32_t>& order, const std::uint8_t* base, 
     stableByKey(order, SortKey(base, length, sortSpec.primary, ascending), settled);
 }
 
-std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t count,
-                                           std::size_t length, const SortSpec& sortSpec) {
-    std::vector<std::uint32_t> order(count);
-    sortUserOrder(order, base, length, sortSpec, [](std::size_t) {});
-    return order;
-}
-
 } // namespace zarn

@@ -16,18 +16,15 @@ inline std::int8_t foldedSortByte(std::uint8_t c) {
     return std::int8_t(c);
 }
 
-// The order in which `count` records of `length` bytes at `base` stand after a stable sort by
-// `sortSpec` (the order compareUsers gives; equal users keep their order, ascending or
-// descending): element i is the record that goes to position i. Throws std::bad_alloc.
-std::vector<std::uint32_t> sortedUserOrder(const std::uint8_t* base, std::size_t count,
-                                           std::size_t length, const SortSpec& sortSpec);
-
 // Told that the first `end` elements of the order are final.
 using SettledUsers = std::function<void(std::size_t end)>;
 
-// The same into `order`, whose size is the number of records; `settled` is told, as the sort
-// goes on, how far from the start the order already is final, the last time with the size.
-// No element is changed once told final, so another thread may read those meanwhile.
+// Puts into `order`, whose size is the number of records of `length` bytes at `base`, the
+// order in which they stand after a stable sort by `sortSpec` (the order compareUsers gives;
+// equal users keep their order, ascending or descending): element i is the record that goes to
+// position i. As the sort goes on, `settled` is told how far from the start the order already
+// is final, the last time with the size; no element changes once told final, so another thread
+// may read those meanwhile. Throws std::bad_alloc.
 void sortUserOrder(std::vector<std::uint32_t>& order, const std::uint8_t* base, std::size_t length,
                    const SortSpec& sortSpec, const SettledUsers& settled);
 
