@@ -128,15 +128,4 @@ private:
     bool m_streamed;
 };
 
-// A new image holding record order[i] at position i for every i (all `order.size()` records of
-// `length` bytes at the start of `image`), and the bytes after the last of them as they are;
-// `placed` as for RecordGather::range. Throws std::bad_alloc.
-template <typename Placed>
-QByteArray gatherRecords(const QByteArray& image, std::size_t length,
-                         const std::vector<std::uint32_t>& order, Placed placed) {
-    RecordGather gather(image, length);
-    gather.range(order, 0, order.size(), placed);
-    return gather.finish(order.size());
-}
-
 } // namespace zarn

@@ -183,12 +183,13 @@ TEST(GatherRecords, EveryByteWhereTheOrderPutsIt) {
         const QByteArray before(image.constData(), image.size());
 
         std::size_t next = 0;
-        const QByteArray gathered =
-            gatherRecords(image, c.length, order, [&](std::size_t i, const std::uint8_t* record) {
-                ASSERT_EQ(i, next++);
-                ASSERT_EQ(record, reinterpret_cast<const std::uint8_t*>(image.constData()) +
-                                      order[i] * c.length);
-            });
+        RecordGather gather(image, c.length);
+        gather.range(order, 0, c.count, [&](std::size_t i, const std::uint8_t* record) {
+            ASSERT_EQ(i, next++);
+            ASSERT_EQ(record, reinterpret_cast<const std::uint8_t*>(image.constData()) +
+                                  order[i] * c.length);
+        });
+        const QByteArray gathered = gather.finish(c.count);
 
         EXPECT_EQ(next, c.count);
         EXPECT_EQ(image, before); // the image gathered from is left as it was
@@ -329,9 +330,9 @@ TEST_F(SortUsersTest, LargeBoardAsAStableSortOfTheRecords) {
     const QByteArray image = b.bytes();
     for (const SortSpec& sortSpec : {SortSpec{10, 0, 101, 1}, SortSpec{10, 0, 101, 0},
                                      SortSpec{10, 101 + 7, 105, 1}, SortSpec{10, 0, 103, 0}}) {
-        SCOPED_TRACE(testing::Message() << "primary " << sortSpec.primary << " secondary "
-                                        << sortSpec.secondary << " ascending "
-                                        << sortSpec.ascending);
+        SCOPED_TRACE(testing::Message()
+                     << "primary " << sortSpec.primary << " secondary " << sortSpec.secondary
+                     << " ascending " << sortSpec.ascending);
         load(image);
         const std::uint32_t flagged = state.deletedCount;
         std::vector<std::uint32_t> order(kUsers);
