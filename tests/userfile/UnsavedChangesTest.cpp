@@ -140,14 +140,18 @@ TEST_F(UnsavedChangesTest, AnUnsavedSortIsRestoredInItsOrder) {
     keep();
     const QByteArray sorted = state.image;
     change(0, [](UserRecord r) { r.set(field::credit, 9); }); // Aaron, first now
+    // Aaron calls, in the file still in the third record.
+    boardWrites([](UserFileBuilder& b) { b.at(2).set(field::timesCalled, 222); });
 
     crashAndRestart(Answer::Yes);
     ASSERT_EQ(questions().size(), 1u);
     EXPECT_TRUE(questions()[0]->text.contains("with 4 unsaved changes"));
+    EXPECT_EQ(ui.shown.size(), 1u) << ui.messages().join("\n").toStdString();
     ASSERT_TRUE(saveUserFile(state));
     UserFileBuilder expected;
     expected.bytes() = sorted;
     expected.at(0).set(field::credit, 9);
+    expected.at(0).set(field::timesCalled, 222);
     EXPECT_EQ(userFile(), expected.bytes());
 }
 
