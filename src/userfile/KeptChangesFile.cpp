@@ -1,5 +1,6 @@
 #include "userfile/KeptChangesFile.h"
 
+#include "userfile/FileCalls.h"
 #include "userfile/KeptChanges.h"
 #include "userfile/UserFile.h"
 
@@ -187,14 +188,15 @@ bool KeptChangesFile::rewrite(const UserFile& state, const QByteArray& userFile,
                         EWOULDBLOCK);
     }
     const QByteArray fresh = m_path + ".new";
-    ::unlink(fresh.constData());
-    UniqueFd fd(::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                       0600));
+    FileCalls& calls = fileCalls();
+    calls.unlink(fresh.constData());
+    UniqueFd fd(calls.open(fresh.constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.isOpen())
         return fail(QStringLiteral("it cannot be created"), errno);
     const auto failed = [&](const QString& what) {
         const int error = errno;
-        ::unlink(fresh.constData());
+        calls.unlink(fresh.constData());
         return fail(what, error);
     };
     // The mode given at creation is narrowed by the umask only; make it exact.
@@ -202,7 +204,7 @@ bool KeptChangesFile::rewrite(const UserFile& state, const QByteArray& userFile,
         return failed(QStringLiteral("it cannot be prepared"));
     if (!writePieces(fd.get(), m_path, {head, first}) || !syncFile(fd.get(), m_path))
         return failed(QStringLiteral("it cannot be written"));
-    if (::rename(fresh.constData(), m_path.constData()) != 0)
+    if (calls.rename(fresh.constData(), m_path.constData()) != 0)
         return failed(QStringLiteral("it cannot be put in place"));
     if (!syncDirectoryOf(m_path))
         return fail(QStringLiteral("it cannot be flushed to disk"), errno);
@@ -222,7 +224,7 @@ bool KeptChangesFile::append(const QByteArray& items) {
 bool KeptChangesFile::remove() {
     if (!m_fd.isOpen())
         return true;
-    const bool removed = ::unlink(m_path.constData()) == 0 || errno == ENOENT;
+    const bool removed = fileCalls().unlink(m_path.constData()) == 0 || errno == ENOENT;
     const int error = errno;
     forget();
     if (!removed)

@@ -1,5 +1,6 @@
 #include "userfile/UnsavedChanges.h"
 
+#include "userfile/FileCalls.h"
 #include "userfile/FileIo.h"
 #include "userfile/KeptChanges.h"
 #include "userfile/KeptChangesFile.h"
@@ -32,7 +33,7 @@ QString changesText(std::size_t n) {
 void removeUnheld(const QString& path) {
     const QByteArray native = nativePath(path);
     const UniqueFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.isOpen() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::unlink(native.constData()) == 0)
+    if (fd.isOpen() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && fileCalls().unlink(native.constData()) == 0)
         syncDirectoryOf(native);
 }
 
