@@ -3,6 +3,7 @@
 
 #include "userfile/Dates.h"
 #include "userfile/Expiry.h"
+#include "userfile/UserList.h"
 #include "userfile/Vocabulary.h"
 
 #include <algorithm>

@@ -1,7 +1,5 @@
 #include "userfile/Vocabulary.h"
 
-#include "userfile/UserFile.h"
-
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -123,12 +121,6 @@ KeySet keysFromText(QByteArrayView text) {
         }
     }
     return keys;
-}
-
-void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) {
-    UserEntry& entry = state.entries[index];
-    entry.keys |= keysFromText(text);
-    state.record(index).set(field::keys, entry.keys);
 }
 
 std::size_t writePrivKeysLabel(char* out, std::int16_t priv, KeySet keys) {
