@@ -8,10 +8,6 @@
 namespace zarn {
 namespace {
 
-char foldCase(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 template <typename Table, typename T> QByteArrayView nameOf(const Table& table, T value) {
     for (const auto& entry : table) {
         if (entry.value == value)
@@ -35,7 +31,7 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (foldCase(a[i]) != foldCase(b[i]))
+        if (asciiUpper(a[i]) != asciiUpper(b[i]))
             return false;
     }
     return true;
@@ -114,7 +110,7 @@ QByteArray formatKeys(KeySet keys) {
 KeySet keysFromText(QByteArrayView text) {
     KeySet keys = 0;
     for (char c : text) {
-        const char upper = foldCase(c);
+        const char upper = asciiUpper(c);
         for (int i = 0; i < 32; ++i) {
             if (KeyCharacters[i] == upper)
                 keys |= KeySet(1) << i;

@@ -76,6 +76,12 @@ inline constexpr std::array<OptionWord, 14> OptionWords = {{
     {"PERM", OptionField::Flags, bit::perm},
 }};
 
+// a-z as A-Z, every other byte as it is: the one letter case rule of the record's texts and
+// words (no locale, no code page letters).
+constexpr char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
 // Whole-text comparison that folds a-z only (no trimming, no locale).
 bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b);
 
