@@ -75,6 +75,7 @@ void UnsavedChanges::offer(UserFile& state, const QString& userFile) {
     case KeptChangesRead::Outcome::InUse: // another editor is working on them
         return;
     case KeptChangesRead::Outcome::Damaged:
+        m_refused = path;
         state.ui->showMessage(
             MessageIcon::Error, kTitle,
             QStringLiteral("The unsaved changes to %1 that Zarn/PM kept in %2 cannot be read "
@@ -89,6 +90,7 @@ void UnsavedChanges::offer(UserFile& state, const QString& userFile) {
     case KeptFor::OtherFile:
         return;
     case KeptFor::ReplacedFile:
+        m_refused = path;
         state.ui->showMessage(
             MessageIcon::Error, kTitle,
             QStringLiteral("Zarn/PM was closed with %1 to %2, but another file has taken the "
@@ -109,6 +111,7 @@ void UnsavedChanges::offer(UserFile& state, const QString& userFile) {
     }
     const DiskMerge merge = restoreKeptChanges(state, kept);
     if (!merge.merged()) {
+        m_refused = path;
         state.ui->showMessage(MessageIcon::Error, kTitle,
                               refusalReason(merge, QDir::toNativeSeparators(userFile)) +
                                   QStringLiteral(", so the unsaved changes were not restored."));
@@ -140,6 +143,9 @@ void UnsavedChanges::keep(UserFile& state, const QString& userFile) {
 void UnsavedChanges::discard() {
     if (m_file)
         m_file->remove();
+    // What could not be restored was said at the start; it would only be said again.
+    if (!m_refused.isEmpty())
+        removeUnheld(m_refused);
 }
 
 } // namespace zarn

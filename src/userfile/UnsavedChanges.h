@@ -32,7 +32,8 @@ public:
     void offer(UserFile& state, const QString& userFile);
     // After every command.
     void keep(UserFile& state, const QString& userFile);
-    // At a clean exit: the changes were saved or the sysop let them go.
+    // At a clean exit: the changes were saved or the sysop let them go. A recovery file that
+    // was refused at the start goes too.
     void discard();
 
     // The recovery file this session keeps, or empty.
@@ -44,6 +45,7 @@ private:
     QString m_directory;
     QString m_userFile;
     std::unique_ptr<KeptChangesFile> m_file;
+    QString m_refused; // a recovery file refused at the start
     bool m_warned = false;
 };
 
