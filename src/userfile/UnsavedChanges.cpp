@@ -58,6 +58,8 @@ KeptChangesFile& UnsavedChanges::fileFor(const QString& userFile) {
         if (m_file)
             m_file->remove();
         m_userFile = userFile;
+        // Once: a path resolved anew after the file went for a moment would name it otherwise.
+        m_resolved = resolvedUserFile(userFile);
         m_file = std::make_unique<KeptChangesFile>(
             nativePath(unsavedChangesPath(m_directory, userFile)));
     }
@@ -129,7 +131,7 @@ void UnsavedChanges::offer(UserFile& state, const QString& userFile) {
 
 void UnsavedChanges::keep(UserFile& state, const QString& userFile) {
     KeptChangesFile& file = fileFor(userFile);
-    if (file.update(state, resolvedUserFile(userFile)) || m_warned || !state.ui)
+    if (file.update(state, m_resolved) || m_warned || !state.ui)
         return;
     // Once a session: the editing goes on, only without the net.
     m_warned = true;
