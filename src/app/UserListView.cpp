@@ -2,6 +2,7 @@
 
 #include "app/UserListColumns.h"
 #include "app/UserListProxy.h"
+#include "app/UserSelection.h"
 #include "app/UserTableModel.h"
 
 #include <QFrame>
@@ -29,7 +30,7 @@ UserListView::UserListView(QWidget* parent)
       m_selection(nullptr), m_filter(new QLineEdit(this)), m_title(new QLabel(this)),
       m_splitter(new QSplitter(Qt::Horizontal, this)) {
     m_proxy->setSourceModel(m_model);
-    m_selection = new QItemSelectionModel(m_proxy, this);
+    m_selection = new UserSelectionModel(m_proxy, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -98,8 +99,7 @@ UserListView::UserListView(QWidget* parent)
         connect(header, &QHeaderView::sectionClicked, this, &UserListView::sortByHeading);
     }
     connect(m_proxy, &UserListProxy::shownRowsChanged, this, &UserListView::countsChanged);
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this,
-            &UserListView::countsChanged);
+    connect(m_selection, &UserSelectionModel::chosenChanged, this, &UserListView::countsChanged);
 
     // F1 as a key of the panes rather than a shortcut, so that an open menu keeps its own F1.
     m_left->installEventFilter(this);
@@ -202,8 +202,20 @@ void UserListView::applyPendingSplit() {
 }
 
 bool UserListView::eventFilter(QObject* watched, QEvent* event) {
+    // Undo and Redo are the list's wherever the focus is: the filter line's own typing undo
+    // would take the key and leave the list's last change in place.
+    if (watched == m_filter && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return true;
+        }
+    }
     if (watched == m_filter && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if (press->matches(QKeySequence::Undo) || press->matches(QKeySequence::Redo))
+            return true; // the list has nothing to take back: neither has the line
+        const int key = press->key();
         // Escape empties the filter, and from an empty one goes back to the list; Enter and
         // the arrow down go to the rows shown.
         if (key == Qt::Key_Escape && !m_filter->text().isEmpty()) {
@@ -270,37 +282,21 @@ void UserListView::sortByHeading(int column) {
     m_proxy->sort(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-std::vector<int> UserListView::selectedShownRows() const {
-    std::vector<bool> selected(std::size_t(m_proxy->rowCount()), false);
-    for (const QItemSelectionRange& range : m_selection->selection())
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            if (r >= 0 && std::size_t(r) < selected.size())
-                selected[std::size_t(r)] = true;
-    std::vector<int> rows;
-    for (std::size_t r = 0; r < selected.size(); ++r)
-        if (selected[r])
-            rows.push_back(int(r));
-    return rows;
-}
-
 void UserListView::appendRows(UserRows rows) {
     m_model->appendRows(rows);
 }
 
 std::optional<std::uint32_t> UserListView::firstSelectedRow() const {
-    int first = -1;
-    for (const QItemSelectionRange& range : m_selection->selection())
-        if (first < 0 || range.top() < first)
-            first = range.top();
-    if (first < 0 || first >= m_proxy->rowCount())
+    const std::vector<int> rows = m_selection->shownChosenRows();
+    if (rows.empty())
         return std::nullopt;
-    return m_model->userAt(m_proxy->sourceRowAt(first));
+    return m_model->userAt(rows.front());
 }
 
 std::vector<std::uint32_t> UserListView::selectedRows() const {
     std::vector<std::uint32_t> users;
-    for (const int r : selectedShownRows())
-        users.push_back(m_model->userAt(m_proxy->sourceRowAt(r)));
+    for (const int r : m_selection->shownChosenRows())
+        users.push_back(m_model->userAt(r));
     return users;
 }
 
@@ -322,7 +318,11 @@ int UserListView::totalCount() const {
 }
 
 int UserListView::selectedCount() const {
-    return int(selectedShownRows().size());
+    return int(m_selection->chosenCount());
+}
+
+int UserListView::hiddenSelectedCount() const {
+    return int(m_selection->hiddenCount());
 }
 
 bool UserListView::revealAndSelectUser(std::uint32_t index) {
