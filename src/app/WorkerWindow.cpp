@@ -8,11 +8,17 @@
 #include "edit/EditorStore.h"
 #include "userfile/LiveRefresh.h"
 #include "userfile/Operator.h"
+#include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 
 #include <QCoreApplication>
 
 namespace zarn {
+namespace {
+
+const QString kSaveErrorTitle = QStringLiteral("Zarn/PM - Error saving user file!");
+
+} // namespace
 
 WorkerWindow::WorkerWindow(EditorState& state, Operator& ui, ShellView& shell,
                            WorkerOperations operations, StartOptions options, QObject* mainWindow)
@@ -155,14 +161,21 @@ void WorkerWindow::exitFlow() {
         quit();
         return;
     }
+    m_state.lastStore.clear();
     m_ops.saveUserFile(m_state);
     if (!m_state.modified) {
+        // What the merge kept of the sysop's over the board's, before the window goes.
+        showStoreReport(m_state, kSaveErrorTitle, QString(), false);
         quit();
         return;
     }
-    const Answer anyway =
-        m_ui.ask(MessageIcon::Error, QStringLiteral("Zarn/PM - Error saving user file!"),
-                 QStringLiteral("Exit Zarn/PM anyway?"), false);
+    // One box: why nothing was saved, and the question.
+    const QString why = m_state.lastStore.error;
+    const Answer anyway = m_ui.ask(
+        MessageIcon::Error, kSaveErrorTitle,
+        (why.isEmpty() ? QString() : why + QStringLiteral("\n\n")) +
+            QStringLiteral("Exit Zarn/PM anyway?"),
+        false);
     if (anyway == Answer::Yes) {
         quit();
         return;
@@ -173,11 +186,18 @@ void WorkerWindow::exitFlow() {
 void WorkerWindow::save() {
     if (m_state.busy)
         return;
-    m_ops.saveUserFile(m_state);
-    if (m_state.modified)
-        m_ui.showMessage(MessageIcon::Error, QStringLiteral("Zarn/PM - Error saving user file!"),
-                         QStringLiteral("An error occurred while saving the user file."));
+    saveAndReport();
     refreshCommandState();
+}
+
+void WorkerWindow::saveAndReport() {
+    // Every form of Save tells what the merge with the board did: the fields where the sysop's
+    // value was kept, and why nothing was written.
+    m_state.lastStore.clear();
+    m_ops.saveUserFile(m_state);
+    showStoreReport(m_state, kSaveErrorTitle,
+                    QStringLiteral("An error occurred while saving the user file."),
+                    m_state.modified != 0);
 }
 
 void WorkerWindow::revert() {
