@@ -282,7 +282,7 @@ TEST(RecordLayoutTest, PartsCoverEveryByteOnce) {
 
 TEST(RecordLayoutTest, ShortRecordsEndAtTheDebit) {
     const std::vector<RecordPart> parts = recordParts(180);
-    EXPECT_STREQ(parts.back().label, "debit");
+    EXPECT_STREQ(parts.back().label, "Debit");
     EXPECT_STREQ(recordParts(260).back().label, "");
 }
 
