@@ -48,8 +48,10 @@ bool WidgetEditingDialogs::selectKeys(KeySet& keys) {
 }
 
 std::optional<std::size_t>
-WidgetEditingDialogs::selectTemplate(const std::vector<QByteArray>& names) {
+WidgetEditingDialogs::selectTemplate(const std::vector<QByteArray>& names,
+                                     const QString& scope) {
     SelectTemplateDialog dialog(names, m_parent);
+    dialog.setScope(scope);
     setUp(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -353,6 +353,9 @@ private Q_SLOTS:
 
     void selectTemplateByEnterOnALine() {
         SelectTemplateDialog dialog({"[Zeta]", "[Alpha]"});
+        dialog.setScope(QStringLiteral("Applies to 3 selected users."));
+        QCOMPARE(child<QLabel>(&dialog, "scopeLabel")->text(),
+                 QStringLiteral("Applies to 3 selected users."));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto* list = child<QListWidget>(&dialog, "templateList");
