@@ -1,6 +1,7 @@
 #include "app/UserListView.h"
 
 #include "app/UserListColumns.h"
+#include "app/UserListHeader.h"
 #include "app/UserListProxy.h"
 #include "app/UserSelection.h"
 #include "app/UserTableModel.h"
@@ -68,9 +69,14 @@ UserListView::UserListView(QWidget* parent)
     applyNaturalColumnWidths();
     for (QTableView* pane : {m_left, m_right})
         connect(pane->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
-            if (!m_applyingWidths && column >= 0 && column < UserTableModel::ColumnCount)
+            if (m_applyingWidths || column < 0 || column >= UserTableModel::ColumnCount)
+                return;
+            if (column != UserTableModel::RealName)
                 m_sizedBySysop[std::size_t(column)] = true;
+            if (column < UserTableModel::kLeftPaneColumns)
+                fitLeftPane();
         });
+    m_left->viewport()->installEventFilter(this);
     m_left->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_splitter->addWidget(m_left);
     m_splitter->addWidget(m_right);
@@ -91,8 +97,7 @@ UserListView::UserListView(QWidget* parent)
     });
 
     // A click on a heading orders the rows by that column; again, the other way round. The
-    // arrow is part of the heading's text (UserListProxy): the style's own arrow sits at a
-    // section's right end, which the left pane's narrow view of "Real Name" does not show.
+    // heading shows the style's arrow (UserListHeader).
     for (QTableView* pane : {m_left, m_right}) {
         QHeaderView* header = pane->horizontalHeader();
         header->setSectionsClickable(true);
@@ -109,6 +114,7 @@ UserListView::UserListView(QWidget* parent)
 
 QTableView* UserListView::makePane() {
     auto* view = new QTableView(m_splitter);
+    view->setHorizontalHeader(new UserListHeader(m_proxy, view));
     view->setModel(m_proxy);
     view->setSelectionModel(m_selection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -139,9 +145,22 @@ QTableView* UserListView::paneOf(int column) const {
 void UserListView::applyNaturalColumnWidths() {
     m_applyingWidths = true;
     for (int c = 0; c < UserTableModel::ColumnCount; ++c)
-        if (!m_sizedBySysop[std::size_t(c)])
+        if (!m_sizedBySysop[std::size_t(c)] && c != UserTableModel::RealName)
             paneOf(c)->setColumnWidth(c, naturalColumnWidth(paneOf(c), c));
     m_applyingWidths = false;
+    fitLeftPane();
+}
+
+void UserListView::fitLeftPane() {
+    // "#" and "Del" always in view: "Real Name" takes the room left beside them (its heading
+    // at least), so that the pane has nothing to scroll sideways to.
+    const int room = m_left->viewport()->width() - m_left->columnWidth(UserTableModel::Number) -
+                     m_left->columnWidth(UserTableModel::Del);
+    const int least = m_left->horizontalHeader()->sectionSizeHint(UserTableModel::RealName);
+    const bool applying = m_applyingWidths;
+    m_applyingWidths = true;
+    m_left->setColumnWidth(UserTableModel::RealName, qMax(room, least));
+    m_applyingWidths = applying;
 }
 
 ColumnWidths UserListView::columnWidths() const {
@@ -155,7 +174,7 @@ ColumnWidths UserListView::columnWidths() const {
 void UserListView::setColumnWidths(const ColumnWidths& widths) {
     m_applyingWidths = true;
     for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
-        const int width = widths[std::size_t(c)];
+        const int width = c == UserTableModel::RealName ? 0 : widths[std::size_t(c)];
         m_sizedBySysop[std::size_t(c)] = width > 0;
         if (width > 0)
             paneOf(c)->setColumnWidth(c, width);
@@ -166,7 +185,7 @@ void UserListView::setColumnWidths(const ColumnWidths& widths) {
 
 void UserListView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         applyNaturalColumnWidths();
 }
 
@@ -202,6 +221,8 @@ void UserListView::applyPendingSplit() {
 }
 
 bool UserListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_left->viewport() && event->type() == QEvent::Resize)
+        fitLeftPane();
     // Undo and Redo are the list's wherever the focus is: the filter line's own typing undo
     // would take the key and leave the list's last change in place.
     if (watched == m_filter && event->type() == QEvent::ShortcutOverride) {

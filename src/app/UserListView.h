@@ -42,7 +42,8 @@ public:
     void setSplitBarPosition(int x);
 
     // Columns the sysop has sized by dragging keep that width; the others (0) take the width
-    // their widest values need.
+    // their widest values need. "Real Name" takes the room the left pane has beside "#" and
+    // "Del", and shows a name too long for it whole when the mouse rests on it.
     ColumnWidths columnWidths() const;
     void setColumnWidths(const ColumnWidths& widths);
 
@@ -89,6 +90,7 @@ private:
     void applyPendingSplit();
     QTableView* paneOf(int column) const;
     void applyNaturalColumnWidths();
+    void fitLeftPane();
     void selectFirstRow();
     void sortByHeading(int column);
 

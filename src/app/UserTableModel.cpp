@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QTime>
 
+#include <limits>
+
 namespace zarn {
 namespace {
 
@@ -46,13 +48,17 @@ QString shortTimeFormatWithSeconds() {
     return format;
 }
 
-// The order of the number, date and time columns; the text columns are ordered by their text.
+// The order of the number, date, time and Priv columns; the text columns are ordered by their
+// text.
 QVariant sortValue(const UserRow& row, int column) {
     switch (column) {
     case UserTableModel::Number:
         return qulonglong(row.index);
     case UserTableModel::Calls:
         return qulonglong(row.calls);
+    case UserTableModel::Priv:
+        // By the privilege level, as Sort... orders it (TWIT, -2, first), not by its label.
+        return qulonglong(std::int32_t(row.priv) - std::numeric_limits<std::int16_t>::min());
     case UserTableModel::LastCallDate:
         return qulonglong(row.lastCallDate) << 16 | row.lastCallTime;
     case UserTableModel::LastCallTime:
@@ -93,6 +99,9 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
     }
     if (role == kSortRole)
         return sortValue(m_rows.row(std::size_t(index.row())), column);
+    if (role == Qt::ToolTipRole && column == RealName)
+        return cellText(index.row(), column); // the whole name, where the pane cuts it
+
     if (role != Qt::DisplayRole)
         return {};
     return cellText(index.row(), column);

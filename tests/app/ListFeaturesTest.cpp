@@ -27,6 +27,7 @@ private Q_SLOTS:
     void selectionIsASetOfUsersAcrossFilterAndOrder();
     void commandsActOnTheSelectedUsersShown();
     void undoKeysInTheFilterLineReachTheList();
+    void privHeadingSortsByTheLevel();
 };
 
 namespace {
@@ -101,10 +102,12 @@ void ListFeaturesTest::filterAndHeadingSortGiveTheCsvOfWhatIsShown() {
     const auto heading = [&](int column) {
         return view.leftPane()->model()->headerData(column, Qt::Horizontal).toString();
     };
-    QCOMPARE(heading(UserTableModel::RealName), QString::fromUtf8("Real Name \u25B2"));
+    // The arrow is the heading's (UserListHeader), not part of its text.
+    QCOMPARE(heading(UserTableModel::RealName), QStringLiteral("Real Name"));
+    QCOMPARE(view.proxy()->sortOrder(), Qt::AscendingOrder);
     clickHeading(view, UserTableModel::RealName);
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{0, 3, 4, 2}));
-    QCOMPARE(heading(UserTableModel::RealName), QString::fromUtf8("Real Name \u25BC"));
+    QCOMPARE(view.proxy()->sortOrder(), Qt::DescendingOrder);
     QCOMPARE(heading(UserTableModel::Alias), QStringLiteral("Alias"));
     // The file's rows are as they were.
     QCOMPARE(view.model()->userAt(0), 0u);
@@ -212,7 +215,7 @@ void ListFeaturesTest::refillShowsTheFileOrderAndKeepsTheFilter() {
     QCOMPARE(view.proxy()->sortColumn(), int(UserTableModel::Calls));
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{4, 3, 2, 0}));
     QCOMPARE(view.rightPane()->model()->headerData(UserTableModel::Calls, Qt::Horizontal),
-             QString::fromUtf8("# Calls \u25B2"));
+             QStringLiteral("# Calls"));
     view.removeAllRows();
     view.fillRows(board());
     QCOMPARE(view.proxy()->sortColumn(), -1);
@@ -387,6 +390,25 @@ void ListFeaturesTest::undoKeysInTheFilterLineReachTheList() {
     QTest::keyClick(filter, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(filter->text(), QStringLiteral("o"));
     s.close();
+}
+
+void ListFeaturesTest::privHeadingSortsByTheLevel() {
+    UserRows rows;
+    const std::int16_t levels[] = {5, 1, -2, 2, 10}; // FAVORED, LIMITED, TWIT, NORMAL, SYSOP
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        UserRow r;
+        r.index = i;
+        r.priv = levels[i];
+        rows.append(r, {"U" + QByteArray::number(i), "", "", ""});
+    }
+    UserListView view;
+    view.fillRows(std::move(rows));
+    QCOMPARE(view.model()->index(0, UserTableModel::Priv).data().toString(),
+             QStringLiteral("FAVORED/"));
+    view.proxy()->sort(UserTableModel::Priv, Qt::AscendingOrder);
+    QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{2, 1, 3, 0, 4}));
+    view.proxy()->sort(UserTableModel::Priv, Qt::DescendingOrder);
+    QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{4, 0, 3, 1, 2}));
 }
 
 QTEST_MAIN(ListFeaturesTest)
