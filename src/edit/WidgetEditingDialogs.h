@@ -3,7 +3,7 @@
 #include "edit/DialogSetup.h"
 #include "edit/EditingDialogs.h"
 
-#include <QPoint>
+#include <QRect>
 #include <QPointer>
 
 class QDialog;
@@ -34,7 +34,7 @@ private:
 
     QPointer<QWidget> m_parent;
     DialogSetup m_setUp;
-    std::optional<QPoint> m_editUserPlace; // where the last Edit User was left by Previous/Next
+    std::optional<QRect> m_editUserPlace; // where the last Edit User was left by Previous/Next
 };
 
 } // namespace zarn
