@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check_install.sh BUILD_DIR STAGE DATA_FROM_BIN: installs BUILD_DIR into the prefix STAGE and
 # checks the installed tree: its file list, the programs run from there, the help library where
-# the editor looks for it, the man pages, the desktop entry and the icons.
+# the editor looks for it, the man pages, the desktop entry, the icons, the AppStream metadata
+# and the package's changelog and copyright file.
 set -euo pipefail
 build=$1 stage=$2 data_from_bin=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -15,6 +16,7 @@ bin/zarnpm-mkboard
 bin/zarnpm-run
 share/applications/zarnpm.desktop
 share/doc/zarnpm/README.md
+share/doc/zarnpm/changelog.Debian.gz
 share/doc/zarnpm/copyright
 share/doc/zarnpm/guide.md
 share/doc/zarnpm/images/zarnpm-sample-board.png
@@ -26,9 +28,12 @@ share/icons/hicolor/256x256/apps/zarnpm.png
 share/icons/hicolor/32x32/apps/zarnpm.png
 share/icons/hicolor/48x48/apps/zarnpm.png
 share/icons/hicolor/64x64/apps/zarnpm.png
+share/icons/hicolor/scalable/apps/zarnpm.svg
+share/lintian/overrides/zarnpm
 share/man/man1/zarnpm-mkboard.1.gz
 share/man/man1/zarnpm-run.1.gz
 share/man/man1/zarnpm.1.gz
+share/metainfo/org.example.zarnpm.metainfo.xml
 share/zarnpm/ZARNPM.HLP
 share/zarnpm/ZARNPM.TPL
 share/zarnpm/macros/count.cmd
@@ -96,4 +101,27 @@ for png in "$stage"/share/icons/hicolor/*/apps/zarnpm.png; do
                     awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
     [ "${w}x${h}" = "$size" ] || fail "$png is ${w}x${h}"
 done
+# The scalable icon is an SVG drawing, and the PNGs are rendered from it: no blocky enlargement
+# of a small picture (which would hold only a handful of colours).
+grep -q '<svg ' "$stage/share/icons/hicolor/scalable/apps/zarnpm.svg" || fail "zarnpm.svg is no SVG"
+colours=$(convert "$stage/share/icons/hicolor/256x256/apps/zarnpm.png" -format %k info:)
+[ "$colours" -gt 256 ] || fail "the 256 px icon has only $colours colours"
+
+# Software centres accept the metadata, and it names the desktop entry and the programs.
+metainfo=$stage/share/metainfo/org.example.zarnpm.metainfo.xml
+out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "metainfo: $out"
+grep -q '<launchable type="desktop-id">zarnpm.desktop</launchable>' "$metainfo" ||
+    fail "metainfo lacks the desktop entry"
+grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo lacks the screenshot"
+! grep -q '@[A-Z_]*@' "$metainfo" || fail "metainfo has an unfilled placeholder"
+
+# The changelog is compressed as Debian wants it, for this version; the copyright file is filled.
+changelog=$stage/share/doc/zarnpm/changelog.Debian.gz
+[ "$(od -An -tx1 -j4 -N4 "$changelog" | tr -d ' ')" = 00000000 ] ||
+    fail "changelog.Debian.gz holds a time stamp (gzip -n)"
+version=$("$stage/bin/zarnpm-run" --version | awk '{print $NF}')
+gzip -dc "$changelog" | head -1 | grep -q "^zarnpm ($version-[0-9]*) " ||
+    fail "changelog.Debian.gz does not begin with version $version"
+! grep -q '@[A-Z_]*@' "$stage/share/doc/zarnpm/copyright" || fail "copyright has a placeholder"
+
 echo "install tree OK"
