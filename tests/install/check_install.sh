@@ -53,11 +53,16 @@ actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 # The editor looks for its help library at this place relative to itself.
 [ -f "$stage/bin/$data_from_bin/ZARNPM.HLP" ] || fail "no help library at bin/$data_from_bin"
 
-# The programs run from the staging prefix.
+# The programs run from the staging prefix, and each answers -h, --help and --version.
 "$stage/bin/zarnpm-run" --version | grep -q '^zarnpm-run (Zarn/PM Professional) ' ||
     fail "zarnpm-run --version"
 "$stage/bin/zarnpm" --version | grep -q '^Zarn/PM Professional' || fail "zarnpm --version"
+"$stage/bin/zarnpm-mkboard" --version | grep -q '^zarnpm-mkboard (Zarn/PM Professional) ' ||
+    fail "zarnpm-mkboard --version"
 "$stage/bin/zarnpm-mkboard" --help | grep -q '^Usage: zarnpm-mkboard' || fail "zarnpm-mkboard --help"
+for program in zarnpm zarnpm-run zarnpm-mkboard; do
+    [ "$("$stage/bin/$program" -h)" = "$("$stage/bin/$program" --help)" ] || fail "$program -h"
+done
 
 # The installed programs work together: a board made by zarnpm-mkboard, a shipped macro run
 # on it by zarnpm-run.
@@ -68,21 +73,32 @@ count=$(cd "$board" && "$stage/bin/zarnpm-run" "$stage/share/zarnpm/macros/count
     fail "zarnpm-run count.cmd"
 [[ $count == "25 users,"* ]] || fail "count.cmd said: $count"
 
-# Man pages: render without warnings, and zarnpm-run's names every option and exit status
-# that its --help names.
+# Man pages: render without warnings, and each names every option that its program's --help
+# names; zarnpm-run's also every exit status.
 for page in zarnpm zarnpm-run zarnpm-mkboard; do
     warnings=$(gzip -dc "$stage/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$page.1: $warnings"
+    text=$(gzip -dc "$stage/share/man/man1/$page.1.gz" | groff -man -Tutf8 -P-cbou 2>/dev/null)
+    for option in $("$stage/bin/$page" --help | grep -oE -- '(^|[ [])--?[a-z][a-z-]*' |
+                    tr -d ' [' | sort -u); do
+        grep -q -- "$option" <<<"$text" || fail "$page.1 lacks $option"
+    done
 done
 run_page=$(gzip -dc "$stage/share/man/man1/zarnpm-run.1.gz" | groff -man -Tutf8 -P-cbou 2>/dev/null)
-for option in $("$stage/bin/zarnpm-run" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    grep -q -- "$option" <<<"$run_page" || fail "zarnpm-run.1 lacks $option"
-done
 for status in $("$stage/bin/zarnpm-run" --help | sed -n '/^EXIT STATUS/,/^[A-Z]/p' |
                 awk '/^    [0-9]/ {print $1}'); do
     grep -qE "^ +$status( |$)" <<<"$run_page" || fail "zarnpm-run.1 lacks exit status $status"
 done
 grep -q 'crontab' <<<"$run_page" || fail "zarnpm-run.1 lacks the cron example"
+
+# The cron example of --help runs as printed, with a board in place of /bbs/max.
+cron=$("$stage/bin/zarnpm-run" --help | grep -E '^ +[0-9]+ [0-9]+ \* \* \* ') ||
+    fail "zarnpm-run --help has no crontab line"
+command=$(sed -E 's/^ *([^ ]+ +){5}//' <<<"$cron")
+[ "$(wc -l <<<"$command")" = 1 ] || fail "more than one crontab line: $cron"
+(PATH="$stage/bin:$PATH" bash -c "${command//\/bbs\/max/$board}") ||
+    fail "the cron example of --help failed: $command"
+grep -q '^Packed: ' "$board/nightly.log" || fail "the cron example wrote no log: $command"
 ! grep -q '@[A-Z_]*@' <<<"$run_page" || fail "zarnpm-run.1 has an unfilled placeholder"
 
 # The desktop entry starts the installed editor with its own icon.
