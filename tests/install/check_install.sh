@@ -35,6 +35,7 @@ share/man/man1/zarnpm-run.1.gz
 share/man/man1/zarnpm.1.gz
 share/metainfo/org.example.zarnpm.metainfo.xml
 share/zarnpm/ZARNPM.HLP
+share/zarnpm/ZARNPM.RXD
 share/zarnpm/ZARNPM.TPL
 share/zarnpm/macros/count.cmd
 share/zarnpm/macros/credit.cmd
@@ -72,6 +73,31 @@ trap 'rm -rf "$board"' EXIT
 count=$(cd "$board" && "$stage/bin/zarnpm-run" "$stage/share/zarnpm/macros/count.cmd") ||
     fail "zarnpm-run count.cmd"
 [[ $count == "25 users,"* ]] || fail "count.cmd said: $count"
+
+# A first start from the desktop, in a fresh home directory, copies the sample templates and
+# macros into ~/.config/zarnpm, and the tool bar's list names the copies. (The editor then waits
+# in the Settings dialog, and is ended.)
+home=$(mktemp -d)
+trap 'rm -rf "$board" "$home"' EXIT
+(cd "$home" && HOME="$home" exec env -u XDG_CONFIG_HOME "$stage/bin/zarnpm") >/dev/null 2>&1 &
+editor=$!
+for _ in $(seq 100); do
+    [ -f "$home/.config/zarnpm/ZARNPM.RXD" ] && break
+    sleep 0.1
+done
+kill "$editor" 2>/dev/null || true
+wait "$editor" 2>/dev/null || true
+config=$home/.config/zarnpm
+cmp -s "$config/ZARNPM.TPL" "$stage/share/zarnpm/ZARNPM.TPL" || fail "first start: no ZARNPM.TPL"
+for macro in "$stage"/share/zarnpm/macros/*.cmd; do
+    cmp -s "$macro" "$config/macros/$(basename "$macro")" || fail "first start: no $macro"
+done
+slots=$(grep -v '^;' "$config/ZARNPM.RXD" | awk '{print $1}')
+[ "$(wc -l <<<"$slots")" -eq "$(ls "$stage"/share/zarnpm/macros/*.cmd | wc -l)" ] ||
+    fail "first start: the macro list has other slots: $slots"
+for slot in $slots; do
+    [[ $slot == "$config/macros/"* && -f $slot ]] || fail "first start: the slot $slot"
+done
 
 # Man pages: render without warnings, and each names every option that its program's --help
 # names; zarnpm-run's also every exit status.
