@@ -2,6 +2,8 @@
 
 #include "userfile/FileRead.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -201,17 +203,6 @@ std::optional<FileIdentity> identityOf(int fd) {
                         std::int64_t(st.st_size)};
 }
 
-void takeOwnerAndMode(int fd, const struct stat& like) {
-    // Not permitted unless we own the file or run as root: the new file then stays ours.
-    if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, -1, like.st_gid) != 0) {
-    }
-    struct stat now {};
-    mode_t mode = like.st_mode & 07777;
-    if (::fstat(fd, &now) != 0 || now.st_gid != like.st_gid)
-        mode &= ~mode_t(S_IRWXG | S_ISGID);
-    ::fchmod(fd, mode);
-}
-
 bool syncDirectoryOf(const QByteArray& path) {
     const QByteArray dir = directoryOf(path);
     if (injectedSyncFault(path))
@@ -381,9 +372,17 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
         ::unlink(path.constData());
         return fail(error);
     }
-    struct stat like {};
-    if (::stat((modeOf.isEmpty() ? resolved : modeOf).constData(), &like) == 0)
-        takeOwnerAndMode(fd.get(), like);
+    const QByteArray like = modeOf.isEmpty() ? resolved : modeOf;
+    struct stat likeStat {};
+    m_attributesLost.clear();
+    if (::stat(like.constData(), &likeStat) == 0) {
+        QStringList lost;
+        for (const QString& part :
+             {takeOwnerAndMode(fd.get(), likeStat), takeExtendedAttributes(fd.get(), like)})
+            if (!part.isEmpty())
+                lost << part;
+        m_attributesLost = lost.join(QStringLiteral(", "));
+    }
     m_fd = std::move(fd);
     m_synced = false;
     m_target = resolved;
