@@ -249,12 +249,20 @@ bool LockedFile::open(const QByteArray& path) {
     m_error.clear();
     if (const auto f = faultsFor(path); f && f->failOpen)
         return fail(EACCES);
-    UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_CLOEXEC, 0));
+    // Without waiting: a FIFO or a device must not block the open.
+    UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0));
     if (!fd.isOpen())
         return fail(errno);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(EINVAL);
+    if (::fstat(fd.get(), &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode)) {
+        m_error = notRegularFileText(st.st_mode);
+        return false;
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(errno);
     if (!lockExclusiveWaiting(fd.get())) {
         const int error = errno;
         fd.reset();

@@ -63,7 +63,8 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         return PackResult::NotOpened;
     ReplacementFile packed;
     if (!packed.open(path)) {
-        report.error = packed.errorString();
+        report.error = QStringLiteral("The packed user file could not be made beside %1: %2.")
+                           .arg(QDir::toNativeSeparators(userFile), packed.errorString());
         return PackResult::NotOpened;
     }
     if (loss == AttributeLoss::Refuse && !packed.attributesLost().isEmpty()) {
@@ -141,7 +142,9 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
                 ok = false;
         }
         if (!ok && report.error.isEmpty())
-            report.error = packed.errorString();
+            report.error = QStringLiteral("The packed user file could not be written beside %1: "
+                                          "%2.")
+                               .arg(QDir::toNativeSeparators(userFile), packed.errorString());
         current.close();
         if (!ok)
             return PackResult::WriteFailed;

@@ -494,6 +494,9 @@ TEST_P(PackFailureTest, LeavesEveryFileAndTheListAsTheyWere) {
             EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Pack & Save, Oops!");
             EXPECT_TRUE(ui.shown[0].text.startsWith(GetParam().message))
                 << ui.shown[0].text.toStdString();
+            // A full disk or a failed flush names the file it could not write.
+            EXPECT_TRUE(ui.shown[0].text.contains(QDir::toNativeSeparators(state.settings.userBbs)))
+                << ui.shown[0].text.toStdString();
         }
     }
 }
