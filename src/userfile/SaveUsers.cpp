@@ -4,6 +4,7 @@
 #include "userfile/Journal.h"
 #include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
+#include "userfile/Recovery.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
@@ -15,11 +16,6 @@
 #include <thread>
 
 namespace zarn {
-
-QString backupPath(const QString& path) {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? path : path.left(dot)) + QStringLiteral(".BAK");
-}
 
 namespace {
 
