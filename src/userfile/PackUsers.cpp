@@ -103,7 +103,10 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         }
         backup.join();
         const std::optional<FileIdentity> packedIdentity = packed.identity();
-        if (ok && !packed.commit()) {
+        // The packed file stays locked once it is the user file, until its journal is done
+        // with: another program's save or recovery waits for it instead of taking the journal.
+        LockedFile packedLock;
+        if (ok && !packed.commit(ReplacementFile::Flush::ToDisk, &packedLock)) {
             // The rename may have happened and only its flush failed: the packed file is then
             // the user file, and the slots must be cleared all the same.
             struct stat now {};
