@@ -1,5 +1,6 @@
 #include "userfile/FileIo.h"
 
+#include "userfile/FileCalls.h"
 #include "userfile/FileRead.h"
 
 #include <atomic>
@@ -103,9 +104,10 @@ bool writeAll(int fd, const QByteArray& path, std::int64_t offset, const char* d
     const std::int64_t allowed = allowedBytes(path, n);
     std::int64_t done = 0;
     while (done < allowed) {
-        const ssize_t w = offset < 0 ? ::write(fd, data + done, std::size_t(allowed - done))
-                                     : ::pwrite(fd, data + done, std::size_t(allowed - done),
-                                                off_t(offset + done));
+        const ssize_t w =
+            offset < 0 ? fileCalls().write(fd, data + done, std::size_t(allowed - done))
+                       : fileCalls().pwrite(fd, data + done, std::size_t(allowed - done),
+                                            off_t(offset + done));
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
@@ -158,7 +160,7 @@ bool writePieces(int fd, const QByteArray& faultPath, const std::vector<QByteArr
             batch.push_back({const_cast<char*>(pieces[i].data() + from), std::size_t(n)});
             inBatch += n;
         }
-        const ssize_t w = ::writev(fd, batch.data(), int(batch.size()));
+        const ssize_t w = fileCalls().writev(fd, batch.data(), int(batch.size()));
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
@@ -189,7 +191,7 @@ bool writePieces(int fd, const QByteArray& faultPath, const std::vector<QByteArr
 }
 
 bool syncFile(int fd, const QByteArray& faultPath) {
-    return !injectedSyncFault(faultPath) && ::fdatasync(fd) == 0;
+    return !injectedSyncFault(faultPath) && fileCalls().fdatasync(fd) == 0;
 }
 
 std::optional<FileIdentity> identityOf(int fd) {
@@ -215,10 +217,10 @@ bool syncDirectoryOf(const QByteArray& path) {
     const QByteArray dir = directoryOf(path);
     if (injectedSyncFault(path))
         return false;
-    const UniqueFd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd fd(fileCalls().open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (!fd.isOpen())
         return false;
-    return ::fsync(fd.get()) == 0 || errno == EINVAL; // some file systems cannot
+    return fileCalls().fsync(fd.get()) == 0 || errno == EINVAL; // some file systems cannot
 }
 
 QByteArray resolvedPath(const QByteArray& path) {
@@ -257,7 +259,7 @@ bool LockedFile::open(const QByteArray& path) {
         return fail(EACCES);
     const auto deadline = std::chrono::steady_clock::now() + lockWait();
     for (;;) {
-        UniqueFd fd(::open(path.constData(), O_RDWR | O_CLOEXEC));
+        UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_CLOEXEC, 0));
         if (!fd.isOpen())
             return fail(errno);
         struct stat st {};
@@ -337,8 +339,7 @@ bool LockedFile::writeRuns(const std::vector<ByteRun>& runs) {
 
 bool LockedFile::writeMapped(const std::vector<ByteRun>& runs) {
     const std::int64_t fileSize = size();
-    void* map =
-        ::mmap(nullptr, std::size_t(fileSize), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
+    void* map = fileCalls().mapShared(m_fd.get(), std::size_t(fileSize));
     if (map == MAP_FAILED)
         return fail(errno);
     catchSigbusOnce();
@@ -359,20 +360,20 @@ bool LockedFile::writeMapped(const std::vector<ByteRun>& runs) {
         ok = fail(EIO); // the file was cut short under the copy
     }
     t_mappedCopy = nullptr;
-    ::munmap(map, std::size_t(fileSize));
+    fileCalls().unmap(map, std::size_t(fileSize));
     return ok;
 }
 
 bool LockedFile::sync() {
     if (!m_fd.isOpen())
         return fail(EBADF);
-    if (injectedSyncFault(m_path) || ::fdatasync(m_fd.get()) != 0)
+    if (injectedSyncFault(m_path) || fileCalls().fdatasync(m_fd.get()) != 0)
         return fail(errno);
     return true;
 }
 
 bool LockedFile::truncate(std::int64_t size) {
-    return m_fd.isOpen() && ::ftruncate(m_fd.get(), off_t(size)) == 0;
+    return m_fd.isOpen() && fileCalls().truncate(m_fd.get(), off_t(size)) == 0;
 }
 
 bool LockedFile::close() {
@@ -394,13 +395,13 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
     QByteArray path = resolved + ".zarn-XXXXXX";
     // Created readable by us alone, then given the owner and permissions of the file it stands
     // for before anything is written into it.
-    UniqueFd fd(::mkostemp(path.data(), O_CLOEXEC));
+    UniqueFd fd(fileCalls().makeTemporary(path.data(), O_CLOEXEC));
     if (!fd.isOpen())
         return fail(errno);
     if (!lockExclusive(fd.get())) {
         const int error = errno;
         fd.reset();
-        ::unlink(path.constData());
+        fileCalls().unlink(path.constData());
         return fail(error);
     }
     struct stat like {};
@@ -432,7 +433,7 @@ bool ReplacementFile::sync() {
         return false;
     if (m_synced)
         return true;
-    if (injectedSyncFault(m_faultPath) || ::fsync(m_fd.get()) != 0)
+    if (injectedSyncFault(m_faultPath) || fileCalls().fsync(m_fd.get()) != 0)
         return fail(errno);
     m_synced = true;
     return true;
@@ -456,7 +457,7 @@ bool ReplacementFile::commit(Flush flush, LockedFile* keepLocked) {
     // Closed first: an error the close reports is an error of the file's contents.
     if (!m_fd.close())
         return fail(errno);
-    if (::rename(m_path.constData(), m_target.constData()) != 0)
+    if (fileCalls().rename(m_path.constData(), m_target.constData()) != 0)
         return fail(errno);
     m_path.clear();
     if (keepLocked)
@@ -475,7 +476,7 @@ long ReplacementFile::copyFrom(int fd) {
         return -1;
     ssize_t c;
     do {
-        c = ::copy_file_range(fd, nullptr, m_fd.get(), nullptr, 1 << 30, 0);
+        c = fileCalls().copyFileRange(fd, m_fd.get(), 1 << 30);
     } while (c < 0 && errno == EINTR);
     return c;
 }
@@ -483,7 +484,7 @@ long ReplacementFile::copyFrom(int fd) {
 void ReplacementFile::discard() {
     m_fd.reset();
     if (!m_path.isEmpty())
-        ::unlink(m_path.constData());
+        fileCalls().unlink(m_path.constData());
     m_path.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "userfile/Journal.h"
 
+#include "userfile/FileCalls.h"
 #include "userfile/UniqueFd.h"
 
 #include <QFile>
@@ -118,7 +119,7 @@ bool readWhole(const QByteArray& path, QByteArray& contents) {
 }
 
 bool removeJournal(const QByteArray& path) {
-    return ::unlink(path.constData()) == 0 && syncDirectoryOf(path);
+    return fileCalls().unlink(path.constData()) == 0 && syncDirectoryOf(path);
 }
 
 bool replaySave(LockedFile& userFile, Fields& body, const char* data, std::uint64_t dataLength) {
@@ -168,13 +169,13 @@ QByteArray lastReadJournalPath(const QByteArray& userFile) {
 
 Journal::~Journal() {
     if (!m_path.isEmpty())
-        ::unlink(m_path.constData());
+        fileCalls().unlink(m_path.constData());
 }
 
 bool Journal::fail(int error) {
     m_error = systemErrorText(error);
     if (!m_path.isEmpty())
-        ::unlink(m_path.constData());
+        fileCalls().unlink(m_path.constData());
     m_path.clear();
     return false;
 }
@@ -217,9 +218,12 @@ bool Journal::write(const QByteArray& path, const QByteArray& userFile, std::uin
     if (::stat(resolvedPath(userFile).constData(), &like) != 0)
         return fail(errno);
     // Readable by us alone until it has the user file's owner and permissions.
-    UniqueFd fd(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!fd.isOpen() && errno == EEXIST && ::unlink(path.constData()) == 0)
-        fd.reset(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const auto create = [&] {
+        return fileCalls().open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    };
+    UniqueFd fd(create());
+    if (!fd.isOpen() && errno == EEXIST && fileCalls().unlink(path.constData()) == 0)
+        fd.reset(create());
     if (!fd.isOpen())
         return fail(errno);
     m_path = path;

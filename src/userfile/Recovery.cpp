@@ -1,5 +1,6 @@
 #include "userfile/Recovery.h"
 
+#include "userfile/FileCalls.h"
 #include "userfile/FileIo.h"
 #include "userfile/Journal.h"
 #include "userfile/SaveUsers.h"
@@ -37,7 +38,7 @@ void removeIfUnheld(const QByteArray& path) {
     lock.l_whence = SEEK_SET;
     if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
         fcntl(fd.get(), F_OFD_SETLK, &lock) == 0)
-        ::unlink(path.constData());
+        fileCalls().unlink(path.constData());
 }
 
 } // namespace
