@@ -9,6 +9,7 @@
 #include "userfile/LoadedFile.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
+#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
@@ -32,10 +33,9 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         report.error = openFailedText(userFile, current);
         return PackResult::NotOpened;
     }
-    if (!recoverJournal(current, path)) {
-        report.error = QStringLiteral("An earlier save of %1 that was cut short could not be "
-                                      "completed.")
-                           .arg(QDir::toNativeSeparators(userFile));
+    std::vector<FoundJournal> found;
+    if (!recoverJournal(current, path, &found)) {
+        report.error = recoveryFailedText(found, userFile);
         return PackResult::NotOpened;
     }
     // The pack starts from the file as it is now: the board's changes and the users it added
