@@ -3,7 +3,6 @@
 #include "userfile/FileCalls.h"
 #include "userfile/FileIo.h"
 #include "userfile/Journal.h"
-#include "userfile/SaveUsers.h"
 #include "userfile/UniqueFd.h"
 
 #include <QDir>
@@ -61,6 +60,11 @@ void removeLeftoverTemporaries(const QByteArray& path) {
     ::closedir(d);
     for (const QByteArray& p : found)
         removeIfUnheld(p);
+}
+
+QString backupPath(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? path : path.left(dot)) + QStringLiteral(".BAK");
 }
 
 QString recoveryNoticeText(const FoundJournal& found, const QString& userFile) {

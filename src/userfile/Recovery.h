@@ -7,6 +7,11 @@
 
 namespace zarn {
 
+// The copy Save and Pack make of the user file before they write it (USER.BBS -> USER.BAK):
+// everything from the path's last "." replaced by ".BAK", or ".BAK" appended when there is no
+// ".". The last "." counts even inside a directory name.
+QString backupPath(const QString& path);
+
 struct FoundJournal;
 
 // The title of the notices below.

@@ -17,11 +17,6 @@
 
 namespace zarn {
 
-QString backupPath(const QString& path) {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? path : path.left(dot)) + QStringLiteral(".BAK");
-}
-
 namespace {
 
 // The changed records as runs of adjacent ones: one run per stretch, in file order.

@@ -173,6 +173,12 @@ std::vector<std::uint32_t> selectedUsers(UserFile& state) {
     return users;
 }
 
+void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) {
+    UserEntry& entry = state.entries[index];
+    entry.keys |= keysFromText(text);
+    state.record(index).set(field::keys, entry.keys);
+}
+
 void refreshEntry(UserFile& state, std::size_t i) {
     refreshEntries(state, {std::uint32_t(i)});
 }
