@@ -62,7 +62,11 @@ bool loadUserFile(UserFile& state, const QString& path) {
     state.userCount = 0;
     state.base.forget();
     state.loaded = LoadedFile{};
-    recoverUserFile(path);
+    // A save cut short that could not be completed, or whose journal was damaged, may have left
+    // the file torn: the sysop hears of it before anything else.
+    for (const QString& notice : recoverUserFile(path))
+        if (state.ui)
+            state.ui->showMessage(MessageIcon::Error, kRecoveryNoticeTitle, notice);
 
     const UniqueFd file = openRegularFileForReading(nativePath(path));
     struct stat st {};
