@@ -86,7 +86,6 @@ private:
     QTableView* paneOf(int column) const;
     void applyNaturalColumnWidths();
     void selectFirstRow();
-    void sortByHeading(int column);
     // The selected rows of the panes, in display order.
     std::vector<int> selectedShownRows() const;
 
