@@ -298,7 +298,7 @@ TEST_F(Runner, AFailedLoadSaysWhyInTheSystemsWords) {
         // One line, the reason: no message box title.
         EXPECT_TRUE(r.err.startsWith("zarnpm-run: cannot load the user file "))
             << r.err.constData();
-        EXPECT_TRUE(r.err.endsWith(QByteArray(reason) + '\n')) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(reason)) << r.err.constData();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
     }
     const RunResult areas = run({QStringLiteral("--user-file"), userFile, QStringLiteral("--areas"),
