@@ -23,11 +23,7 @@ namespace zarn {
 static_assert(UserTableModel::ColumnCount == kListColumnCount);
 
 UserListView::UserListView(QWidget* parent)
-    : QWidget(parent), m_model(new UserTableModel(this)),
-      m_proxy(
-          new UserListProxy({UserTableModel::RealName, UserTableModel::Alias, UserTableModel::Phone,
-                             UserTableModel::Location, UserTableModel::Priv},
-                            this)),
+    : QWidget(parent), m_model(new UserTableModel(this)), m_proxy(new UserListProxy(this)),
       m_selection(nullptr), m_filter(new QLineEdit(this)), m_title(new QLabel(this)),
       m_splitter(new QSplitter(Qt::Horizontal, this)) {
     m_proxy->setSourceModel(m_model);
@@ -101,7 +97,7 @@ UserListView::UserListView(QWidget* parent)
     for (QTableView* pane : {m_left, m_right}) {
         QHeaderView* header = pane->horizontalHeader();
         header->setSectionsClickable(true);
-        connect(header, &QHeaderView::sectionClicked, this, &UserListView::sortByHeading);
+        connect(header, &QHeaderView::sectionClicked, m_proxy, &UserListProxy::sortByHeading);
     }
     connect(m_proxy, &UserListProxy::shownRowsChanged, this, &UserListView::countsChanged);
     connect(m_selection, &UserSelectionModel::chosenChanged, this, &UserListView::countsChanged);
@@ -295,12 +291,6 @@ void UserListView::redrawRows(UserRows changed) {
 
 void UserListView::updateRows(UserRows rows) {
     m_model->replaceRows(rows);
-}
-
-void UserListView::sortByHeading(int column) {
-    const bool again =
-        m_proxy->sortColumn() == column && m_proxy->sortOrder() == Qt::AscendingOrder;
-    m_proxy->sort(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void UserListView::appendRows(UserRows rows) {

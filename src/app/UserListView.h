@@ -92,7 +92,6 @@ private:
     void applyNaturalColumnWidths();
     void fitLeftPane();
     void selectFirstRow();
-    void sortByHeading(int column);
 
     UserTableModel* m_model;
     UserListProxy* m_proxy;

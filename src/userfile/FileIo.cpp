@@ -1,6 +1,9 @@
 #include "userfile/FileIo.h"
 
+#include "userfile/FileCalls.h"
 #include "userfile/FileRead.h"
+
+#include <QStringList>
 
 #include <atomic>
 #include <cerrno>
@@ -46,10 +49,9 @@ bool lockExclusive(int fd) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// The lock, waiting up to lockWait() while another program holds one.
-bool lockExclusiveWaiting(int fd) {
+// The lock, waiting until `deadline` while another program holds one.
+bool lockExclusiveWaiting(int fd, std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + lockWait();
     while (!lockExclusive(fd)) {
         if ((errno != EAGAIN && errno != EACCES) || steady_clock::now() >= deadline)
             return false;
@@ -104,9 +106,10 @@ bool writeAll(int fd, const QByteArray& path, std::int64_t offset, const char* d
     const std::int64_t allowed = allowedBytes(path, n);
     std::int64_t done = 0;
     while (done < allowed) {
-        const ssize_t w = offset < 0 ? ::write(fd, data + done, std::size_t(allowed - done))
-                                     : ::pwrite(fd, data + done, std::size_t(allowed - done),
-                                                off_t(offset + done));
+        const ssize_t w =
+            offset < 0 ? fileCalls().write(fd, data + done, std::size_t(allowed - done))
+                       : fileCalls().pwrite(fd, data + done, std::size_t(allowed - done),
+                                            off_t(offset + done));
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
@@ -159,7 +162,7 @@ bool writePieces(int fd, const QByteArray& faultPath, const std::vector<QByteArr
             batch.push_back({const_cast<char*>(pieces[i].data() + from), std::size_t(n)});
             inBatch += n;
         }
-        const ssize_t w = ::writev(fd, batch.data(), int(batch.size()));
+        const ssize_t w = fileCalls().writev(fd, batch.data(), int(batch.size()));
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
@@ -190,7 +193,7 @@ bool writePieces(int fd, const QByteArray& faultPath, const std::vector<QByteArr
 }
 
 bool syncFile(int fd, const QByteArray& faultPath) {
-    return !injectedSyncFault(faultPath) && ::fdatasync(fd) == 0;
+    return !injectedSyncFault(faultPath) && fileCalls().fdatasync(fd) == 0;
 }
 
 std::optional<FileIdentity> identityOf(int fd) {
@@ -201,25 +204,14 @@ std::optional<FileIdentity> identityOf(int fd) {
                         std::int64_t(st.st_size)};
 }
 
-void takeOwnerAndMode(int fd, const struct stat& like) {
-    // Not permitted unless we own the file or run as root: the new file then stays ours.
-    if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, -1, like.st_gid) != 0) {
-    }
-    struct stat now {};
-    mode_t mode = like.st_mode & 07777;
-    if (::fstat(fd, &now) != 0 || now.st_gid != like.st_gid)
-        mode &= ~mode_t(S_IRWXG | S_ISGID);
-    ::fchmod(fd, mode);
-}
-
 bool syncDirectoryOf(const QByteArray& path) {
     const QByteArray dir = directoryOf(path);
     if (injectedSyncFault(path))
         return false;
-    const UniqueFd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd fd(fileCalls().open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (!fd.isOpen())
         return false;
-    return ::fsync(fd.get()) == 0 || errno == EINVAL; // some file systems cannot
+    return fileCalls().fsync(fd.get()) == 0 || errno == EINVAL; // some file systems cannot
 }
 
 QByteArray resolvedPath(const QByteArray& path) {
@@ -256,25 +248,56 @@ bool LockedFile::open(const QByteArray& path) {
     m_error.clear();
     if (const auto f = faultsFor(path); f && f->failOpen)
         return fail(EACCES);
-    UniqueFd fd(::open(path.constData(), O_RDWR | O_CLOEXEC));
-    if (!fd.isOpen())
-        return fail(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(EINVAL);
-    if (!lockExclusiveWaiting(fd.get())) {
-        const int error = errno;
-        fd.reset();
-        m_lockedByOther = error == EAGAIN || error == EACCES;
-        if (m_lockedByOther) {
+    const auto deadline = std::chrono::steady_clock::now() + lockWait();
+    for (;;) {
+        // Without waiting: a FIFO or a device must not block the open.
+        UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0));
+        if (!fd.isOpen())
+            return fail(errno);
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0)
+            return fail(errno);
+        if (!S_ISREG(st.st_mode)) {
+            m_error = notRegularFileText(st.st_mode);
+            return false;
+        }
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return fail(errno);
+        if (!lockExclusiveWaiting(fd.get(), deadline)) {
+            const int error = errno;
+            fd.reset();
+            m_lockedByOther = error == EAGAIN || error == EACCES;
+            if (m_lockedByOther) {
+                m_error = QStringLiteral("locked by another program");
+                return false;
+            }
+            return fail(error);
+        }
+        // While we waited, the program that held the lock may have renamed a new file over the
+        // path (a pack does): the lock is then on a file that is no longer the one named, and
+        // what we wrote would be lost with it. The file the path names now is opened instead.
+        struct stat named {};
+        if (::stat(path.constData(), &named) == 0 && named.st_dev == st.st_dev &&
+            named.st_ino == st.st_ino) {
+            m_fd = std::move(fd);
+            m_path = path;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            m_lockedByOther = true; // replaced again and again by others
             m_error = QStringLiteral("locked by another program");
             return false;
         }
-        return fail(error);
     }
+}
+
+void LockedFile::adopt(UniqueFd fd, const QByteArray& path) {
+    close();
     m_fd = std::move(fd);
     m_path = path;
-    return true;
+    m_error.clear();
+    m_lockedByOther = false;
 }
 
 std::int64_t LockedFile::size() const {
@@ -315,8 +338,7 @@ bool LockedFile::writeRuns(const std::vector<ByteRun>& runs) {
 
 bool LockedFile::writeMapped(const std::vector<ByteRun>& runs) {
     const std::int64_t fileSize = size();
-    void* map =
-        ::mmap(nullptr, std::size_t(fileSize), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
+    void* map = fileCalls().mapShared(m_fd.get(), std::size_t(fileSize));
     if (map == MAP_FAILED)
         return fail(errno);
     catchSigbusOnce();
@@ -337,20 +359,20 @@ bool LockedFile::writeMapped(const std::vector<ByteRun>& runs) {
         ok = fail(EIO); // the file was cut short under the copy
     }
     t_mappedCopy = nullptr;
-    ::munmap(map, std::size_t(fileSize));
+    fileCalls().unmap(map, std::size_t(fileSize));
     return ok;
 }
 
 bool LockedFile::sync() {
     if (!m_fd.isOpen())
         return fail(EBADF);
-    if (injectedSyncFault(m_path) || ::fdatasync(m_fd.get()) != 0)
+    if (injectedSyncFault(m_path) || fileCalls().fdatasync(m_fd.get()) != 0)
         return fail(errno);
     return true;
 }
 
 bool LockedFile::truncate(std::int64_t size) {
-    return m_fd.isOpen() && ::ftruncate(m_fd.get(), off_t(size)) == 0;
+    return m_fd.isOpen() && fileCalls().truncate(m_fd.get(), off_t(size)) == 0;
 }
 
 bool LockedFile::close() {
@@ -372,18 +394,26 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
     QByteArray path = resolved + ".zarn-XXXXXX";
     // Created readable by us alone, then given the owner and permissions of the file it stands
     // for before anything is written into it.
-    UniqueFd fd(::mkostemp(path.data(), O_CLOEXEC));
+    UniqueFd fd(fileCalls().makeTemporary(path.data(), O_CLOEXEC));
     if (!fd.isOpen())
         return fail(errno);
     if (!lockExclusive(fd.get())) {
         const int error = errno;
         fd.reset();
-        ::unlink(path.constData());
+        fileCalls().unlink(path.constData());
         return fail(error);
     }
-    struct stat like {};
-    if (::stat((modeOf.isEmpty() ? resolved : modeOf).constData(), &like) == 0)
-        takeOwnerAndMode(fd.get(), like);
+    const QByteArray like = modeOf.isEmpty() ? resolved : modeOf;
+    struct stat likeStat {};
+    m_attributesLost.clear();
+    if (::stat(like.constData(), &likeStat) == 0) {
+        QStringList lost;
+        for (const QString& part :
+             {takeOwnerAndMode(fd.get(), likeStat), takeExtendedAttributes(fd.get(), like)})
+            if (!part.isEmpty())
+                lost << part;
+        m_attributesLost = lost.join(QStringLiteral(", "));
+    }
     m_fd = std::move(fd);
     m_synced = false;
     m_target = resolved;
@@ -410,13 +440,13 @@ bool ReplacementFile::sync() {
         return false;
     if (m_synced)
         return true;
-    if (injectedSyncFault(m_faultPath) || ::fsync(m_fd.get()) != 0)
+    if (injectedSyncFault(m_faultPath) || fileCalls().fsync(m_fd.get()) != 0)
         return fail(errno);
     m_synced = true;
     return true;
 }
 
-bool ReplacementFile::commit(Flush flush) {
+bool ReplacementFile::commit(Flush flush, LockedFile* keepLocked) {
     if (!m_fd.isOpen())
         return false;
     if (flush == Flush::ToDisk && !sync())
@@ -424,12 +454,21 @@ bool ReplacementFile::commit(Flush flush) {
     const auto f = faultsFor(m_faultPath);
     if (f && f->failRename)
         return fail(ENOSPC);
+    // A second descriptor of the same open file keeps its lock across the close.
+    UniqueFd held;
+    if (keepLocked) {
+        held.reset(::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!held.isOpen())
+            return fail(errno);
+    }
     // Closed first: an error the close reports is an error of the file's contents.
     if (!m_fd.close())
         return fail(errno);
-    if (::rename(m_path.constData(), m_target.constData()) != 0)
+    if (fileCalls().rename(m_path.constData(), m_target.constData()) != 0)
         return fail(errno);
     m_path.clear();
+    if (keepLocked)
+        keepLocked->adopt(std::move(held), m_target);
     // The rename on disk too, before anyone acts on the file being replaced (Pack clears the
     // removed users' lastread slots next).
     if (flush == Flush::ToDisk && !syncDirectoryOf(m_target)) {
@@ -444,7 +483,7 @@ long ReplacementFile::copyFrom(int fd) {
         return -1;
     ssize_t c;
     do {
-        c = ::copy_file_range(fd, nullptr, m_fd.get(), nullptr, 1 << 30, 0);
+        c = fileCalls().copyFileRange(fd, m_fd.get(), 1 << 30);
     } while (c < 0 && errno == EINTR);
     return c;
 }
@@ -452,7 +491,7 @@ long ReplacementFile::copyFrom(int fd) {
 void ReplacementFile::discard() {
     m_fd.reset();
     if (!m_path.isEmpty())
-        ::unlink(m_path.constData());
+        fileCalls().unlink(m_path.constData());
     m_path.clear();
 }
 

@@ -64,7 +64,11 @@ bool loadUserFile(UserFile& state, const QString& path) {
     state.userCount = 0;
     state.base.forget();
     state.loaded = LoadedFile{};
-    recoverUserFile(path);
+    // A save cut short that could not be completed, or whose journal was damaged, may have left
+    // the file torn: the sysop hears of it before anything else.
+    for (const QString& notice : recoverUserFile(path))
+        if (state.ui)
+            state.ui->showMessage(MessageIcon::Error, kRecoveryNoticeTitle, notice);
 
     const UniqueFd file = openRegularFileForReading(nativePath(path));
     struct stat st {};
@@ -197,6 +201,12 @@ void noteHiddenSelection(UserFile& state, const QString& command, std::size_t ac
                                              hidden == 1
                                                  ? QStringLiteral("was left as it was")
                                                  : QStringLiteral("were left as they were")));
+}
+
+void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) {
+    UserEntry& entry = state.entries[index];
+    entry.keys |= keysFromText(text);
+    state.record(index).set(field::keys, entry.keys);
 }
 
 void refreshEntry(UserFile& state, std::size_t i) {

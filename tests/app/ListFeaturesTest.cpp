@@ -97,8 +97,10 @@ void ListFeaturesTest::filterAndHeadingSortGiveTheCsvOfWhatIsShown() {
     // Names and the location, any case: Smith, Anna; Anna Müller; Carl of Annapolis; ANNABEL.
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{0, 2, 3, 4}));
 
+    // Clicked as soon as the rows are there: the names are ordered once their ranks are made,
+    // on another thread; from then on a click orders them at once.
     clickHeading(view, UserTableModel::RealName);
-    QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{2, 4, 3, 0}));
+    QTRY_COMPARE(shownUsers(view), (std::vector<std::uint32_t>{2, 4, 3, 0}));
     const auto heading = [&](int column) {
         return view.leftPane()->model()->headerData(column, Qt::Horizontal).toString();
     };

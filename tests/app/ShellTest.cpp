@@ -661,6 +661,13 @@ void ShellTest::productInformationCyclesItsPicture() {
     QCOMPARE(d.windowTitle(), "Product Information");
     QVERIFY(d.findChild<QLabel*>("productLine")->text() == "Zarn/PM v1.02B");
     QVERIFY(d.findChild<QLabel*>("editionLine")->text() == "Professional");
+    // The maker's notice is the one of the package's copyright file.
+    QFile copyright(QStringLiteral(ZARN_COPYRIGHT_FILE));
+    QVERIFY(copyright.open(QIODevice::ReadOnly));
+    const QString notice = d.findChild<QLabel*>("noticeLine")->text();
+    QVERIFY(notice.size() > 10);
+    QVERIFY2(QString::fromUtf8(copyright.readAll()).contains(QLatin1Char(' ') + notice + '\n'),
+             qPrintable(notice));
     const QLabel* picture = d.findChild<QLabel*>("picture");
     const QImage first = picture->pixmap().toImage();
     QVERIFY(!first.isNull());

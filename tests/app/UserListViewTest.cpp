@@ -23,6 +23,7 @@ private Q_SLOTS:
     void datesAndTimes_data();
     void datesAndTimes();
     void copiedColumnsChangeOnlyOnRefill();
+    void aColumnIsOrderedByItsValuesAsTheyAreNow();
     void revealScrollsToTopAndSelectsOnlyThatRow();
     void searchFindsTheFirstNameOrAliasPrefix();
     void sixtyFiveThousandUsers();
@@ -157,6 +158,49 @@ void UserListViewTest::copiedColumnsChangeOnlyOnRefill() {
     QCOMPARE(cell(m, 2, UserTableModel::Calls), "99");
 }
 
+// The ranks of a column are kept while its values stay: each change below reaches the order.
+void UserListViewTest::aColumnIsOrderedByItsValuesAsTheyAreNow() {
+    UserListView view;
+    view.fillRows(rows(3)); // "User 0" to "User 2", calls 0, 3, 6
+    UserListProxy* proxy = view.proxy();
+    const auto order = [proxy] {
+        std::vector<int> users;
+        for (int r = 0; r < proxy->rowCount(); ++r)
+            users.push_back(proxy->sourceRowAt(r));
+        return users;
+    };
+    for (const int column :
+         {int(UserTableModel::RealName), int(UserTableModel::Del), int(UserTableModel::Calls)})
+        proxy->sort(column, Qt::DescendingOrder);
+    QCOMPARE(order(), (std::vector<int>{2, 1, 0}));
+
+    UserRows renamed;
+    UserRow r;
+    r.index = 0;
+    renamed.append(r, {"Zed", "Alias0", "", ""});
+    view.redrawRows(std::move(renamed));
+    proxy->sort(UserTableModel::RealName, Qt::DescendingOrder);
+    QCOMPARE(order(), (std::vector<int>{0, 2, 1}));
+
+    UserRows flagged;
+    r.index = 1;
+    r.deleted = true;
+    flagged.append(r, {"User 1", "Alias1", "", ""});
+    view.redrawRows(std::move(flagged));
+    proxy->sort(UserTableModel::Del, Qt::DescendingOrder);
+    QCOMPARE(order(), (std::vector<int>{1, 0, 2}));
+
+    // The board's own change of a user's calls: the whole row anew.
+    UserRows called;
+    r.index = 2;
+    r.deleted = false;
+    r.calls = 1;
+    called.append(r, {"User 2", "Alias2", "", ""});
+    view.updateRows(std::move(called));
+    proxy->sort(UserTableModel::Calls, Qt::DescendingOrder);
+    QCOMPARE(order(), (std::vector<int>{1, 2, 0}));
+}
+
 void UserListViewTest::revealScrollsToTopAndSelectsOnlyThatRow() {
     UserListView view;
     view.resize(600, 300);
@@ -188,7 +232,9 @@ void UserListViewTest::searchFindsTheFirstNameOrAliasPrefix() {
     UserRow r;
     umlauts.append(r, {"Zed", "", "", ""});
     r.index = 1;
-    umlauts.append(r, {"\x8E" "berg", "", "", ""});
+    umlauts.append(r, {"\x8E"
+                       "berg",
+                       "", "", ""});
     r.index = 2;
     umlauts.append(r, {"Ole", "\x84ngel", "", ""});
     view.removeAllRows();
@@ -258,8 +304,8 @@ bool showsWhole(const QTableView* pane, int row, int column) {
     option.fontMetrics = pane->fontMetrics();
     option.features = QStyleOptionViewItem::HasDisplay;
     option.text = index.data().toString();
-    option.rect = QRect(0, 0, pane->columnWidth(column) - (pane->showGrid() ? 1 : 0),
-                        pane->rowHeight(row));
+    option.rect =
+        QRect(0, 0, pane->columnWidth(column) - (pane->showGrid() ? 1 : 0), pane->rowHeight(row));
     const QRect text = pane->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, pane);
     return pane->fontMetrics().horizontalAdvance(option.text) <= text.width();
 }
@@ -310,8 +356,8 @@ void UserListViewTest::fullFieldsShowWhole() {
     view.fillRows(fullRows({0, 10000, 65534}));
     QCOMPARE(cell(view.model(), 2, UserTableModel::Number), "65534");
     for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
-        const QTableView* pane = c < UserTableModel::kLeftPaneColumns ? view.leftPane()
-                                                                       : view.rightPane();
+        const QTableView* pane =
+            c < UserTableModel::kLeftPaneColumns ? view.leftPane() : view.rightPane();
         if (c == UserTableModel::RealName) {
             // The name takes the room the left pane has; the mouse resting on it shows it all.
             for (int r = 0; r < 3; ++r)
