@@ -246,6 +246,31 @@ TEST_F(UnsavedChangesTest, ASessionStillRunningKeepsItsFileToItself) {
     EXPECT_EQ(readFile(keptPath()), before);
 }
 
+TEST_F(UnsavedChangesTest, AFailedWriteIsToldOnceAndTheNextChangeWritesTheFileAnew) {
+    change(0, [](UserRecord r) { r.set(field::credit, 1); });
+    FileFaults faults;
+    faults.pathContains = ".UNS";
+    faults.writeBudget = 10; // the next append is cut short
+    setFileFaults(faults);
+    change(1, [](UserRecord r) { r.set(field::credit, 2); });
+    faults.writeBudget.reset();
+    faults.failSync = true;
+    setFileFaults(faults);
+    change(2, [](UserRecord r) { r.set(field::credit, 3); });
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].text.startsWith("The unsaved changes cannot be kept in "));
+    EXPECT_TRUE(ui.shown[0].text.contains("a crash of Zarn/PM would lose them"));
+
+    setFileFaults(std::nullopt);
+    change(3, [](UserRecord r) { r.set(field::credit, 4); });
+    EXPECT_EQ(ui.shown.size(), 1u);
+    crashAndRestart(Answer::Yes);
+    ASSERT_EQ(questions().size(), 1u);
+    EXPECT_TRUE(questions()[0]->text.contains("with 4 unsaved changes"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(state.readRecord(std::size_t(i)).get(field::credit), i + 1) << i;
+}
+
 // A recovery file made by hand from a header and batches of items.
 QByteArray handMade(const QString& userFile, const QByteArray& items, std::uint16_t users = 4) {
     FileIdentity id;
