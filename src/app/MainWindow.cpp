@@ -117,7 +117,6 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
                                               m_options, this);
     m_thread = std::make_unique<WorkerThread>(*m_worker);
     m_thread->setObjectName(QStringLiteral("worker"));
-    // The stack size stays the platform's default: the macro interpreter runs on this thread.
     m_worker->moveToThread(m_thread.get());
     m_thread->start();
 

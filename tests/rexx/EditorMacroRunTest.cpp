@@ -118,6 +118,19 @@ TEST_F(EditorMacroRun, AHaltIsReportedAndLeavesNoErrorFile) {
     EXPECT_EQ(view.outcome, "REXX Macro halted.");
 }
 
+// The editor's run of a macro that calls itself without end: a REXX error, reported as any
+// other, and the editor goes on.
+TEST_F(EditorMacroRun, ARecursionWithoutEndIsReportedAsRexxError11) {
+    const auto outcome = run("call deeper 1\nexit 0\ndeeper: call deeper arg(1) + 1\n");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, -11);
+    ASSERT_EQ(f.ui.shown.size(), 1u);
+    EXPECT_EQ(f.ui.shown[0].text, "REXX Error!\nRexxStart return code = 11.\n\nThe file REXX.ERR "
+                                  "contains the error cause.\n\n");
+    EXPECT_TRUE(test::readFile(QStringLiteral("REXX.ERR")).contains("Error 11 running"));
+    EXPECT_TRUE(run("return ZRN_QueryName(0)")->normal());
+}
+
 TEST_F(EditorMacroRun, AMissingFileIsReported) {
     EXPECT_FALSE(runEditorMacro(f.state, handle, view, QStringLiteral("nosuch.cmd")));
     ASSERT_EQ(f.ui.shown.size(), 1u);

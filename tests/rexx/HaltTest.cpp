@@ -154,6 +154,29 @@ TEST_F(Halting, SignalDispositionsAreRestoredAfterEveryRun) {
     EXPECT_EQ(dispositions(), before);
 }
 
+// Regina bounds neither the nesting of calls nor its own stack: a macro that recurses without
+// end is stopped at the stack bound and ends as REXX error 11, also when it traps the halt,
+// and the next macro runs as usual.
+TEST_F(Halting, ARecursionWithoutEndEndsAsRexxError11) {
+    const char* const recursions[] = {
+        "call deeper 1\nexit 0\ndeeper: call deeper arg(1) + 1\nreturn\n",
+        "return deeper(1)\ndeeper: return deeper(arg(1) + 1) + 1\n",
+        "signal on halt\ncall deeper 1\nexit 0\nhalt: return 'trapped'\n"
+        "deeper: call deeper arg(1) + 1\nreturn\n",
+    };
+    for (const char* source : recursions) {
+        SCOPED_TRACE(source);
+        const MacroOutcome outcome = f.run(source);
+        EXPECT_EQ(outcome.code, kMacroStackFull);
+        EXPECT_FALSE(outcome.result);
+        EXPECT_EQ(macroOutcomeMessage(outcome), "REXX Error!\nRexxStart return code = 11.\n\n"
+                                                "The file REXX.ERR contains the error cause.\n\n");
+    }
+    const MacroOutcome next = f.run("'true'\nreturn rc ZRN_QueryName(0)");
+    EXPECT_TRUE(next.normal()) << next.code;
+    EXPECT_EQ(next.result.value_or(""), "0 Ann");
+}
+
 TEST_F(Halting, OutcomeMessagesAndErrorCodes) {
     EXPECT_EQ(f.run("exit 0").code, 0);
     EXPECT_EQ(f.run("x = (1").code, -36);
