@@ -139,10 +139,13 @@ MainWindow::~MainWindow() {
     setLongOperationListener({});
     if (m_thread && m_thread->isRunning()) {
         // Normally the worker has ended before the window goes. When it has not, end it, and
-        // keep serving its calls on this thread until it is gone.
+        // keep serving its calls on this thread until it is gone. A macro it runs is halted
+        // (again while it has not ended): one waiting for input would never end by itself.
         m_worker->forceQuit();
-        while (!m_thread->wait(QDeadlineTimer(20)))
+        while (!m_thread->wait(QDeadlineTimer(20))) {
+            haltMacro();
             QCoreApplication::processEvents();
+        }
     }
     m_thread.reset();
     m_worker.reset();

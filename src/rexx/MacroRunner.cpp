@@ -1,7 +1,7 @@
 #include "rexx/MacroRunner.h"
 
-#include "rexx/MacroContext.h"
 #include "rexx/InterpreterThread.h"
+#include "rexx/MacroContext.h"
 #include "rexx/MacroFunctions.h"
 #include "rexx/MacroStreams.h"
 #include "rexx/RexxInterpreter.h"
@@ -35,11 +35,18 @@ std::atomic<bool> g_runActive{false};
 std::atomic<pthread_t> g_macroThread{};
 std::atomic<int> g_forwarding{0};
 
+// While a run whose input ends on a halt runs: /dev/null, put in place of handle 0 on a halt.
+// A read that waits for input goes on waiting after the signal, and would keep the macro from
+// its next clause.
+thread_local volatile std::sig_atomic_t t_nullInput = -1;
+
 void onHaltSignal(int signal) {
     const int savedErrno = errno;
     if (t_accepting) {
         t_haltsRaised = t_haltsRaised + 1;
         rexx::haltCallingThread();
+        if (t_nullInput >= 0)
+            ::dup2(t_nullInput, 0);
     } else {
         g_forwarding.fetch_add(1);
         if (g_runActive.load() && !pthread_equal(g_macroThread.load(), pthread_self()))
@@ -135,6 +142,10 @@ MacroOutcome runMacro(MacroRun& run, MacroContext& context, const QString& path,
         g_runActive.store(true);
 
         rexx::StartResult started;
+        const UniqueFd nullInput(run.m_inputEndsOnHalt.load()
+                                     ? ::open("/dev/null", O_RDONLY | O_CLOEXEC)
+                                     : -1);
+        t_nullInput = nullInput.get();
         {
             const MacroContextScope scope(context);
             t_haltsRaised = 0;
@@ -150,6 +161,7 @@ MacroOutcome runMacro(MacroRun& run, MacroContext& context, const QString& path,
             t_accepting = 0;
             std::atomic_signal_fence(std::memory_order_seq_cst);
         }
+        t_nullInput = -1;
         // Stopped for using too much stack: an error of the macro, whatever it made of the halt.
         const bool stackFull = rexx::stackBoundReached();
         if (stackFull)

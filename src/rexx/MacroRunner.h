@@ -38,6 +38,9 @@ public:
     // Callable from any thread; does nothing when no macro runs under this handle.
     void haltMacro();
     bool isRunning() const;
+    // With true, a halt also ends the macro's standard input (the editor's pipe from the output
+    // window): a macro waiting in PULL then reads an end of file and stops at its next clause.
+    void setInputEndsOnHalt(bool ends) { m_inputEndsOnHalt.store(ends); }
 
 private:
     friend MacroOutcome runMacro(MacroRun&, MacroContext&, const QString&, const QByteArray*);
@@ -46,6 +49,7 @@ private:
     bool m_running = false;
     pthread_t m_thread{};
     std::atomic<bool> m_haltRequested{false};
+    std::atomic<bool> m_inputEndsOnHalt{false};
 };
 
 // Runs the macro file `path` on the interpreter's thread and returns when it has ended. The 68 ZRN_
