@@ -12,6 +12,7 @@
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <new>
@@ -128,10 +129,36 @@ void appendUserRecord(UserFile& state, const Settings& settings,
     // it; the record then takes the largest slot itself.
     const std::uint16_t slot = !largest ? 0 : *largest == 0xFFFF ? 0xFFFF : *largest + 1;
     UserRecord(reinterpret_cast<std::uint8_t*>(blank.data()), length).set(field::lastReadPtr, slot);
-    bool written = size >= 0 && file.writeAt(size, blank.constData(), length) && file.sync();
-    if (!written && size >= 0)
-        file.truncate(size); // take back the part of the record that did get out
-    const QString why = file.errorString();
+    // The record goes to the journal first, meant for the file as the append leaves it: a power
+    // cut that left the file longer but the record torn has it completed at the next start, and
+    // one that left the file as it was has the journal dropped.
+    Journal journal;
+    std::optional<FileIdentity> grown = file.identity();
+    if (size < 0 || !grown) {
+        showError(state, QStringLiteral("Error writing to user file.\n\n") + file.errorString());
+        return;
+    }
+    grown->size = size + length;
+    if (!journal.writeSave(path, *grown, {{size, length, blank.constData()}})) {
+        showError(state, QStringLiteral("Error writing to user file.\n\nThe save journal beside "
+                                        "%1 could not be written: %2.")
+                             .arg(QDir::toNativeSeparators(settings.userBbs),
+                                  journal.errorString()));
+        return;
+    }
+    bool written = file.writeAt(size, blank.constData(), length) && file.sync();
+    QString why = file.errorString();
+    if (!written) {
+        // Take back the part of the record that did get out; the journal then no longer fits.
+        if (file.truncate(size) && file.sync())
+            journal.remove();
+        else
+            journal.keep();
+    } else if (!journal.remove()) {
+        written = false;
+        why = QStringLiteral("The save journal beside %1 could not be removed: %2.")
+                  .arg(QDir::toNativeSeparators(settings.userBbs), journal.errorString());
+    }
     written = file.close() && written;
     if (!written) {
         showError(state, QStringLiteral("Error writing to user file.\n\n") +
