@@ -11,6 +11,7 @@
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
 #include "userfile/PackUsers.h"
+#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 

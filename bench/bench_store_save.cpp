@@ -7,6 +7,7 @@
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
 #include "userfile/FileIo.h"
+#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 

@@ -8,9 +8,11 @@
 #include "edit/EditorStore.h"
 #include "userfile/LiveRefresh.h"
 #include "userfile/Operator.h"
+#include "userfile/UnsavedChanges.h"
 #include "userfile/UserList.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace zarn {
 
@@ -125,6 +127,9 @@ void WorkerWindow::init() {
     m_shell.setUpUserView(m_state.containerTitle,
                           splitBarFromProfile(profile.integer(QStringLiteral("xVertBar"), 0)));
     loadUserFile(m_state);
+    // The recovery file lives beside the profile.
+    m_unsaved = std::make_unique<UnsavedChanges>(QFileInfo(m_options.profilePath).absolutePath());
+    m_unsaved->offer(m_state, m_state.settings.userBbs);
 
     m_ops.loadFileAreas(m_state);
     m_ops.loadMsgAreas(m_state);
@@ -220,6 +225,9 @@ void WorkerWindow::runBusy(const std::function<void(EditorState&)>& operation, b
 }
 
 void WorkerWindow::refreshCommandState() {
+    // Every command ends here: what it left unsaved goes to the recovery file.
+    if (m_unsaved)
+        m_unsaved->keep(m_state, m_state.settings.userBbs);
     m_ui.commandStateChanged(m_state.modified != 0, m_state.anyDeleted != 0);
     m_ui.statusChanged(editorStatus(m_state));
 }
@@ -241,6 +249,8 @@ void WorkerWindow::refused() {
 }
 
 void WorkerWindow::quit() {
+    if (m_unsaved)
+        m_unsaved->discard();
     m_quitRequested = true;
     if (m_depth == 0)
         thread()->quit();

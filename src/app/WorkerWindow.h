@@ -12,6 +12,7 @@ namespace zarn {
 
 struct EditorState;
 class Operator;
+class UnsavedChanges;
 class UserFileWatcher;
 
 // Runs every command on the user file, one at a time, on its own thread. Commands arrive as
@@ -65,6 +66,7 @@ private:
     int m_depth = 0;
     bool m_quitRequested = false;
     std::unique_ptr<UserFileWatcher> m_watcher; // lives on the worker's thread
+    std::unique_ptr<UnsavedChanges> m_unsaved;  // from the start's load on
 };
 
 // The worker's thread: creates the worker, runs its event loop, and ends it.

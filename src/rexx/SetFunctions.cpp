@@ -3,6 +3,7 @@
 
 #include "userfile/Dates.h"
 #include "userfile/Expiry.h"
+#include "userfile/UserList.h"
 #include "userfile/Vocabulary.h"
 
 #include <algorithm>
@@ -37,10 +38,8 @@ template <typename T>
 int storeWordList(const MacroArgs& args, MacroResult& result, IntField<T> f, OptionField which) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
         QByteArray upper = args[1].toByteArray();
-        for (char& c : upper) {
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
-        }
+        for (char& c : upper)
+            c = asciiUpper(c);
         UserRecord rec = state.record(i);
         for (const OptionWord& option : OptionWords) {
             if (option.field == which)
@@ -50,17 +49,14 @@ int storeWordList(const MacroArgs& args, MacroResult& result, IntField<T> f, Opt
     });
 }
 
-template <typename Table>
+// The value of the field's word, as the vocabulary reads it; an unknown word changes nothing.
 int storeWord(const MacroArgs& args, MacroResult& result, IntField<std::uint8_t> f,
-              const Table& table) {
+              std::optional<std::uint8_t> (*valueFromName)(QByteArrayView)) {
     return set<2>(args, result, [&](EditorState& state, std::size_t i) {
-        for (const auto& entry : table) {
-            if (equalsIgnoringCase(entry.name, args[1])) {
-                state.record(i).set(f, entry.value);
-                return true;
-            }
-        }
-        return false;
+        const std::optional<std::uint8_t> value = valueFromName(args[1]);
+        if (value)
+            state.record(i).set(f, *value);
+        return value.has_value();
     });
 }
 
@@ -129,10 +125,10 @@ int ZRN_SetExtra(const MacroArgs& a, MacroResult& r) {
 }
 
 int ZRN_SetHelpLevel(const MacroArgs& a, MacroResult& r) {
-    return storeWord(a, r, field::helpLevel, HelpLevelTable);
+    return storeWord(a, r, field::helpLevel, helpLevelFromName);
 }
 int ZRN_SetVideo(const MacroArgs& a, MacroResult& r) {
-    return storeWord(a, r, field::video, VideoModeTable);
+    return storeWord(a, r, field::video, videoModeFromName);
 }
 
 int ZRN_SetPriviledge(const MacroArgs& args, MacroResult& result) {

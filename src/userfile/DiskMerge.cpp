@@ -159,7 +159,7 @@ DiskMerge mergeDiskChanges(UserFile& state, const DiskChanges& disk, MergeCheck 
     return merge;
 }
 
-QString reorganisedText(const DiskMerge& merge, const QString& userFile, const QString& outcome) {
+QString refusalReason(const DiskMerge& merge, const QString& userFile) {
     QString why;
     switch (merge.refusal) {
     case Refusal::None:
@@ -190,7 +190,13 @@ QString reorganisedText(const DiskMerge& merge, const QString& userFile, const Q
                   .arg(userFile);
         break;
     }
-    return why + QStringLiteral(", so ") + outcome +
+    return why;
+}
+
+QString reorganisedText(const DiskMerge& merge, const QString& userFile, const QString& outcome) {
+    if (merge.merged())
+        return {};
+    return refusalReason(merge, userFile) + QStringLiteral(", so ") + outcome +
            QStringLiteral(". Choose Revert to load the file as it is now; changes that were not "
                           "saved are then lost.");
 }

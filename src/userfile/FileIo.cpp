@@ -47,10 +47,9 @@ bool lockExclusive(int fd) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// The lock, waiting up to lockWait() while another program holds one.
-bool lockExclusiveWaiting(int fd) {
+// The lock, waiting until `deadline` while another program holds one.
+bool lockExclusiveWaiting(int fd, std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + lockWait();
     while (!lockExclusive(fd)) {
         if ((errno != EAGAIN && errno != EACCES) || steady_clock::now() >= deadline)
             return false;
@@ -258,25 +257,48 @@ bool LockedFile::open(const QByteArray& path) {
     m_error.clear();
     if (const auto f = faultsFor(path); f && f->failOpen)
         return fail(EACCES);
-    UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_CLOEXEC, 0));
-    if (!fd.isOpen())
-        return fail(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(EINVAL);
-    if (!lockExclusiveWaiting(fd.get())) {
-        const int error = errno;
-        fd.reset();
-        m_lockedByOther = error == EAGAIN || error == EACCES;
-        if (m_lockedByOther) {
+    const auto deadline = std::chrono::steady_clock::now() + lockWait();
+    for (;;) {
+        UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_CLOEXEC, 0));
+        if (!fd.isOpen())
+            return fail(errno);
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return fail(EINVAL);
+        if (!lockExclusiveWaiting(fd.get(), deadline)) {
+            const int error = errno;
+            fd.reset();
+            m_lockedByOther = error == EAGAIN || error == EACCES;
+            if (m_lockedByOther) {
+                m_error = QStringLiteral("locked by another program");
+                return false;
+            }
+            return fail(error);
+        }
+        // While we waited, the program that held the lock may have renamed a new file over the
+        // path (a pack does): the lock is then on a file that is no longer the one named, and
+        // what we wrote would be lost with it. The file the path names now is opened instead.
+        struct stat named {};
+        if (::stat(path.constData(), &named) == 0 && named.st_dev == st.st_dev &&
+            named.st_ino == st.st_ino) {
+            m_fd = std::move(fd);
+            m_path = path;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            m_lockedByOther = true; // replaced again and again by others
             m_error = QStringLiteral("locked by another program");
             return false;
         }
-        return fail(error);
     }
+}
+
+void LockedFile::adopt(UniqueFd fd, const QByteArray& path) {
+    close();
     m_fd = std::move(fd);
     m_path = path;
-    return true;
+    m_error.clear();
+    m_lockedByOther = false;
 }
 
 std::int64_t LockedFile::size() const {
@@ -417,7 +439,7 @@ bool ReplacementFile::sync() {
     return true;
 }
 
-bool ReplacementFile::commit(Flush flush) {
+bool ReplacementFile::commit(Flush flush, LockedFile* keepLocked) {
     if (!m_fd.isOpen())
         return false;
     if (flush == Flush::ToDisk && !sync())
@@ -425,12 +447,21 @@ bool ReplacementFile::commit(Flush flush) {
     const auto f = faultsFor(m_faultPath);
     if (f && f->failRename)
         return fail(ENOSPC);
+    // A second descriptor of the same open file keeps its lock across the close.
+    UniqueFd held;
+    if (keepLocked) {
+        held.reset(::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!held.isOpen())
+            return fail(errno);
+    }
     // Closed first: an error the close reports is an error of the file's contents.
     if (!m_fd.close())
         return fail(errno);
     if (fileCalls().rename(m_path.constData(), m_target.constData()) != 0)
         return fail(errno);
     m_path.clear();
+    if (keepLocked)
+        keepLocked->adopt(std::move(held), m_target);
     // The rename on disk too, before anyone acts on the file being replaced (Pack clears the
     // removed users' lastread slots next).
     if (flush == Flush::ToDisk && !syncDirectoryOf(m_target)) {

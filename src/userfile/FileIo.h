@@ -85,8 +85,11 @@ public:
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
 
-    // Waits up to lockWait() for another program's lock.
+    // Waits up to lockWait() for another program's lock. Once locked, the path still names the
+    // file opened: one that another program put in its place meanwhile is opened anew.
     bool open(const QByteArray& path);
+    // Takes over the open file `fd`, whose lock this process already holds.
+    void adopt(UniqueFd fd, const QByteArray& path);
     bool isOpen() const { return m_fd.isOpen(); }
     int handle() const { return m_fd.get(); }
     // The file's size, or -1.
@@ -139,8 +142,11 @@ public:
     // Gives the new file the target's permissions and flushes it to disk; commit() does this
     // itself when it has not been done.
     bool sync();
-    // Flush::No leaves the new file and the rename to the system's own write-back.
-    bool commit(Flush flush = Flush::ToDisk);
+    // Flush::No leaves the new file and the rename to the system's own write-back. With
+    // `keepLocked` the new file stays open and locked there once it has the target's place, so
+    // that no other program acts on it before the caller is done (even when the rename's flush
+    // fails afterwards).
+    bool commit(Flush flush = Flush::ToDisk, LockedFile* keepLocked = nullptr);
     void discard();
     // Appends what is left of the open file `fd` inside the kernel: the count copied, 0 at its
     // end, -1 when this way is not available (nothing was copied then).

@@ -9,6 +9,7 @@
 #include "userfile/LoadedFile.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
+#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
@@ -32,10 +33,9 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         report.error = openFailedText(userFile, current);
         return PackResult::NotOpened;
     }
-    if (!recoverJournal(current, path)) {
-        report.error = QStringLiteral("An earlier save of %1 that was cut short could not be "
-                                      "completed.")
-                           .arg(QDir::toNativeSeparators(userFile));
+    std::vector<FoundJournal> found;
+    if (!recoverJournal(current, path, &found)) {
+        report.error = recoveryFailedText(found, userFile);
         return PackResult::NotOpened;
     }
     // The pack starts from the file as it is now: the board's changes and the users it added
@@ -103,7 +103,10 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         }
         backup.join();
         const std::optional<FileIdentity> packedIdentity = packed.identity();
-        if (ok && !packed.commit()) {
+        // The packed file stays locked once it is the user file, until its journal is done
+        // with: another program's save or recovery waits for it instead of taking the journal.
+        LockedFile packedLock;
+        if (ok && !packed.commit(ReplacementFile::Flush::ToDisk, &packedLock)) {
             // The rename may have happened and only its flush failed: the packed file is then
             // the user file, and the slots must be cleared all the same.
             struct stat now {};

@@ -6,10 +6,6 @@ namespace zarn {
 
 struct UserFile;
 
-// The backup copy's path: everything from the path's last "." replaced by ".BAK", or ".BAK"
-// appended when there is no ".". The last "." counts even inside a directory name.
-QString backupPath(const QString& path);
-
 // Copies the user file at `path` to its backup, then writes every changed record in place at its
 // own offset, leaving every other byte of the file alone. All of it or none reaches the file,
 // even across a crash: the records go to a journal first (see Journal.h). Refuses, writing

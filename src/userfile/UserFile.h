@@ -17,9 +17,6 @@ namespace zarn {
 
 class Operator;
 
-// The deletion mark of the list's Del column: hyphen, code page 437 check mark, hyphen.
-inline constexpr char DEL_MARK[] = "\x2D\xFB\x2D";
-
 // What the list shows of one user beside the record's own fields, and Save's bookkeeping.
 // The record itself is UserFile::record(i): entries never copy it.
 //

@@ -62,7 +62,11 @@ bool loadUserFile(UserFile& state, const QString& path) {
     state.userCount = 0;
     state.base.forget();
     state.loaded = LoadedFile{};
-    recoverUserFile(path);
+    // A save cut short that could not be completed, or whose journal was damaged, may have left
+    // the file torn: the sysop hears of it before anything else.
+    for (const QString& notice : recoverUserFile(path))
+        if (state.ui)
+            state.ui->showMessage(MessageIcon::Error, kRecoveryNoticeTitle, notice);
 
     const UniqueFd file = openRegularFileForReading(nativePath(path));
     struct stat st {};
@@ -167,6 +171,12 @@ std::vector<std::uint32_t> selectedUsers(UserFile& state) {
     std::erase_if(users,
                   [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
     return users;
+}
+
+void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) {
+    UserEntry& entry = state.entries[index];
+    entry.keys |= keysFromText(text);
+    state.record(index).set(field::keys, entry.keys);
 }
 
 void refreshEntry(UserFile& state, std::size_t i) {

@@ -27,6 +27,9 @@ void describeEntry(UserEntry& entry, const UserRecordView& rec);
 // Entry i from record i: key copy, Priv label, Del mark (anyDeleted follows the marks).
 // Leaves `changed` alone.
 void buildEntry(UserFile& state, std::size_t i);
+// Adds the keys named in `text` to user i's working set and writes the result to both the
+// working set and the record. Rebuilds no label and sets no modified flag.
+void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text);
 // After user i's record or key copy changed: marks it changed, rebuilds label and mark (and
 // with them anyDeleted), notes its row as stale and sets modified. Does not redraw.
 void refreshEntry(UserFile& state, std::size_t i);

@@ -1,7 +1,6 @@
 #include "userfile/UserRows.h"
 
 #include "userfile/Cp437.h"
-#include "userfile/UserFile.h"
 #include "userfile/Vocabulary.h"
 
 #include <algorithm>

@@ -1,7 +1,5 @@
 #include "userfile/Vocabulary.h"
 
-#include "userfile/UserFile.h"
-
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -9,10 +7,6 @@
 
 namespace zarn {
 namespace {
-
-char foldCase(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
 
 template <typename Table, typename T> QByteArrayView nameOf(const Table& table, T value) {
     for (const auto& entry : table) {
@@ -37,7 +31,7 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (foldCase(a[i]) != foldCase(b[i]))
+        if (asciiUpper(a[i]) != asciiUpper(b[i]))
             return false;
     }
     return true;
@@ -116,19 +110,13 @@ QByteArray formatKeys(KeySet keys) {
 KeySet keysFromText(QByteArrayView text) {
     KeySet keys = 0;
     for (char c : text) {
-        const char upper = foldCase(c);
+        const char upper = asciiUpper(c);
         for (int i = 0; i < 32; ++i) {
             if (KeyCharacters[i] == upper)
                 keys |= KeySet(1) << i;
         }
     }
     return keys;
-}
-
-void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) {
-    UserEntry& entry = state.entries[index];
-    entry.keys |= keysFromText(text);
-    state.record(index).set(field::keys, entry.keys);
 }
 
 std::size_t writePrivKeysLabel(char* out, std::int16_t priv, KeySet keys) {

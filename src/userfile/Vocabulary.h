@@ -13,8 +13,6 @@
 // of these words (list view, dialogs, templates, macros) goes through here.
 namespace zarn {
 
-struct UserFile;
-
 template <typename T> struct NamedValue {
     const char* name;
     T value;
@@ -78,6 +76,12 @@ inline constexpr std::array<OptionWord, 14> OptionWords = {{
     {"PERM", OptionField::Flags, bit::perm},
 }};
 
+// a-z as A-Z, every other byte as it is: the one letter case rule of the record's texts and
+// words (no locale, no code page letters).
+constexpr char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
 // Whole-text comparison that folds a-z only (no trimming, no locale).
 bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b);
 
@@ -102,9 +106,9 @@ void formatKeys(QByteArray& text, KeySet keys);
 QByteArray formatKeys(KeySet keys);
 // The keys named anywhere in `text`, case folded; other characters are ignored.
 KeySet keysFromText(QByteArrayView text);
-// Adds the keys named in `text` to user i's working set and writes the result to both the
-// working set and the record. Rebuilds no label and sets no modified flag.
-void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text);
+
+// The deletion mark of the list's Del column: hyphen, code page 437 check mark, hyphen.
+inline constexpr char DEL_MARK[] = "\x2D\xFB\x2D";
 
 // The label of the list's Priv column: privilege name, "/", key characters (at most 42).
 QByteArray formatPrivKeysLabel(std::int16_t priv, KeySet keys);

@@ -1,5 +1,6 @@
 #include "MacroFixture.h"
 
+#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 
 #include <QDir>

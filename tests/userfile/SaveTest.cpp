@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 #include "edit/EditorStore.h"
+#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 
 #include <QFileInfo>
