@@ -130,8 +130,8 @@ void appendUserRecord(UserFile& state, const Settings& settings,
     const std::uint16_t slot = !largest ? 0 : *largest == 0xFFFF ? 0xFFFF : *largest + 1;
     UserRecord(reinterpret_cast<std::uint8_t*>(blank.data()), length).set(field::lastReadPtr, slot);
     // The record goes to the journal first, meant for the file as the append leaves it: a power
-    // cut that left the file longer but the record torn has it completed at the next start, and
-    // one that left the file as it was has the journal dropped.
+    // cut once the journal is on disk has the next start complete the record, whatever part of
+    // it (and of the longer size) reached the disk.
     Journal journal;
     std::optional<FileIdentity> grown = file.identity();
     if (size < 0 || !grown) {
@@ -139,7 +139,9 @@ void appendUserRecord(UserFile& state, const Settings& settings,
         return;
     }
     grown->size = size + length;
-    if (!journal.writeSave(path, *grown, {{size, length, blank.constData()}})) {
+    // No backup copy is made for the record: the one there holds an older file.
+    if (!journal.writeSave(path, *grown, {{size, length, blank.constData()}}) ||
+        !journal.seal(false)) {
         showError(state, QStringLiteral("Error writing to user file.\n\nThe save journal beside "
                                         "%1 could not be written: %2.")
                              .arg(QDir::toNativeSeparators(settings.userBbs),

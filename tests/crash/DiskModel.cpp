@@ -197,13 +197,13 @@ private:
         return sectors;
     }
 
-    // The file's bytes with its size from version `sizeFrom` and each touched sector from the
-    // version `choice` gives it.
+    // The file's bytes, `size` of them, with each touched sector from the version `choice`
+    // gives it.
     static QByteArray compose(const std::vector<QByteArray>& versions,
-                              const std::set<std::int64_t>& touched, std::size_t sizeFrom,
+                              const std::set<std::int64_t>& touched, std::int64_t size,
                               const std::function<std::size_t(std::int64_t)>& choice) {
         const QByteArray& newest = versions.back();
-        QByteArray out(versions[sizeFrom].size(), '\0');
+        QByteArray out(qsizetype(size), '\0');
         for (std::int64_t at = 0; at < out.size(); at += kSectorSize) {
             const std::int64_t s = at / kSectorSize;
             const QByteArray& from = touched.count(s) ? versions[choice(s)] : newest;
@@ -213,6 +213,17 @@ private:
                 std::copy(from.begin() + at, from.begin() + have, out.begin() + at);
         }
         return out;
+    }
+
+    // The size of version `v`, or now and then, when that is larger than the size before it,
+    // a sector boundary between the two: a file's longer size reaches the disk in steps.
+    std::int64_t sizeOf(const std::vector<QByteArray>& versions, std::size_t v) {
+        const std::int64_t size = versions[v].size();
+        const std::int64_t before = v > 0 ? versions[v - 1].size() : size;
+        const std::int64_t first = before / kSectorSize + 1, last = (size - 1) / kSectorSize;
+        if (size <= before || first > last || m_random() % 4 != 0)
+            return size;
+        return std::uniform_int_distribution<std::int64_t>(first, last)(m_random) * kSectorSize;
     }
 
     // The names with the pending changes before op `cut` kept (or the first `prefix` of them).
@@ -325,7 +336,7 @@ private:
                 std::map<std::int64_t, std::size_t> choice;
                 for (const std::int64_t s : touched[key])
                     choice[s] = pick(keepShare);
-                torn[key] = compose(v, touched[key], pick(0.75),
+                torn[key] = compose(v, touched[key], sizeOf(v, pick(0.75)),
                                     [&](std::int64_t s) { return choice[s]; });
             }
             give(

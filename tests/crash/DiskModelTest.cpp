@@ -60,10 +60,12 @@ TEST(CrashModel, UnflushedSectorsAreEachKeptOrLostAndFlushedOnesStay) {
     EXPECT_EQ(seen.at(2), (std::set<QByteArray>{"nn"}));
 }
 
-TEST(CrashModel, AWriteThatGrowsTheFileLeavesEitherSizeAndZerosWhereItDidNotGetOut) {
-    std::vector<DiskOp> ops{write(kOld, 2 * kSectorSize, QByteArray(kSectorSize, 'n'))};
+TEST(CrashModel, AWriteThatGrowsTheFileLeavesAnySizeOnTheWayAndZerosWhereItDidNotGetOut) {
+    std::vector<DiskOp> ops{write(kOld, 2 * kSectorSize, QByteArray(2 * kSectorSize, 'n'))};
     const auto seen = sectorsByPoint(oneFile(), ops);
-    EXPECT_EQ(seen.at(1), (std::set<QByteArray>{"oo", "oon", QByteArray("oo\0", 3)}));
+    const QByteArray z("\0", 1);
+    EXPECT_EQ(seen.at(1), (std::set<QByteArray>{"oo", "oon", "oo" + z, "oonn", "oon" + z,
+                                                "oo" + z + "n", "oo" + z + z}));
 }
 
 TEST(CrashModel, ARenameLastsOnlyOnceItsDirectoryIsFlushed) {
