@@ -3,6 +3,8 @@
 #include "userfile/FileCalls.h"
 #include "userfile/FileRead.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -202,17 +204,6 @@ std::optional<FileIdentity> identityOf(int fd) {
                         std::int64_t(st.st_size)};
 }
 
-void takeOwnerAndMode(int fd, const struct stat& like) {
-    // Not permitted unless we own the file or run as root: the new file then stays ours.
-    if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, -1, like.st_gid) != 0) {
-    }
-    struct stat now {};
-    mode_t mode = like.st_mode & 07777;
-    if (::fstat(fd, &now) != 0 || now.st_gid != like.st_gid)
-        mode &= ~mode_t(S_IRWXG | S_ISGID);
-    ::fchmod(fd, mode);
-}
-
 bool syncDirectoryOf(const QByteArray& path) {
     const QByteArray dir = directoryOf(path);
     if (injectedSyncFault(path))
@@ -259,12 +250,20 @@ bool LockedFile::open(const QByteArray& path) {
         return fail(EACCES);
     const auto deadline = std::chrono::steady_clock::now() + lockWait();
     for (;;) {
-        UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_CLOEXEC, 0));
+        // Without waiting: a FIFO or a device must not block the open.
+        UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0));
         if (!fd.isOpen())
             return fail(errno);
         struct stat st {};
-        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            return fail(EINVAL);
+        if (::fstat(fd.get(), &st) != 0)
+            return fail(errno);
+        if (!S_ISREG(st.st_mode)) {
+            m_error = notRegularFileText(st.st_mode);
+            return false;
+        }
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return fail(errno);
         if (!lockExclusiveWaiting(fd.get(), deadline)) {
             const int error = errno;
             fd.reset();
@@ -404,9 +403,17 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
         fileCalls().unlink(path.constData());
         return fail(error);
     }
-    struct stat like {};
-    if (::stat((modeOf.isEmpty() ? resolved : modeOf).constData(), &like) == 0)
-        takeOwnerAndMode(fd.get(), like);
+    const QByteArray like = modeOf.isEmpty() ? resolved : modeOf;
+    struct stat likeStat {};
+    m_attributesLost.clear();
+    if (::stat(like.constData(), &likeStat) == 0) {
+        QStringList lost;
+        for (const QString& part :
+             {takeOwnerAndMode(fd.get(), likeStat), takeExtendedAttributes(fd.get(), like)})
+            if (!part.isEmpty())
+                lost << part;
+        m_attributesLost = lost.join(QStringLiteral(", "));
+    }
     m_fd = std::move(fd);
     m_synced = false;
     m_target = resolved;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 
+#include "userfile/FileAttributes.h"
 #include "userfile/UniqueFd.h"
 
 #include <chrono>
@@ -59,9 +60,6 @@ struct ByteRun {
     const char* data = nullptr;
 };
 
-// Gives the new file `fd` the owner and permissions of `like`, as far as this process may. When
-// the group cannot be given, the group bits are dropped rather than granted to our own group.
-void takeOwnerAndMode(int fd, const struct stat& like);
 // Flushes the entry list of the directory that holds `path`; false with errno set on failure.
 bool syncDirectoryOf(const QByteArray& path);
 // `path` with every link resolved, or `path` itself when it cannot be resolved.
@@ -134,8 +132,11 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // The new file takes the permissions of `modeOf` (the target when empty) if that exists.
+    // The new file takes the owner, group, permissions and extended attributes of `modeOf` (the
+    // target when empty) if that exists, as far as this process may: attributesLost() says
+    // what it could not take.
     bool open(const QByteArray& target, const QByteArray& modeOf = {});
+    QString attributesLost() const { return m_attributesLost; }
     // Appends all n bytes; false when not all of them were written.
     bool write(const char* data, std::int64_t n);
     enum class Flush { ToDisk, No };
@@ -163,6 +164,7 @@ private:
     QByteArray m_faultPath; // the target as named, for injected faults
     QByteArray m_path;
     QString m_error;
+    QString m_attributesLost;
 };
 
 // Copies `from` over `to`, replacing an older `to` only once the copy is complete and, with
