@@ -8,6 +8,7 @@
 #include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
 #include "userfile/LongOperation.h"
+#include "userfile/RecordCheck.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserList.h"
@@ -175,6 +176,15 @@ bool saveSortSpec(const QString& profilePath, const SortSpec& sortSpec) {
     return profile.setBytes(QLatin1String(kSortDataKey), sortSpecBytes(sortSpec));
 }
 
+bool refuseImplausibleRecords(EditorState& state) {
+    const QString why = implausibleRecords(state.image);
+    if (why.isEmpty())
+        return false;
+    state.lastStore.error = implausibleRecordsText(state.settings.userBbs, why,
+                                                   QStringLiteral("the users were not sorted"));
+    return true;
+}
+
 void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profilePath) {
     if (!confirmBoardIdle(state))
         return;
@@ -188,8 +198,11 @@ void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profi
     const bool merged =
         mergeFileAsItIsNow(state, state.settings.userBbs,
                            QStringLiteral("the users were not sorted"), MergeCheck::EveryUser);
-    showStoreReport(state, QStringLiteral("Zarn/PM - Sort Users"), QString(), !merged);
     if (merged)
+        refuseImplausibleRecords(state);
+    showStoreReport(state, QStringLiteral("Zarn/PM - Sort Users"), QString(),
+                    !state.lastStore.error.isEmpty());
+    if (state.lastStore.error.isEmpty())
         sortUsersBy(state, sortSpec);
 }
 
