@@ -44,9 +44,6 @@ public:
     QByteArrayView text(std::size_t r, Text which) const;
     // The row's text as the list shows it.
     QString shown(std::size_t r, Shown what) const;
-    // Whether the shown text starts with `prefix`, case ignored, as QString::startsWith
-    // would answer for shown(r, what); makes no copy.
-    bool shownStartsWith(std::size_t r, Shown what, QStringView prefix) const;
 
     // The row of user `index`, or -1.
     std::ptrdiff_t rowOfUser(std::uint32_t index) const;
