@@ -81,10 +81,10 @@ QByteArray randomImage(std::size_t count, std::uint32_t seed) {
 // Every name different, as on a board whose callers all signed up under their real names:
 // random syllables for a first and a last name, in mixed case, a repeat drawn again.
 std::vector<QByteArray> distinctNames(std::size_t count, std::uint32_t seed) {
-    static const char* const syllables[] = {"an", "ber", "cor", "da",  "el",  "fin", "gar", "ha",
-                                            "is", "jo",  "ka",  "lin", "mar", "no",  "or",  "pe",
-                                            "qu", "ro",  "sa",  "ti",  "ul",  "ve",  "wil", "xa",
-                                            "yo", "ze",  "th",  "sch", "mc",  "\x81", "\x94", "\xA4"};
+    static const char* const syllables[] = {
+        "an",  "ber", "cor", "da", "el", "fin", "gar", "ha",   "is",   "jo",  "ka",
+        "lin", "mar", "no",  "or", "pe", "qu",  "ro",  "sa",   "ti",   "ul",  "ve",
+        "wil", "xa",  "yo",  "ze", "th", "sch", "mc",  "\x81", "\x94", "\xA4"};
     std::mt19937 rng(seed);
     auto word = [&](int parts) {
         QByteArray w;
@@ -221,9 +221,8 @@ void BM_EditorSortDistinctNames(benchmark::State& st) {
 
 // fork and exec of zarnpm-run on the board: settings, load, area lists, then the macro.
 void runnerLoop(benchmark::State& st, const QString& macro) {
-    const std::vector<QByteArray> args{"zarnpm-run", "--profile",
-                                       QFile::encodeName(theBoard->profile),
-                                       QFile::encodeName(macro)};
+    const std::vector<QByteArray> args{
+        "zarnpm-run", "--profile", QFile::encodeName(theBoard->profile), QFile::encodeName(macro)};
     for (auto _ : st)
         if (bench::runQuietly(ZARNPM_RUN_PATH, args) != 0)
             st.SkipWithError("zarnpm-run failed");
@@ -268,8 +267,9 @@ int main(int argc, char** argv) {
         reporter.ratio("BM_ReferencePasses20000/descending", "BM_StableSort20000/descending"));
     const auto editor = reporter.seconds.find("BM_EditorSortDistinctNames");
     if (editor != reporter.seconds.end())
-        std::printf("Sort in the editor, 65535 distinct names:              %8.1f ms (goal < 50 ms)\n",
-                    editor->second * 1000);
+        std::printf(
+            "Sort in the editor, 65535 distinct names:              %8.1f ms (goal < 50 ms)\n",
+            editor->second * 1000);
     reporter.printRatio("zarnpm-run with ZRN_SortUsers on 65535 distinct names vs an empty macro",
                         "BM_RunnerSortDistinctNames", "BM_RunnerEmptyMacro", "goal: at most 2x");
     benchmark::Shutdown();

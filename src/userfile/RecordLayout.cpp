@@ -7,57 +7,19 @@ namespace {
 
 using Kind = RecordPart::Kind;
 
-template <typename T> constexpr RecordPart value(IntField<T> f, const char* label) {
-    return {f.offset, std::uint16_t(sizeof(T)), Kind::Value, label};
-}
-template <typename T> constexpr RecordPart bitSet(IntField<T> f, const char* label) {
-    return {f.offset, std::uint16_t(sizeof(T)), Kind::Bits, label};
-}
-constexpr RecordPart text(TextField f, const char* label) {
-    return {f.offset, f.width, Kind::Value, label};
-}
-constexpr RecordPart stamp(StampField f, const char* label) {
-    return {f.offset, 4, Kind::Value, label};
-}
-
 // Every interpreted field, in offset order.
+#define ZARN_TEXT_PART(name, offset, width, label) RecordPart{offset, width, Kind::Value, label},
+#define ZARN_VALUE_PART(type, name, offset, label)                                                 \
+    RecordPart{offset, std::uint16_t(sizeof(type)), Kind::Value, label},
+#define ZARN_BITS_PART(type, name, offset, label)                                                  \
+    RecordPart{offset, std::uint16_t(sizeof(type)), Kind::Bits, label},
+#define ZARN_STAMP_PART(name, offset, label) RecordPart{offset, 4, Kind::Value, label},
 constexpr RecordPart kFields[] = {
-    text(field::name, "name"),
-    text(field::location, "location"),
-    text(field::alias, "alias"),
-    text(field::phone, "phone"),
-    value(field::lastReadPtr, "lastread slot"),
-    text(field::password, "password"),
-    value(field::timesCalled, "calls"),
-    value(field::helpLevel, "help level"),
-    value(field::video, "video"),
-    value(field::nulls, "nulls"),
-    bitSet(field::bits, "options"),
-    bitSet(field::bits2, "more options"),
-    value(field::priv, "privilege"),
-    value(field::structLen, "record length byte"),
-    value(field::timeToday, "time on today"),
-    bitSet(field::flags, "flags"),
-    value(field::screenWidth, "screen width"),
-    value(field::screenLength, "screen length"),
-    value(field::credit, "credit"),
-    value(field::debit, "debit"),
-    value(field::expiryPriv, "expiry privilege"),
-    stamp(field::expiryDate, "expiry date"),
-    value(field::expiryMinutes, "expiry minutes"),
-    bitSet(field::expiryFlags, "expiry"),
-    stamp(field::lastCall, "last call"),
-    bitSet(field::keys, "keys"),
-    value(field::language, "language"),
-    value(field::protocol, "protocol"),
-    value(field::uploads, "uploads"),
-    value(field::downloads, "downloads"),
-    value(field::downloadsToday, "downloads today"),
-    text(field::lastMsgArea, "last message area"),
-    text(field::lastFileArea, "last file area"),
-    value(field::compressor, "compressor"),
-    value(field::extra, "extra"),
-};
+    ZARN_USER_RECORD_FIELDS(ZARN_TEXT_PART, ZARN_VALUE_PART, ZARN_BITS_PART, ZARN_STAMP_PART)};
+#undef ZARN_TEXT_PART
+#undef ZARN_VALUE_PART
+#undef ZARN_BITS_PART
+#undef ZARN_STAMP_PART
 
 } // namespace
 

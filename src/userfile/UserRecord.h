@@ -28,44 +28,56 @@ struct StampField {
     std::uint16_t offset;
 };
 
-// Offsets of every field the editor interprets. Everything else in a record is carried through
-// untouched.
+// Every field the editor interprets, in offset order, with the name a merge's conflict report
+// gives it: the one list of the record's fields. Everything else in a record is carried through
+// untouched. TEXT(name, offset, width, label); VALUE and BITS(type, name, offset, label), BITS
+// for a set of bits that a merge takes bit by bit; STAMP(name, offset, label).
+#define ZARN_USER_RECORD_FIELDS(TEXT, VALUE, BITS, STAMP)                                          \
+    TEXT(name, 0, 36, "name")                                                                      \
+    TEXT(location, 36, 36, "location")                                                             \
+    TEXT(alias, 72, 21, "alias")                                                                   \
+    TEXT(phone, 93, 15, "phone")                                                                   \
+    VALUE(std::uint16_t, lastReadPtr, 108, "lastread slot")                                        \
+    TEXT(password, 112, 16, "password")                                                            \
+    VALUE(std::uint16_t, timesCalled, 128, "calls")                                                \
+    VALUE(std::uint8_t, helpLevel, 130, "help level")                                              \
+    VALUE(std::uint8_t, video, 133, "video")                                                       \
+    VALUE(std::uint8_t, nulls, 134, "nulls")                                                       \
+    BITS(std::uint8_t, bits, 135, "options")                                                       \
+    BITS(std::uint16_t, bits2, 138, "more options")                                                \
+    VALUE(std::int16_t, priv, 140, "privilege")                                                    \
+    VALUE(std::uint8_t, structLen, 161, "record length byte")                                      \
+    VALUE(std::uint16_t, timeToday, 162, "time on today")                                          \
+    BITS(std::uint16_t, flags, 164, "flags")                                                       \
+    VALUE(std::uint8_t, screenWidth, 174, "screen width")                                          \
+    VALUE(std::uint8_t, screenLength, 175, "screen length")                                        \
+    VALUE(std::uint16_t, credit, 176, "credit")                                                    \
+    VALUE(std::uint16_t, debit, 178, "debit")                                                      \
+    VALUE(std::int16_t, expiryPriv, 180, "expiry privilege")                                       \
+    STAMP(expiryDate, 182, "expiry date")                                                          \
+    VALUE(std::uint32_t, expiryMinutes, 186, "expiry minutes")                                     \
+    BITS(std::uint8_t, expiryFlags, 190, "expiry")                                                 \
+    STAMP(lastCall, 192, "last call")                                                              \
+    BITS(std::uint32_t, keys, 196, "keys")                                                         \
+    VALUE(std::uint8_t, language, 200, "language")                                                 \
+    VALUE(std::int8_t, protocol, 201, "protocol")                                                  \
+    VALUE(std::uint32_t, uploads, 202, "uploads")                                                  \
+    VALUE(std::uint32_t, downloads, 206, "downloads")                                              \
+    VALUE(std::uint32_t, downloadsToday, 210, "downloads today")                                   \
+    TEXT(lastMsgArea, 214, 10, "last message area")                                                \
+    TEXT(lastFileArea, 224, 10, "last file area")                                                  \
+    VALUE(std::uint8_t, compressor, 234, "compressor")                                             \
+    VALUE(std::int32_t, extra, 236, "extra")
+
+// The fields by name: field::name, field::priv, ...
 namespace field {
-inline constexpr TextField name{0, 36};
-inline constexpr TextField location{36, 36};
-inline constexpr TextField alias{72, 21};
-inline constexpr TextField phone{93, 15};
-inline constexpr IntField<std::uint16_t> lastReadPtr{108};
-inline constexpr TextField password{112, 16};
-inline constexpr IntField<std::uint16_t> timesCalled{128};
-inline constexpr IntField<std::uint8_t> helpLevel{130};
-inline constexpr IntField<std::uint8_t> video{133};
-inline constexpr IntField<std::uint8_t> nulls{134};
-inline constexpr IntField<std::uint8_t> bits{135};
-inline constexpr IntField<std::uint16_t> bits2{138};
-inline constexpr IntField<std::int16_t> priv{140};
-inline constexpr IntField<std::uint8_t> structLen{161};
-inline constexpr IntField<std::uint16_t> timeToday{162};
-inline constexpr IntField<std::uint16_t> flags{164};
-inline constexpr IntField<std::uint8_t> screenWidth{174};
-inline constexpr IntField<std::uint8_t> screenLength{175};
-inline constexpr IntField<std::uint16_t> credit{176};
-inline constexpr IntField<std::uint16_t> debit{178};
-inline constexpr IntField<std::int16_t> expiryPriv{180};
-inline constexpr StampField expiryDate{182};
-inline constexpr IntField<std::uint32_t> expiryMinutes{186};
-inline constexpr IntField<std::uint8_t> expiryFlags{190};
-inline constexpr StampField lastCall{192};
-inline constexpr IntField<std::uint32_t> keys{196};
-inline constexpr IntField<std::uint8_t> language{200};
-inline constexpr IntField<std::int8_t> protocol{201};
-inline constexpr IntField<std::uint32_t> uploads{202};
-inline constexpr IntField<std::uint32_t> downloads{206};
-inline constexpr IntField<std::uint32_t> downloadsToday{210};
-inline constexpr TextField lastMsgArea{214, 10};
-inline constexpr TextField lastFileArea{224, 10};
-inline constexpr IntField<std::uint8_t> compressor{234};
-inline constexpr IntField<std::int32_t> extra{236};
+#define ZARN_TEXT_FIELD(name, offset, width, label) inline constexpr TextField name{offset, width};
+#define ZARN_INT_FIELD(type, name, offset, label) inline constexpr IntField<type> name{offset};
+#define ZARN_STAMP_FIELD(name, offset, label) inline constexpr StampField name{offset};
+ZARN_USER_RECORD_FIELDS(ZARN_TEXT_FIELD, ZARN_INT_FIELD, ZARN_INT_FIELD, ZARN_STAMP_FIELD)
+#undef ZARN_TEXT_FIELD
+#undef ZARN_INT_FIELD
+#undef ZARN_STAMP_FIELD
 } // namespace field
 
 // Bits of the option fields.

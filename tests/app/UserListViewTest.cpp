@@ -1,5 +1,5 @@
-#include "app/UserListProxy.h"
 #include "app/UserListView.h"
+#include "app/UserListProxy.h"
 #include "app/UserTableModel.h"
 #include "userfile/Dates.h"
 

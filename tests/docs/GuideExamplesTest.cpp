@@ -28,10 +28,10 @@ struct ShellStep {
 struct Example {
     enum class Kind { RexxLine, Macro, Shell } kind = Kind::RexxLine;
     int line = 0;
-    QByteArray source;                      // RexxLine and Macro
-    std::optional<QByteArray> expected;     // RexxLine: "-> ..." of its comment
-    std::vector<ShellStep> steps;           // Shell
-    std::map<QString, QByteArray> files;    // written into the board first (section's files)
+    QByteArray source;                   // RexxLine and Macro
+    std::optional<QByteArray> expected;  // RexxLine: "-> ..." of its comment
+    std::vector<ShellStep> steps;        // Shell
+    std::map<QString, QByteArray> files; // written into the board first (section's files)
 };
 
 QList<QByteArray> guideLines() {
@@ -139,8 +139,7 @@ TEST_P(GuideExample, RunsAsTheGuideSays) {
         }
         EXPECT_EQ(r.status, 0) << where.constData() << r.err.constData();
         if (e.expected) {
-            EXPECT_EQ(r.out.toStdString(), (*e.expected + '\n').toStdString())
-                << where.constData();
+            EXPECT_EQ(r.out.toStdString(), (*e.expected + '\n').toStdString()) << where.constData();
         }
         return;
     }
@@ -191,8 +190,9 @@ TEST(Guide, DocumentsEveryFunctionWithAnExample) {
 // Wherever the documents give the number of ZRN_ functions ("68 ZRN_ functions", the man pages'
 // "68\n.B ZRN_\nfunctions"), it is the number in the function table.
 TEST(Guide, EveryCountOfTheFunctionsIsTheTables) {
-    const QRegularExpression count(QStringLiteral("(\\d+)\\s+(?:\\.B\\s+)?`?ZRN_`?[\\s_-]*functions"),
-                                   QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression count(
+        QStringLiteral("(\\d+)\\s+(?:\\.B\\s+)?`?ZRN_`?[\\s_-]*functions"),
+        QRegularExpression::CaseInsensitiveOption);
     for (const char* name : {"README.md", "docs/guide.md", "packaging/man/zarnpm.1",
                              "packaging/man/zarnpm-run.1", "packaging/CMakeLists.txt"}) {
         const QString text = QString::fromUtf8(

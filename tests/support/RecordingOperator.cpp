@@ -73,7 +73,8 @@ bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
 
 std::optional<std::uint32_t> RecordingOperator::searchString(const QString& prefix) {
     const auto texts = [this](std::size_t r) {
-        return std::pair(rows.shown(r, UserRows::Shown::Name), rows.shown(r, UserRows::Shown::Alias));
+        return std::pair(rows.shown(r, UserRows::Shown::Name),
+                         rows.shown(r, UserRows::Shown::Alias));
     };
     const auto row = firstWithPrefix(rows.size(), texts, QStringView(prefix));
     if (!row)
