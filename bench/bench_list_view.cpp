@@ -1,6 +1,16 @@
-// The user list's filter and heading sort on 65,535 users, each against the plain work it
-// cannot do without: one case-insensitive pass of `contains` over the row texts, and a sort of
-// the column's texts alone.
+// The user list's filter and heading sort on 65,535 users, each paired with its floor measured
+// right before it in the same run:
+// - a filter keystroke (the first after the rows are filled anew included) against a memmem
+//   pass of the same word over the rows' folded texts;
+// - a heading click against a stable sort of the names by collation keys made beforehand, and
+//   the click that reverses the order on its own (at most 2 ms).
+// The work of a keystroke or click is what runs on the GUI thread before it returns to its
+// event loop: the filter or order, the layout change and the views' answer to it. The repaint
+// of the screenful that follows costs the same whatever the number of users (bench_user_list):
+// it is left out of the ratios, and the work and its repaint together are the longest the GUI
+// thread is kept from its events. A click right after
+// a fill, whose ranks are still being made on other threads, is timed until the rows are in
+// order, beside the longest the GUI thread spent in one call meanwhile.
 #include "SampleBoard.h"
 #include "app/UserListProxy.h"
 #include "app/UserListView.h"
@@ -12,14 +22,20 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <numeric>
 
 namespace {
+
+using zarn::UserTableModel;
+using zarn::bench::now;
+using zarn::bench::PairedTimes;
 
 // Fills a real list view from a loaded board, as the worker does.
 class ViewOperator : public zarn::QuietOperator {
@@ -32,17 +48,14 @@ private:
     zarn::UserListView& m_view;
 };
 
-constexpr std::array<int, 5> kFilterColumns = {
-    zarn::UserTableModel::RealName, zarn::UserTableModel::Alias, zarn::UserTableModel::Phone,
-    zarn::UserTableModel::Location, zarn::UserTableModel::Priv};
 // Two words of which neither narrows the other: every keystroke looks at every row.
 const QString kWords[2] = {QStringLiteral("an"), QStringLiteral("mar")};
 
 struct Board {
     QTemporaryDir dir;
     zarn::UserListView view;
-    std::vector<std::array<QString, 5>> texts; // the filter's texts of every row
-    std::vector<QString> names;
+    zarn::UserRows rows; // as the worker made them, for filling the view anew
+    std::vector<QCollatorSortKey> nameKeys;
 
     Board() {
         zarn::writeSampleBoard(dir.path(), {65535, 0, 1}, nullptr);
@@ -54,14 +67,22 @@ struct Board {
         state.settings.userBbs = dir.filePath("USER.BBS");
         zarn::loadUserFile(state);
         QCoreApplication::processEvents();
-        const zarn::UserTableModel* model = view.model();
-        for (int r = 0; r < model->rowCount(); ++r) {
-            std::array<QString, 5> row;
-            for (std::size_t c = 0; c < kFilterColumns.size(); ++c)
-                row[c] = model->index(r, kFilterColumns[c]).data().toString();
-            texts.push_back(row);
-            names.push_back(row[0]);
-        }
+        rows = view.model()->rows();
+        QCollator collator(zarn::collationLocale());
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (int r = 0; r < view.model()->rowCount(); ++r)
+            nameKeys.push_back(
+                collator.sortKey(view.model()->cellText(r, UserTableModel::RealName)));
+    }
+
+    zarn::UserListProxy* proxy() { return view.proxy(); }
+    void refill() {
+        view.fillRows(zarn::UserRows(rows));
+        QCoreApplication::processEvents();
+    }
+    void waitForRanks(int column) {
+        while (!proxy()->ranksReady(column))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 };
 
@@ -71,81 +92,172 @@ Board& board() {
     return *theBoard;
 }
 
-QCollator collator() {
-    const QLocale system;
-    QCollator c(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                                : system);
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    return c;
+PairedTimes keystrokes, firstKeystrokes, clicks, reverseClicks, firstClicks;
+// Keystrokes and clicks with their repaint, each paired with the work alone.
+PairedTimes withRepaint;
+double longestGuiCall = 0;
+
+// Runs `work` as the GUI thread would for a keystroke or click, then lets the views repaint:
+// answers the time of the work alone.
+template <typename F> double onGuiThread(F work) {
+    const double start = now();
+    work();
+    const double worked = now();
+    QCoreApplication::processEvents();
+    withRepaint.add(now() - start, worked - start);
+    longestGuiCall = std::max(longestGuiCall, now() - start);
+    return worked - start;
 }
 
-void BM_ContainsPass(benchmark::State& st) {
-    const auto& texts = board().texts;
+// The floor of a keystroke: each row's folded texts searched for the word once.
+double memmemPass(const QString& word) {
+    const QByteArray needle = word.toCaseFolded().toUtf8();
+    const zarn::UserRows& rows = board().rows;
+    const double start = now();
+    std::size_t hits = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const QByteArrayView text = rows.filterText(r);
+        hits += ::memmem(text.data(), std::size_t(text.size()), needle.constData(),
+                         std::size_t(needle.size())) != nullptr;
+    }
+    benchmark::DoNotOptimize(hits);
+    return now() - start;
+}
+
+// One keystroke in the filter line.
+double keystroke(const QString& text) {
+    return onGuiThread([&] { board().view.filterLine()->setText(text); });
+}
+
+// The floor of a heading click: a stable sort of the rows by their names' ready keys.
+double sortByReadyKeys() {
+    const auto& keys = board().nameKeys;
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    const double start = now();
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
+    });
+    benchmark::DoNotOptimize(order.data());
+    return now() - start;
+}
+
+double click(int column) {
+    return onGuiThread([&] { board().proxy()->sortByHeading(column); });
+}
+
+void BM_FilterKeystroke(benchmark::State& st) {
+    keystroke(kWords[1]);
     int k = 0;
     for (auto _ : st) {
         const QString& word = kWords[k++ % 2];
-        std::size_t hits = 0;
-        for (const auto& row : texts)
-            hits += std::any_of(row.begin(), row.end(), [&](const QString& t) {
-                return t.contains(word, Qt::CaseInsensitive);
-            });
-        benchmark::DoNotOptimize(hits);
+        const double floor = memmemPass(word);
+        const double work = keystroke(word);
+        keystrokes.add(work, floor);
+        st.SetIterationTime(work);
     }
+    keystroke(QString());
 }
 
-// One keystroke in the filter line, the panes laid out again.
-void BM_FilterKeystroke(benchmark::State& st) {
-    zarn::UserListProxy* proxy = board().view.proxy();
-    proxy->setFilterText(kWords[1]); // the folded texts are made once, at the first word
+// The first keystroke after the rows were filled anew (a load, sort, pack or revert).
+void BM_FirstKeystrokeAfterFill(benchmark::State& st) {
+    for (auto _ : st) {
+        keystroke(QString());
+        board().refill();
+        const double floor = memmemPass(kWords[0]);
+        const double work = keystroke(kWords[0]);
+        firstKeystrokes.add(work, floor);
+        st.SetIterationTime(work);
+    }
+    keystroke(QString());
+}
+
+// Clicks on the headings of two columns in turn: each orders the rows anew.
+void BM_HeadingClick(benchmark::State& st) {
+    board().waitForRanks(UserTableModel::RealName);
+    board().waitForRanks(UserTableModel::Location);
     int k = 0;
     for (auto _ : st) {
-        proxy->setFilterText(kWords[k++ % 2]);
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(proxy->rowCount());
+        const double floor = sortByReadyKeys();
+        const double work = click(k++ % 2 ? UserTableModel::Location : UserTableModel::RealName);
+        clicks.add(work, floor);
+        st.SetIterationTime(work);
     }
-    proxy->setFilterText(QString());
+    board().proxy()->sort(-1);
 }
 
-void BM_SortTexts(benchmark::State& st) {
-    const QCollator c = collator();
+// Clicks on the same heading: each reverses the order.
+void BM_ReverseClick(benchmark::State& st) {
+    board().waitForRanks(UserTableModel::RealName);
+    click(UserTableModel::RealName);
     for (auto _ : st) {
-        std::vector<QString> names = board().names;
-        std::stable_sort(names.begin(), names.end(),
-                         [&](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
-        benchmark::DoNotOptimize(names.data());
+        const double floor = sortByReadyKeys();
+        const double work = click(UserTableModel::RealName);
+        reverseClicks.add(work, floor);
+        st.SetIterationTime(work);
     }
+    board().proxy()->sort(-1);
 }
 
-// A click on the "Real Name" heading, the panes laid out again.
-void BM_HeadingSort(benchmark::State& st) {
-    zarn::UserListProxy* proxy = board().view.proxy();
-    int k = 0;
+// A click as soon as the rows are filled anew, timed until the rows are in order.
+void BM_FirstClickAfterFill(benchmark::State& st) {
     for (auto _ : st) {
-        proxy->sort(zarn::UserTableModel::RealName,
-                    k++ % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
-        QCoreApplication::processEvents();
+        board().refill();
+        const double start = now();
+        double call = now();
+        board().proxy()->sortByHeading(UserTableModel::RealName);
+        double longest = now() - call;
+        while (board().proxy()->sortColumn() != UserTableModel::RealName) {
+            call = now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longest = std::max(longest, now() - call);
+        }
+        const double work = now() - start;
+        firstClicks.add(work, sortByReadyKeys());
+        longestGuiCall = std::max(longestGuiCall, longest);
+        st.SetIterationTime(work);
     }
-    proxy->sort(-1);
+    board().proxy()->sort(-1);
 }
 
 } // namespace
 
-BENCHMARK(BM_ContainsPass)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_SortTexts)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_HeadingSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FilterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FirstKeystrokeAfterFill)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5);
+BENCHMARK(BM_HeadingClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ReverseClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FirstClickAfterFill)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     theBoard = std::make_unique<Board>();
-    zarn::bench::FastestRunReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("filter keystroke / contains pass", "BM_FilterKeystroke", "BM_ContainsPass",
-                        "at most 2x");
-    reporter.printRatio("heading sort / sorting the texts", "BM_HeadingSort", "BM_SortTexts",
-                        "at most 3x");
+    benchmark::RunSpecifiedBenchmarks();
+    keystrokes.printRatio("filter keystroke / memmem pass over the folded texts", 1.5);
+    firstKeystrokes.printRatio("first keystroke after a fill / memmem pass", 1.5);
+    clicks.printRatio("heading click / stable sort by ready keys", 1.5);
+    std::printf("reverse click: median %.3f ms, longest %.3f ms (goal at most 2 ms: %s)\n",
+                reverseClicks.medianWork() * 1e3, reverseClicks.longestWork() * 1e3,
+                reverseClicks.medianWork() <= 0.002 ? "met" : "NOT met");
+    std::printf("click right after a fill, until the rows are ordered (the GUI thread free "
+                "meanwhile): median %.3f ms; stable sort by ready keys %.3f ms\n",
+                firstClicks.medianWork() * 1e3, firstClicks.medianFloor() * 1e3);
+    std::printf("keystrokes and clicks with the repaint that follows: median %.3f ms, 99%% within "
+                "%.3f ms, longest %.3f ms\n",
+                withRepaint.medianWork() * 1e3, withRepaint.workPercentile(0.99) * 1e3,
+                withRepaint.longestWork() * 1e3);
+    std::printf("longest the GUI thread was kept from its events (work and repaint): %.3f ms "
+                "(goal at most 16 ms: %s)\n",
+                longestGuiCall * 1e3, longestGuiCall <= 0.016 ? "met" : "NOT met");
     benchmark::Shutdown();
     theBoard.reset();
     return 0;

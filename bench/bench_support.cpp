@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -80,6 +81,66 @@ void FastestRunReporter::printRatio(const std::string& what, const std::string& 
         return;
     std::printf("%s: %s %.4f s / %s %.4f s = %.1fx (%s)\n", what.c_str(), slow.c_str(), s->second,
                 fast.c_str(), f->second, s->second / f->second, goal.c_str());
+}
+
+namespace {
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+void PairedTimes::add(double workSeconds, double floorSeconds) {
+    m_work.push_back(workSeconds);
+    m_floor.push_back(floorSeconds);
+}
+
+double PairedTimes::medianRatio() const {
+    std::vector<double> ratios;
+    for (std::size_t k = 0; k < m_work.size(); ++k)
+        if (m_floor[k] > 0)
+            ratios.push_back(m_work[k] / m_floor[k]);
+    return median(ratios);
+}
+
+double PairedTimes::medianWork() const {
+    return median(m_work);
+}
+
+double PairedTimes::medianFloor() const {
+    return median(m_floor);
+}
+
+double PairedTimes::longestWork() const {
+    return m_work.empty() ? 0 : *std::max_element(m_work.begin(), m_work.end());
+}
+
+double PairedTimes::workPercentile(double share) const {
+    if (m_work.empty())
+        return 0;
+    std::vector<double> sorted = m_work;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, std::size_t(share * double(sorted.size())))];
+}
+
+void PairedTimes::printRatio(const std::string& what, double goal) const {
+    if (empty())
+        return;
+    const double ratio = medianRatio();
+    std::printf("%s: median of %zu paired ratios %.2fx (work %.3f ms, floor %.3f ms; goal at most "
+                "%.1fx: %s)\n",
+                what.c_str(), m_work.size(), ratio, medianWork() * 1e3, medianFloor() * 1e3, goal,
+                ratio <= goal ? "met" : "NOT met");
+}
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace zarn::bench

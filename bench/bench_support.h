@@ -41,4 +41,27 @@ public:
                     const std::string& goal) const;
 };
 
+// Times of a piece of work, each paired with a time of its floor (the plain work it cannot do
+// without) measured right before it, so that both saw the same machine: on a busy machine the
+// median of the paired ratios is steadier than a ratio of two medians taken apart.
+class PairedTimes {
+public:
+    void add(double workSeconds, double floorSeconds);
+    bool empty() const { return m_work.empty(); }
+    double medianRatio() const;
+    double medianWork() const;
+    double medianFloor() const;
+    double longestWork() const;
+    // The time `share` (0.99) of the works took at most.
+    double workPercentile(double share) const;
+    // "what: median of N paired ratios R x (work W ms, floor F ms; goal at most G x: met)".
+    void printRatio(const std::string& what, double goal) const;
+
+private:
+    std::vector<double> m_work, m_floor;
+};
+
+// Seconds since an arbitrary start, from the steady clock.
+double now();
+
 } // namespace zarn::bench

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 namespace zarn {
 
 ListFilter::ListFilter(const QString& text) {
@@ -15,7 +17,8 @@ QByteArray ListFilter::haystack(const QStringList& texts) {
 
 bool ListFilter::matches(QByteArrayView haystack) const {
     for (const QByteArray& word : m_words) {
-        if (haystack.indexOf(word) < 0)
+        if (!::memmem(haystack.data(), std::size_t(haystack.size()), word.constData(),
+                      std::size_t(word.size())))
             return false;
     }
     return true;

@@ -20,7 +20,8 @@ public:
 
     bool isEmpty() const { return m_words.empty(); }
     // Folds a row's texts into the form `matches` takes; the texts are kept apart, so that no
-    // word is found across two of them.
+    // word is found across two of them. The user list's rows carry theirs made from the code
+    // page's bytes (UserRows::filterText), which gives the same.
     static QByteArray haystack(const QStringList& texts);
     bool matches(QByteArrayView haystack) const;
     // Whether every row this filter shows is also shown by `wider`: then only the rows `wider`

@@ -1,31 +1,29 @@
 #include "app/UserListProxy.h"
 
-#include <QCollator>
+#include "app/ListSource.h"
+
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <numeric>
 
 namespace zarn {
-namespace {
 
-// The locale's collation; the plain C locale orders by character codes and minds letter
-// case, so it gives way to English, which orders letters as a reader expects.
-QLocale collationLocale() {
-    const QLocale system;
-    return system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                           : system;
+UserListProxy::UserListProxy(QObject* parent) : QAbstractProxyModel(parent) {}
+
+UserListProxy::~UserListProxy() {
+    for (QFuture<Ranks>& ranks : m_ranks)
+        ranks.cancel();
 }
-
-} // namespace
-
-UserListProxy::UserListProxy(QList<int> filterColumns, QObject* parent)
-    : QAbstractProxyModel(parent), m_filterColumns(std::move(filterColumns)) {}
 
 void UserListProxy::setSourceModel(QAbstractItemModel* source) {
     beginResetModel();
     if (sourceModel())
         disconnect(sourceModel(), nullptr, this, nullptr);
     QAbstractProxyModel::setSourceModel(source);
+    m_source = dynamic_cast<const ListSource*>(source);
     if (source) {
         // The list model is filled anew as a whole; anything else that moves rows is taken
         // the same way.
@@ -97,16 +95,9 @@ QModelIndex UserListProxy::mapFromSource(const QModelIndex& sourceIndex) const {
 }
 
 QVariant UserListProxy::headerData(int section, Qt::Orientation orientation, int role) const {
-    // The headings stay when no row is shown; the column the rows are ordered by shows an
-    // arrow, up for ascending.
-    if (orientation == Qt::Horizontal && sourceModel()) {
-        const QVariant heading = sourceModel()->headerData(section, orientation, role);
-        if (role == Qt::DisplayRole && section == m_sortColumn)
-            return heading.toString() + (m_sortOrder == Qt::AscendingOrder
-                                             ? QStringLiteral(" \u25B2")
-                                             : QStringLiteral(" \u25BC"));
-        return heading;
-    }
+    // The headings stay when no row is shown.
+    if (orientation == Qt::Horizontal && sourceModel())
+        return sourceModel()->headerData(section, orientation, role);
     return QAbstractProxyModel::headerData(section, orientation, role);
 }
 
@@ -131,17 +122,14 @@ void UserListProxy::sourceChanged() {
     std::iota(m_order.begin(), m_order.end(), 0);
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
-    m_haystacks.clear();
-    m_haystackAt.assign(std::size_t(rows), 0);
-    m_haystackLength.assign(std::size_t(rows), 0);
-    m_stale.assign(std::size_t(rows), true);
-    m_staleRows = m_order;
+    m_pendingSort.reset();
     m_shown = filtered(m_order);
     m_rowOf.assign(std::size_t(rows), -1);
     for (std::size_t r = 0; r < m_shown.size(); ++r)
         m_rowOf[std::size_t(m_shown[r])] = int(r);
     m_resetting = false;
     endResetModel();
+    restartRanking(0, columnCount() - 1);
     Q_EMIT shownRowsChanged();
 }
 
@@ -150,11 +138,8 @@ void UserListProxy::sourceRowsAppended(int first, int last) {
     for (int r = first; r <= last; ++r) {
         m_order.push_back(r);
         m_rowOf.push_back(-1);
-        m_haystackAt.push_back(0);
-        m_haystackLength.push_back(0);
-        m_stale.push_back(true);
-        m_staleRows.push_back(r);
     }
+    restartRanking(0, columnCount() - 1);
     std::vector<int> added(std::size_t(last - first + 1));
     std::iota(added.begin(), added.end(), first);
     added = filtered(added);
@@ -173,12 +158,9 @@ void UserListProxy::sourceRowsAppended(int first, int last) {
 void UserListProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
     if (!topLeft.isValid() || !bottomRight.isValid())
         return;
+    restartRanking(topLeft.column(), bottomRight.column());
     int first = rowCount(), last = -1;
-    for (int r = topLeft.row(); r <= bottomRight.row() && std::size_t(r) < m_stale.size(); ++r) {
-        if (!m_stale[std::size_t(r)]) {
-            m_stale[std::size_t(r)] = true;
-            m_staleRows.push_back(r);
-        }
+    for (int r = topLeft.row(); r <= bottomRight.row() && std::size_t(r) < m_rowOf.size(); ++r) {
         const int shown = rowOfSource(r);
         if (shown >= 0) {
             first = std::min(first, shown);
@@ -189,56 +171,76 @@ void UserListProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIn
         Q_EMIT dataChanged(index(first, topLeft.column()), index(last, bottomRight.column()));
 }
 
-void UserListProxy::buildStaleHaystacks() {
-    if (m_staleRows.empty())
-        return;
-    // Texts that were replaced are dropped once they fill half the store.
-    std::size_t live = 0;
-    for (std::size_t r = 0; r < m_stale.size(); ++r)
-        live += m_stale[r] ? 0 : m_haystackLength[r];
-    if (live < std::size_t(m_haystacks.size()) / 2) {
-        QByteArray kept;
-        kept.reserve(qsizetype(live));
-        for (std::size_t r = 0; r < m_stale.size(); ++r) {
-            if (m_stale[r])
-                continue;
-            const std::uint32_t at = std::uint32_t(kept.size());
-            kept.append(m_haystacks.constData() + m_haystackAt[r], m_haystackLength[r]);
-            m_haystackAt[r] = at;
-        }
-        m_haystacks = std::move(kept);
-    }
-    QAbstractItemModel* source = sourceModel();
-    QStringList texts;
-    for (const int r : m_staleRows) {
-        texts.clear();
-        for (const int column : m_filterColumns)
-            texts << source->index(r, column).data(Qt::DisplayRole).toString();
-        const QByteArray folded = ListFilter::haystack(texts);
-        m_haystackAt[std::size_t(r)] = std::uint32_t(m_haystacks.size());
-        m_haystackLength[std::size_t(r)] = std::uint32_t(folded.size());
-        m_haystacks.append(folded);
-        m_stale[std::size_t(r)] = false;
-    }
-    m_staleRows.clear();
-}
-
-QByteArrayView UserListProxy::haystack(int sourceRow) const {
-    return QByteArrayView(m_haystacks)
-        .sliced(m_haystackAt[std::size_t(sourceRow)], m_haystackLength[std::size_t(sourceRow)]);
-}
-
 std::vector<int> UserListProxy::filtered(const std::vector<int>& candidates) {
     if (m_filter.isEmpty())
         return candidates;
-    buildStaleHaystacks();
     std::vector<int> rows;
+    if (!m_source)
+        return rows;
     rows.reserve(candidates.size());
     for (const int r : candidates) {
-        if (m_filter.matches(haystack(r)))
+        if (m_filter.matches(m_source->filterText(r)))
             rows.push_back(r);
     }
     return rows;
+}
+
+void UserListProxy::startRanking(int column) {
+    if (!m_source || column < 0 || column >= int(m_ranks.size()) ||
+        m_ranks[std::size_t(column)].isValid())
+        return;
+    auto promise = std::make_shared<QPromise<Ranks>>();
+    m_ranks[std::size_t(column)] = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, job = m_source->rankingJob(column)] {
+        if (!promise->isCanceled())
+            promise->addResult(std::make_shared<const ColumnRanks>(job()));
+        promise->finish();
+    });
+}
+
+void UserListProxy::restartRanking(int first, int last) {
+    m_ranks.resize(std::size_t(std::max(columnCount(), 0)));
+    for (int c = std::max(first, 0); c <= last && c < int(m_ranks.size()); ++c) {
+        m_ranks[std::size_t(c)].cancel();
+        m_ranks[std::size_t(c)] = {};
+        startRanking(c);
+    }
+    // A click waiting for a column whose values changed waits for the new ranks.
+    sortWhenRanked();
+}
+
+bool UserListProxy::ranksReady(int column) const {
+    return column >= 0 && column < int(m_ranks.size()) && m_ranks[std::size_t(column)].isValid() &&
+           m_ranks[std::size_t(column)].isFinished() &&
+           m_ranks[std::size_t(column)].resultCount() > 0;
+}
+
+void UserListProxy::sortByHeading(int column) {
+    const int current = m_pendingSort ? m_pendingSort->column : m_sortColumn;
+    const Qt::SortOrder order = m_pendingSort ? m_pendingSort->order : m_sortOrder;
+    m_pendingSort =
+        SortRequest{column, current == column && order == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                             : Qt::AscendingOrder};
+    sortWhenRanked();
+}
+
+void UserListProxy::sortWhenRanked() {
+    if (!m_pendingSort)
+        return;
+    const SortRequest request = *m_pendingSort;
+    if (request.column < 0 || request.column >= int(m_ranks.size()) || !m_source ||
+        ranksReady(request.column)) {
+        sort(request.column, request.order);
+        return;
+    }
+    startRanking(request.column);
+    auto* watcher = new QFutureWatcher<Ranks>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        sortWhenRanked();
+    });
+    watcher->setFuture(m_ranks[std::size_t(request.column)]);
 }
 
 void UserListProxy::setFilterText(const QString& text) {
@@ -253,38 +255,21 @@ void UserListProxy::setFilterText(const QString& text) {
 }
 
 void UserListProxy::sort(int column, Qt::SortOrder order) {
+    m_pendingSort.reset();
     if (!sourceModel())
         return;
     const int rows = sourceModel()->rowCount();
-    std::vector<int> sorted(static_cast<std::size_t>(rows));
-    std::iota(sorted.begin(), sorted.end(), 0);
-    if (column >= 0 && column < columnCount() && rows > 0) {
-        const bool numbers = sourceModel()->index(0, column).data(kSortRole).isValid();
-        const bool down = order == Qt::DescendingOrder;
-        if (numbers) {
-            std::vector<qulonglong> keys(static_cast<std::size_t>(rows));
-            for (int r = 0; r < rows; ++r)
-                keys[std::size_t(r)] =
-                    sourceModel()->index(r, column).data(kSortRole).toULongLong();
-            std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-                return down ? keys[std::size_t(b)] < keys[std::size_t(a)]
-                            : keys[std::size_t(a)] < keys[std::size_t(b)];
-            });
-        } else {
-            QCollator collator(collationLocale());
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(std::size_t(rows));
-            for (int r = 0; r < rows; ++r)
-                keys.push_back(collator.sortKey(
-                    sourceModel()->index(r, column).data(Qt::DisplayRole).toString()));
-            std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-                return down ? keys[std::size_t(b)].compare(keys[std::size_t(a)]) < 0
-                            : keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
-            });
-        }
-    } else {
+    std::vector<int> sorted;
+    if (column >= 0 && column < int(m_ranks.size()) && m_source && rows > 0) {
+        startRanking(column);
+        const Ranks ranks = m_ranks[std::size_t(column)].result();
+        if (ranks && ranks->size() == std::size_t(rows))
+            sorted = orderByRanks(*ranks, order == Qt::DescendingOrder);
+    }
+    if (sorted.empty()) {
         column = -1;
+        sorted.resize(std::size_t(rows));
+        std::iota(sorted.begin(), sorted.end(), 0);
     }
     const int before = m_sortColumn;
     m_sortColumn = column;

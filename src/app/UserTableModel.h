@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/ListSource.h"
 #include "userfile/Operator.h"
 
 #include <QAbstractTableModel>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,9 +14,10 @@ namespace zarn {
 // The rows of the user list, one per user, in the order they were filled. Only the GUI thread
 // touches it; the worker hands over row data through the operator's list calls. The rows are
 // kept compact (UserRows) and a cell becomes text only when it is asked for: painting a
-// screenful costs the same whatever the number of users. A filter over the model reads
-// cellText, or the rows' own bytes through rows(), without touching the user file.
-class UserTableModel : public QAbstractTableModel {
+// screenful costs the same whatever the number of users. The list's proxy reads the rows'
+// folded filter texts and ranks the columns on other threads from a snapshot of the rows
+// (ListSource), never through data().
+class UserTableModel : public QAbstractTableModel, public ListSource {
     Q_OBJECT
 public:
     enum Column {
@@ -48,12 +51,16 @@ public:
     void replaceRows(const UserRows& rows);
     void appendRows(const UserRows& rows);
 
-    const UserRows& rows() const { return m_rows; }
+    const UserRows& rows() const { return *m_rows; }
     // The text a cell shows (its DisplayRole).
-    QString cellText(int row, int column) const;
+    QString cellText(int row, int column) const { return cellText(*m_rows, row, column); }
+    static QString cellText(const UserRows& rows, int row, int column);
+
+    QByteArrayView filterText(int row) const override;
+    std::function<ColumnRanks()> rankingJob(int column) const override;
     // The display row of a user, or -1.
     int rowOfUser(std::uint32_t userIndex) const;
-    std::uint32_t userAt(int row) const { return m_rows.row(std::size_t(row)).index; }
+    std::uint32_t userAt(int row) const { return m_rows->row(std::size_t(row)).index; }
 
     static QString dateText(std::uint16_t word);
     static QString timeText(std::uint16_t word);
@@ -64,7 +71,14 @@ public:
     }
 
 private:
-    UserRows m_rows;
+    // The rows for a change: a copy of them first while a ranking job still reads them.
+    UserRows& changingRows();
+    // The first and last column whose cells differ between the rows and `changed`, or
+    // {-1, -1}; `whole` also compares the copies taken at the fill.
+    std::pair<int, int> changedColumns(const UserRows& changed, bool whole) const;
+    void rowsChanged(std::pair<std::ptrdiff_t, std::ptrdiff_t> rows, std::pair<int, int> columns);
+
+    std::shared_ptr<UserRows> m_rows = std::make_shared<UserRows>();
 };
 
 } // namespace zarn

@@ -8,11 +8,19 @@
 #include "edit/EditorStore.h"
 #include "userfile/LiveRefresh.h"
 #include "userfile/Operator.h"
+#include "userfile/SaveUsers.h"
+#include "userfile/UnsavedChanges.h"
 #include "userfile/UserList.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace zarn {
+namespace {
+
+const QString kSaveErrorTitle = QStringLiteral("Zarn/PM - Error saving user file!");
+
+} // namespace
 
 WorkerWindow::WorkerWindow(EditorState& state, Operator& ui, ShellView& shell,
                            WorkerOperations operations, StartOptions options, QObject* mainWindow)
@@ -125,6 +133,10 @@ void WorkerWindow::init() {
     m_shell.setUpUserView(m_state.containerTitle,
                           splitBarFromProfile(profile.integer(QStringLiteral("xVertBar"), 0)));
     loadUserFile(m_state);
+    // The recovery file lives beside the profile.
+    m_unsaved = std::make_unique<UnsavedChanges>(QFileInfo(m_options.profilePath).absolutePath());
+    m_unsaved->offer(m_state, m_state.settings.userBbs);
+    m_state.changeStored = [this] { m_unsaved->keep(m_state, m_state.settings.userBbs); };
 
     m_ops.loadFileAreas(m_state);
     m_ops.loadMsgAreas(m_state);
@@ -155,14 +167,21 @@ void WorkerWindow::exitFlow() {
         quit();
         return;
     }
+    m_state.lastStore.clear();
     m_ops.saveUserFile(m_state);
     if (!m_state.modified) {
+        // What the merge kept of the sysop's over the board's, before the window goes.
+        showStoreReport(m_state, kSaveErrorTitle, QString(), false);
         quit();
         return;
     }
-    const Answer anyway =
-        m_ui.ask(MessageIcon::Error, QStringLiteral("Zarn/PM - Error saving user file!"),
-                 QStringLiteral("Exit Zarn/PM anyway?"), false);
+    // One box: why nothing was saved, and the question.
+    const QString why = m_state.lastStore.error;
+    const Answer anyway = m_ui.ask(
+        MessageIcon::Error, kSaveErrorTitle,
+        (why.isEmpty() ? QString() : why + QStringLiteral("\n\n")) +
+            QStringLiteral("Exit Zarn/PM anyway?"),
+        false);
     if (anyway == Answer::Yes) {
         quit();
         return;
@@ -173,11 +192,18 @@ void WorkerWindow::exitFlow() {
 void WorkerWindow::save() {
     if (m_state.busy)
         return;
-    m_ops.saveUserFile(m_state);
-    if (m_state.modified)
-        m_ui.showMessage(MessageIcon::Error, QStringLiteral("Zarn/PM - Error saving user file!"),
-                         QStringLiteral("An error occurred while saving the user file."));
+    saveAndReport();
     refreshCommandState();
+}
+
+void WorkerWindow::saveAndReport() {
+    // Every form of Save tells what the merge with the board did: the fields where the sysop's
+    // value was kept, and why nothing was written.
+    m_state.lastStore.clear();
+    m_ops.saveUserFile(m_state);
+    showStoreReport(m_state, kSaveErrorTitle,
+                    QStringLiteral("An error occurred while saving the user file."),
+                    m_state.modified != 0);
 }
 
 void WorkerWindow::revert() {
@@ -220,6 +246,9 @@ void WorkerWindow::runBusy(const std::function<void(EditorState&)>& operation, b
 }
 
 void WorkerWindow::refreshCommandState() {
+    // Every command ends here: what it left unsaved goes to the recovery file.
+    if (m_unsaved)
+        m_unsaved->keep(m_state, m_state.settings.userBbs);
     m_ui.commandStateChanged(m_state.modified != 0, m_state.anyDeleted != 0);
     m_ui.statusChanged(editorStatus(m_state));
 }
@@ -241,6 +270,8 @@ void WorkerWindow::refused() {
 }
 
 void WorkerWindow::quit() {
+    if (m_unsaved)
+        m_unsaved->discard();
     m_quitRequested = true;
     if (m_depth == 0)
         thread()->quit();

@@ -12,6 +12,7 @@ namespace zarn {
 
 struct EditorState;
 class Operator;
+class UnsavedChanges;
 class UserFileWatcher;
 
 // Runs every command on the user file, one at a time, on its own thread. Commands arrive as
@@ -48,6 +49,9 @@ private:
     void init();
     void exitFlow();
     void save();
+    // Saves and shows what the save had to tell: the refusal or the error with its reason, a
+    // failed backup, the fields where the sysop's value was kept over the board's.
+    void saveAndReport();
     void revert();
     void runMacro(const QString& path);
     void runBusy(const std::function<void(EditorState&)>& operation, bool refresh);
@@ -65,6 +69,7 @@ private:
     int m_depth = 0;
     bool m_quitRequested = false;
     std::unique_ptr<UserFileWatcher> m_watcher; // lives on the worker's thread
+    std::unique_ptr<UnsavedChanges> m_unsaved;  // from the start's load on
 };
 
 // The worker's thread: creates the worker, runs its event loop, and ends it.

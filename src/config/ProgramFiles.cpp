@@ -35,6 +35,17 @@ QString programFilesDirectory(const QString& startDirectory) {
                                  qEnvironmentVariable("XDG_CONFIG_HOME"));
 }
 
+QString stateDirectory(const QString& homeDirectory, const QString& stateHome) {
+    const QString base = !stateHome.isEmpty() && QDir::isAbsolutePath(stateHome)
+                             ? stateHome
+                             : QDir(homeDirectory).filePath(QStringLiteral(".local/state"));
+    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("zarnpm")));
+}
+
+QString stateDirectory() {
+    return stateDirectory(QDir::homePath(), qEnvironmentVariable("XDG_STATE_HOME"));
+}
+
 bool ensureProgramFilesDirectory(const QString& directory) {
     return QDir().mkpath(directory);
 }

@@ -17,6 +17,13 @@ QString programFilesDirectory(const QString& startDirectory, const QString& home
 // The same for this process: its home directory and its XDG_CONFIG_HOME.
 QString programFilesDirectory(const QString& startDirectory);
 
+// The directory of what the program keeps for itself between runs (a save's journal when the
+// board's directory refuses it): `stateHome`/zarnpm, where `stateHome` is $XDG_STATE_HOME or,
+// when that is unset, empty or not absolute, `homeDirectory`/.local/state.
+QString stateDirectory(const QString& homeDirectory, const QString& stateHome);
+// The same for this process.
+QString stateDirectory();
+
 // Creates the directory when it is missing, so that the profile and REXX.ERR can be written
 // there; false when it cannot be created.
 bool ensureProgramFilesDirectory(const QString& directory);

@@ -7,6 +7,7 @@
 #include "userfile/Journal.h"
 #include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
+#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
@@ -107,11 +108,10 @@ void appendUserRecord(UserFile& state, const Settings& settings,
         showError(state, openFailedText(settings.userBbs, file));
         return;
     }
-    // Nothing of the list is written, but a file that is no longer the one loaded would get a
-    // blank user the list does not know of.
-    if (!recoverJournal(file, path)) {
-        showError(state,
-                  fileChangedText(settings.userBbs, QStringLiteral("no record was appended")));
+    // An earlier save that was cut short is completed first: it was meant to be in the file.
+    std::vector<FoundJournal> found;
+    if (!recoverJournal(file, path, &found)) {
+        showError(state, recoveryFailedText(found, settings.userBbs));
         return;
     }
     // The list is about to be loaded anew, but the file must still be the one it shows.

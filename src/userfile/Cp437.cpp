@@ -1,6 +1,8 @@
 #include "userfile/Cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace zarn::cp437 {
 namespace {
@@ -41,7 +43,49 @@ constexpr std::array<char16_t, 256> kTable = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0, //
 };
 
+// Every byte's character case folded, in UTF-8, made once from Qt's own folding.
+struct FoldTable {
+    std::array<std::array<char, 8>, 256> bytes{};
+    std::array<std::uint8_t, 256> lengths{};
+    qsizetype longest = 0;
+};
+
+FoldTable makeFoldTable() {
+    FoldTable table;
+    for (std::size_t b = 0; b < 256; ++b) {
+        const QByteArray folded = QString(QChar(kTable[b])).toCaseFolded().toUtf8();
+        Q_ASSERT(folded.size() <= qsizetype(table.bytes[b].size()));
+        table.lengths[b] = std::uint8_t(folded.size());
+        std::copy(folded.begin(), folded.end(), table.bytes[b].begin());
+        table.longest = std::max(table.longest, folded.size());
+    }
+    return table;
+}
+
+const FoldTable& foldTable() {
+    static const FoldTable table = makeFoldTable();
+    return table;
+}
+
 } // namespace
+
+QByteArrayView foldedUtf8(std::uint8_t byte) {
+    const FoldTable& table = foldTable();
+    return QByteArrayView(table.bytes[byte].data(), table.lengths[byte]);
+}
+
+void appendFolded(QByteArray& out, QByteArrayView bytes) {
+    const FoldTable& table = foldTable();
+    qsizetype at = out.size();
+    out.resize(at + bytes.size() * table.longest);
+    char* dst = out.data();
+    for (const char c : bytes) {
+        const auto b = std::uint8_t(c);
+        std::memcpy(dst + at, table.bytes[b].data(), table.lengths[b]);
+        at += table.lengths[b];
+    }
+    out.resize(at);
+}
 
 char16_t toUnicode(std::uint8_t byte) {
     return kTable[byte];

@@ -16,6 +16,12 @@ namespace zarn::cp437 {
 char16_t toUnicode(std::uint8_t byte);
 QString toUnicode(QByteArrayView bytes);
 
+// The UTF-8 of the byte's character case folded (QString::toCaseFolded): "\x8E" (Ä) gives
+// "ä", "E" gives "e". Folding a text byte by byte gives what folding its characters gives.
+QByteArrayView foldedUtf8(std::uint8_t byte);
+// Appends the case-folded UTF-8 of `bytes` to `out`.
+void appendFolded(QByteArray& out, QByteArrayView bytes);
+
 // The byte for a character, or nothing when the code page has no such character (NUL included).
 std::optional<std::uint8_t> fromUnicode(char16_t ch);
 // The bytes for a text, or nothing when any of its characters cannot be stored.

@@ -71,6 +71,8 @@ DiskMerge mergeDiskIntoList(UserFile& state, QByteArray disk,
 DiskMerge mergeDiskChanges(UserFile& state, const DiskChanges& disk,
                            MergeCheck check = MergeCheck::ChangedUsers);
 
+// Why the merge was refused ("The user file X holds fewer users than ..."), without a stop.
+QString refusalReason(const DiskMerge& merge, const QString& userFile);
 // The message of a refused merge: which check failed, that `outcome` ("nothing was saved")
 // followed, and that Revert loads the file as it is now.
 QString reorganisedText(const DiskMerge& merge, const QString& userFile, const QString& outcome);

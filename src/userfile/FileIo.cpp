@@ -3,6 +3,8 @@
 #include "userfile/FileCalls.h"
 #include "userfile/FileRead.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -47,10 +49,9 @@ bool lockExclusive(int fd) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// The lock, waiting up to lockWait() while another program holds one.
-bool lockExclusiveWaiting(int fd) {
+// The lock, waiting until `deadline` while another program holds one.
+bool lockExclusiveWaiting(int fd, std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + lockWait();
     while (!lockExclusive(fd)) {
         if ((errno != EAGAIN && errno != EACCES) || steady_clock::now() >= deadline)
             return false;
@@ -203,17 +204,6 @@ std::optional<FileIdentity> identityOf(int fd) {
                         std::int64_t(st.st_size)};
 }
 
-void takeOwnerAndMode(int fd, const struct stat& like) {
-    // Not permitted unless we own the file or run as root: the new file then stays ours.
-    if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, -1, like.st_gid) != 0) {
-    }
-    struct stat now {};
-    mode_t mode = like.st_mode & 07777;
-    if (::fstat(fd, &now) != 0 || now.st_gid != like.st_gid)
-        mode &= ~mode_t(S_IRWXG | S_ISGID);
-    ::fchmod(fd, mode);
-}
-
 bool syncDirectoryOf(const QByteArray& path) {
     const QByteArray dir = directoryOf(path);
     if (injectedSyncFault(path))
@@ -258,25 +248,56 @@ bool LockedFile::open(const QByteArray& path) {
     m_error.clear();
     if (const auto f = faultsFor(path); f && f->failOpen)
         return fail(EACCES);
-    UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_CLOEXEC, 0));
-    if (!fd.isOpen())
-        return fail(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(EINVAL);
-    if (!lockExclusiveWaiting(fd.get())) {
-        const int error = errno;
-        fd.reset();
-        m_lockedByOther = error == EAGAIN || error == EACCES;
-        if (m_lockedByOther) {
+    const auto deadline = std::chrono::steady_clock::now() + lockWait();
+    for (;;) {
+        // Without waiting: a FIFO or a device must not block the open.
+        UniqueFd fd(fileCalls().open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0));
+        if (!fd.isOpen())
+            return fail(errno);
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0)
+            return fail(errno);
+        if (!S_ISREG(st.st_mode)) {
+            m_error = notRegularFileText(st.st_mode);
+            return false;
+        }
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return fail(errno);
+        if (!lockExclusiveWaiting(fd.get(), deadline)) {
+            const int error = errno;
+            fd.reset();
+            m_lockedByOther = error == EAGAIN || error == EACCES;
+            if (m_lockedByOther) {
+                m_error = QStringLiteral("locked by another program");
+                return false;
+            }
+            return fail(error);
+        }
+        // While we waited, the program that held the lock may have renamed a new file over the
+        // path (a pack does): the lock is then on a file that is no longer the one named, and
+        // what we wrote would be lost with it. The file the path names now is opened instead.
+        struct stat named {};
+        if (::stat(path.constData(), &named) == 0 && named.st_dev == st.st_dev &&
+            named.st_ino == st.st_ino) {
+            m_fd = std::move(fd);
+            m_path = path;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            m_lockedByOther = true; // replaced again and again by others
             m_error = QStringLiteral("locked by another program");
             return false;
         }
-        return fail(error);
     }
+}
+
+void LockedFile::adopt(UniqueFd fd, const QByteArray& path) {
+    close();
     m_fd = std::move(fd);
     m_path = path;
-    return true;
+    m_error.clear();
+    m_lockedByOther = false;
 }
 
 std::int64_t LockedFile::size() const {
@@ -382,9 +403,17 @@ bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
         fileCalls().unlink(path.constData());
         return fail(error);
     }
-    struct stat like {};
-    if (::stat((modeOf.isEmpty() ? resolved : modeOf).constData(), &like) == 0)
-        takeOwnerAndMode(fd.get(), like);
+    const QByteArray like = modeOf.isEmpty() ? resolved : modeOf;
+    struct stat likeStat {};
+    m_attributesLost.clear();
+    if (::stat(like.constData(), &likeStat) == 0) {
+        QStringList lost;
+        for (const QString& part :
+             {takeOwnerAndMode(fd.get(), likeStat), takeExtendedAttributes(fd.get(), like)})
+            if (!part.isEmpty())
+                lost << part;
+        m_attributesLost = lost.join(QStringLiteral(", "));
+    }
     m_fd = std::move(fd);
     m_synced = false;
     m_target = resolved;
@@ -417,7 +446,7 @@ bool ReplacementFile::sync() {
     return true;
 }
 
-bool ReplacementFile::commit(Flush flush) {
+bool ReplacementFile::commit(Flush flush, LockedFile* keepLocked) {
     if (!m_fd.isOpen())
         return false;
     if (flush == Flush::ToDisk && !sync())
@@ -425,12 +454,21 @@ bool ReplacementFile::commit(Flush flush) {
     const auto f = faultsFor(m_faultPath);
     if (f && f->failRename)
         return fail(ENOSPC);
+    // A second descriptor of the same open file keeps its lock across the close.
+    UniqueFd held;
+    if (keepLocked) {
+        held.reset(::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!held.isOpen())
+            return fail(errno);
+    }
     // Closed first: an error the close reports is an error of the file's contents.
     if (!m_fd.close())
         return fail(errno);
     if (fileCalls().rename(m_path.constData(), m_target.constData()) != 0)
         return fail(errno);
     m_path.clear();
+    if (keepLocked)
+        keepLocked->adopt(std::move(held), m_target);
     // The rename on disk too, before anyone acts on the file being replaced (Pack clears the
     // removed users' lastread slots next).
     if (flush == Flush::ToDisk && !syncDirectoryOf(m_target)) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 
+#include "userfile/FileAttributes.h"
 #include "userfile/UniqueFd.h"
 
 #include <chrono>
@@ -59,9 +60,6 @@ struct ByteRun {
     const char* data = nullptr;
 };
 
-// Gives the new file `fd` the owner and permissions of `like`, as far as this process may. When
-// the group cannot be given, the group bits are dropped rather than granted to our own group.
-void takeOwnerAndMode(int fd, const struct stat& like);
 // Flushes the entry list of the directory that holds `path`; false with errno set on failure.
 bool syncDirectoryOf(const QByteArray& path);
 // `path` with every link resolved, or `path` itself when it cannot be resolved.
@@ -85,8 +83,11 @@ public:
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
 
-    // Waits up to lockWait() for another program's lock.
+    // Waits up to lockWait() for another program's lock. Once locked, the path still names the
+    // file opened: one that another program put in its place meanwhile is opened anew.
     bool open(const QByteArray& path);
+    // Takes over the open file `fd`, whose lock this process already holds.
+    void adopt(UniqueFd fd, const QByteArray& path);
     bool isOpen() const { return m_fd.isOpen(); }
     int handle() const { return m_fd.get(); }
     // The file's size, or -1.
@@ -131,16 +132,22 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // The new file takes the permissions of `modeOf` (the target when empty) if that exists.
+    // The new file takes the owner, group, permissions and extended attributes of `modeOf` (the
+    // target when empty) if that exists, as far as this process may: attributesLost() says
+    // what it could not take.
     bool open(const QByteArray& target, const QByteArray& modeOf = {});
+    QString attributesLost() const { return m_attributesLost; }
     // Appends all n bytes; false when not all of them were written.
     bool write(const char* data, std::int64_t n);
     enum class Flush { ToDisk, No };
     // Gives the new file the target's permissions and flushes it to disk; commit() does this
     // itself when it has not been done.
     bool sync();
-    // Flush::No leaves the new file and the rename to the system's own write-back.
-    bool commit(Flush flush = Flush::ToDisk);
+    // Flush::No leaves the new file and the rename to the system's own write-back. With
+    // `keepLocked` the new file stays open and locked there once it has the target's place, so
+    // that no other program acts on it before the caller is done (even when the rename's flush
+    // fails afterwards).
+    bool commit(Flush flush = Flush::ToDisk, LockedFile* keepLocked = nullptr);
     void discard();
     // Appends what is left of the open file `fd` inside the kernel: the count copied, 0 at its
     // end, -1 when this way is not available (nothing was copied then).
@@ -157,6 +164,7 @@ private:
     QByteArray m_faultPath; // the target as named, for injected faults
     QByteArray m_path;
     QString m_error;
+    QString m_attributesLost;
 };
 
 // Copies `from` over `to`, replacing an older `to` only once the copy is complete and, with

@@ -36,9 +36,19 @@ UniqueFd openRegularFileForReading(const QByteArray& path) {
     }
     if (!S_ISREG(st.st_mode)) {
         fd.reset();
-        failed(QStringLiteral("not a regular file"));
+        failed(notRegularFileText(st.st_mode));
     }
     return fd;
+}
+
+QString notRegularFileText(unsigned mode) {
+    const QString what = S_ISFIFO(mode)  ? QStringLiteral("a FIFO (named pipe)")
+                         : S_ISDIR(mode) ? QStringLiteral("a directory")
+                         : S_ISCHR(mode) || S_ISBLK(mode) ? QStringLiteral("a device")
+                         : S_ISSOCK(mode)                 ? QStringLiteral("a socket")
+                                                          : QString();
+    return what.isEmpty() ? QStringLiteral("not a regular file")
+                          : QStringLiteral("not a regular file but %1").arg(what);
 }
 
 QString lastReadError() {

@@ -21,6 +21,10 @@ namespace zarn {
 // cannot be opened or is refused.
 UniqueFd openRegularFileForReading(const QByteArray& path);
 
+// Why a file of the kind `mode` (a stat st_mode) is refused: "not a regular file but a FIFO
+// (named pipe)".
+QString notRegularFileText(unsigned mode);
+
 // Reads up to n bytes at `offset` (from the current position when it is -1), retrying
 // interrupted reads: the count read (less than n only at the end of the file), or -1.
 std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset = -1);

@@ -9,6 +9,7 @@
 #include "userfile/LoadedFile.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
+#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
@@ -22,8 +23,26 @@
 
 namespace zarn {
 
+namespace {
+
+QString attributesLostText(const QString& userFile, const QString& lost) {
+    return QStringLiteral("The packed file would not keep %1 of the user file %2: only its "
+                          "owner or root can give them, and the board may then no longer be "
+                          "able to use the file.")
+        .arg(lost, QDir::toNativeSeparators(userFile));
+}
+
+} // namespace
+
+QString attributesAPackLoses(const QString& userFile) {
+    ReplacementFile probe;
+    if (!probe.open(nativePath(userFile)))
+        return {};
+    return probe.attributesLost();
+}
+
 PackResult writePackedFile(UserFile& state, const QString& userFile,
-                           const std::vector<LastReadFile>& lastReads) {
+                           const std::vector<LastReadFile>& lastReads, AttributeLoss loss) {
     StoreReport& report = state.lastStore;
     report.clear();
     const QByteArray path = nativePath(userFile);
@@ -32,10 +51,9 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         report.error = openFailedText(userFile, current);
         return PackResult::NotOpened;
     }
-    if (!recoverJournal(current, path)) {
-        report.error = QStringLiteral("An earlier save of %1 that was cut short could not be "
-                                      "completed.")
-                           .arg(QDir::toNativeSeparators(userFile));
+    std::vector<FoundJournal> found;
+    if (!recoverJournal(current, path, &found)) {
+        report.error = recoveryFailedText(found, userFile);
         return PackResult::NotOpened;
     }
     // The pack starts from the file as it is now: the board's changes and the users it added
@@ -43,15 +61,21 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
     if (!mergeBeforeWrite(state, current, userFile, QStringLiteral("it was not packed"),
                           MergeCheck::EveryUser))
         return PackResult::NotOpened;
+    ReplacementFile packed;
+    if (!packed.open(path)) {
+        report.error = QStringLiteral("The packed user file could not be made beside %1: %2.")
+                           .arg(QDir::toNativeSeparators(userFile), packed.errorString());
+        return PackResult::NotOpened;
+    }
+    if (loss == AttributeLoss::Refuse && !packed.attributesLost().isEmpty()) {
+        report.error = attributesLostText(userFile, packed.attributesLost()) +
+                       QStringLiteral(" The user file was not packed.");
+        return PackResult::NotOpened;
+    }
     // The backup copy is made while the packed file is written (the old file does not change
     // meanwhile) and is on disk before the new file takes the old one's place. A backup that
     // cannot be made does not stop the pack.
     std::jthread backup([&] { makeBackup(state, userFile); });
-    ReplacementFile packed;
-    if (!packed.open(path)) {
-        report.error = packed.errorString();
-        return PackResult::NotOpened;
-    }
 
     std::vector<std::uint16_t> removedSlots;
     bool ok = true;
@@ -103,7 +127,10 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         }
         backup.join();
         const std::optional<FileIdentity> packedIdentity = packed.identity();
-        if (ok && !packed.commit()) {
+        // The packed file stays locked once it is the user file, until its journal is done
+        // with: another program's save or recovery waits for it instead of taking the journal.
+        LockedFile packedLock;
+        if (ok && !packed.commit(ReplacementFile::Flush::ToDisk, &packedLock)) {
             // The rename may have happened and only its flush failed: the packed file is then
             // the user file, and the slots must be cleared all the same.
             struct stat now {};
@@ -118,7 +145,9 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
                 ok = false;
         }
         if (!ok && report.error.isEmpty())
-            report.error = packed.errorString();
+            report.error = QStringLiteral("The packed user file could not be written beside %1: "
+                                          "%2.")
+                               .arg(QDir::toNativeSeparators(userFile), packed.errorString());
         current.close();
         if (!ok)
             return PackResult::WriteFailed;
@@ -145,7 +174,16 @@ void packUsers(UserFile& state, const Settings& settings,
     if (!sizeUnchangedOrConfirmed(state, settings.userBbs, QStringLiteral("Zarn/PM - Pack & Save"),
                                   QStringLiteral("User file size has changed, pack anyway?")))
         return;
-    const PackResult result = writePackedFile(state, settings.userBbs, lastReads);
+    // Asked before the file is locked: the board waits for no answer.
+    const QString lost = attributesAPackLoses(settings.userBbs);
+    if (!lost.isEmpty() &&
+        (!state.ui || state.ui->ask(MessageIcon::Question, QStringLiteral("Zarn/PM - Pack & Save"),
+                                    attributesLostText(settings.userBbs, lost) +
+                                        QStringLiteral("\n\nPack anyway?"),
+                                    false) != Answer::Yes))
+        return;
+    const PackResult result = writePackedFile(
+        state, settings.userBbs, lastReads, lost.isEmpty() ? AttributeLoss::Refuse : AttributeLoss::Accept);
     if (result == PackResult::Packed)
         reloadUserFile(state, settings.userBbs);
     const QString title = QStringLiteral("Zarn/PM - Pack & Save, Oops!");

@@ -79,10 +79,9 @@ bool writeChangedRecords(UserFile& state, const QString& userFile, bool withBack
         return false;
     };
     // An earlier save that was cut short is completed first: it was meant to be in the file.
-    if (!recoverJournal(file, path))
-        return failed(QStringLiteral("An earlier save of %1 that was cut short could not be "
-                                     "completed.")
-                          .arg(QDir::toNativeSeparators(userFile)));
+    std::vector<FoundJournal> found;
+    if (!recoverJournal(file, path, &found))
+        return failed(recoveryFailedText(found, userFile));
 
     // The board's changes since the load join the list first, so that no record written
     // undoes one of them.
@@ -97,16 +96,20 @@ bool writeChangedRecords(UserFile& state, const QString& userFile, bool withBack
                         state.image.constData() + r.first * length});
 
     // What is about to be written goes to the journal first, while the backup is copied; both
-    // are on disk before the first record is written in place.
+    // are on disk before the first record is written in place. The journal becomes one that a
+    // crash leaves to be completed only once the backup copy is in place: the backup then
+    // always holds the file as it was before the save that the next start completes.
     Journal journal;
     bool journaled = true;
+    bool backupMade = false;
     {
         std::jthread backup;
         if (withBackup)
-            backup = std::jthread([&] { makeBackup(state, userFile); });
+            backup = std::jthread([&] { backupMade = makeBackup(state, userFile); });
         if (!runs.empty())
             journaled = journal.writeSave(path, file.identity().value_or(FileIdentity{}), runs);
     }
+    journaled = journaled && (runs.empty() || journal.seal(backupMade));
     if (!journaled)
         return failed(QStringLiteral("The save journal beside %1 could not be written: %2.")
                           .arg(QDir::toNativeSeparators(userFile), journal.errorString()));
@@ -180,6 +183,7 @@ void revertUserFile(UserFile& state, const QString& path) {
 
 void toggleDelFlag(UserFile& state) {
     const std::vector<std::uint32_t> users = selectedUsers(state);
+    noteHiddenSelection(state, QStringLiteral("Toggle DEL Flag"), users.size());
     if (users.empty())
         return;
     // Several users all get the same flag: set, unless every one of them has it already.

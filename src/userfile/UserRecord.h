@@ -29,45 +29,47 @@ struct StampField {
 };
 
 // Every field the editor interprets, in offset order, with the name a merge's conflict report
-// gives it: the one list of the record's fields. Everything else in a record is carried through
-// untouched. TEXT(name, offset, width, label); VALUE and BITS(type, name, offset, label), BITS
-// for a set of bits that a merge takes bit by bit; STAMP(name, offset, label).
+// gives it (as the Edit User dialog labels it, the option bits as the group that holds their
+// check boxes; the fields the dialog does not show as the list or the guide calls them): the
+// one list of the record's fields. Everything else in a record is carried through untouched.
+// TEXT(name, offset, width, label); VALUE and BITS(type, name, offset, label), BITS for a set
+// of bits that a merge takes bit by bit; STAMP(name, offset, label).
 #define ZARN_USER_RECORD_FIELDS(TEXT, VALUE, BITS, STAMP)                                          \
-    TEXT(name, 0, 36, "name")                                                                      \
-    TEXT(location, 36, 36, "location")                                                             \
-    TEXT(alias, 72, 21, "alias")                                                                   \
-    TEXT(phone, 93, 15, "phone")                                                                   \
-    VALUE(std::uint16_t, lastReadPtr, 108, "lastread slot")                                        \
-    TEXT(password, 112, 16, "password")                                                            \
-    VALUE(std::uint16_t, timesCalled, 128, "calls")                                                \
-    VALUE(std::uint8_t, helpLevel, 130, "help level")                                              \
-    VALUE(std::uint8_t, video, 133, "video")                                                       \
-    VALUE(std::uint8_t, nulls, 134, "nulls")                                                       \
-    BITS(std::uint8_t, bits, 135, "options")                                                       \
-    BITS(std::uint16_t, bits2, 138, "more options")                                                \
-    VALUE(std::int16_t, priv, 140, "privilege")                                                    \
-    VALUE(std::uint8_t, structLen, 161, "record length byte")                                      \
-    VALUE(std::uint16_t, timeToday, 162, "time on today")                                          \
-    BITS(std::uint16_t, flags, 164, "flags")                                                       \
-    VALUE(std::uint8_t, screenWidth, 174, "screen width")                                          \
-    VALUE(std::uint8_t, screenLength, 175, "screen length")                                        \
-    VALUE(std::uint16_t, credit, 176, "credit")                                                    \
-    VALUE(std::uint16_t, debit, 178, "debit")                                                      \
-    VALUE(std::int16_t, expiryPriv, 180, "expiry privilege")                                       \
-    STAMP(expiryDate, 182, "expiry date")                                                          \
-    VALUE(std::uint32_t, expiryMinutes, 186, "expiry minutes")                                     \
-    BITS(std::uint8_t, expiryFlags, 190, "expiry")                                                 \
-    STAMP(lastCall, 192, "last call")                                                              \
-    BITS(std::uint32_t, keys, 196, "keys")                                                         \
-    VALUE(std::uint8_t, language, 200, "language")                                                 \
-    VALUE(std::int8_t, protocol, 201, "protocol")                                                  \
-    VALUE(std::uint32_t, uploads, 202, "uploads")                                                  \
-    VALUE(std::uint32_t, downloads, 206, "downloads")                                              \
-    VALUE(std::uint32_t, downloadsToday, 210, "downloads today")                                   \
-    TEXT(lastMsgArea, 214, 10, "last message area")                                                \
-    TEXT(lastFileArea, 224, 10, "last file area")                                                  \
-    VALUE(std::uint8_t, compressor, 234, "compressor")                                             \
-    VALUE(std::int32_t, extra, 236, "extra")
+    TEXT(name, 0, 36, "Name")                                                                      \
+    TEXT(location, 36, 36, "Location")                                                             \
+    TEXT(alias, 72, 21, "Alias")                                                                   \
+    TEXT(phone, 93, 15, "Phone")                                                                   \
+    VALUE(std::uint16_t, lastReadPtr, 108, "Lastread slot")                                        \
+    TEXT(password, 112, 16, "Password")                                                            \
+    VALUE(std::uint16_t, timesCalled, 128, "# Calls")                                              \
+    VALUE(std::uint8_t, helpLevel, 130, "Help Lvl")                                                \
+    VALUE(std::uint8_t, video, 133, "Video")                                                       \
+    VALUE(std::uint8_t, nulls, 134, "Nulls")                                                       \
+    BITS(std::uint8_t, bits, 135, "Options")                                                       \
+    BITS(std::uint16_t, bits2, 138, "Options")                                                     \
+    VALUE(std::int16_t, priv, 140, "Priviledge")                                                   \
+    VALUE(std::uint8_t, structLen, 161, "Record length byte")                                      \
+    VALUE(std::uint16_t, timeToday, 162, "Time On")                                                \
+    BITS(std::uint16_t, flags, 164, "Perm/Del")                                                    \
+    VALUE(std::uint8_t, screenWidth, 174, "Screen X")                                              \
+    VALUE(std::uint8_t, screenLength, 175, "Screen Y")                                             \
+    VALUE(std::uint16_t, credit, 176, "Credit")                                                    \
+    VALUE(std::uint16_t, debit, 178, "Debit")                                                      \
+    VALUE(std::int16_t, expiryPriv, 180, "Exp. Priv")                                              \
+    STAMP(expiryDate, 182, "Expire Date/Mins")                                                     \
+    VALUE(std::uint32_t, expiryMinutes, 186, "Expire Date/Mins")                                   \
+    BITS(std::uint8_t, expiryFlags, 190, "Expire By/Expiry Action")                                \
+    STAMP(lastCall, 192, "Last Call")                                                              \
+    BITS(std::uint32_t, keys, 196, "Keys")                                                         \
+    VALUE(std::uint8_t, language, 200, "Language")                                                 \
+    VALUE(std::int8_t, protocol, 201, "Protocol")                                                  \
+    VALUE(std::uint32_t, uploads, 202, "Uploads")                                                  \
+    VALUE(std::uint32_t, downloads, 206, "DL")                                                     \
+    VALUE(std::uint32_t, downloadsToday, 210, "DL Today")                                          \
+    TEXT(lastMsgArea, 214, 10, "Msg Area")                                                         \
+    TEXT(lastFileArea, 224, 10, "File Area")                                                       \
+    VALUE(std::uint8_t, compressor, 234, "Compressor")                                             \
+    VALUE(std::int32_t, extra, 236, "Extra")
 
 // The fields by name: field::name, field::priv, ...
 namespace field {

@@ -14,7 +14,7 @@ namespace zarn {
 // again; the Del mark and the Priv label's privilege and keys follow the user.
 struct UserRow {
     std::uint32_t index = 0; // the user's position in EditorState::entries
-    std::uint32_t keys = 0; // the key set (KeySet)
+    std::uint32_t keys = 0;  // the key set (KeySet)
     std::int16_t priv = 0;
     std::uint16_t calls = 0;
     std::uint16_t lastCallDate = 0; // packed date word
@@ -23,9 +23,12 @@ struct UserRow {
 };
 
 // The rows of the user list, kept compact: each row's fixed part, and the record's own bytes
-// of its four text columns in one shared store (some 25 bytes a row besides the texts). They
+// of its four text columns in one shared store (some 35 bytes a row besides the texts). They
 // are made on the worker and handed to the view, which turns a row into text only when the
-// row is painted or searched; a set of rows may also carry only the users that changed.
+// row is painted; a set of rows may also carry only the users that changed.
+//
+// Each row also keeps what the list's filter searches: its four texts and its Priv label, case
+// folded into UTF-8 from the code page's bytes when the row is made, one line each.
 class UserRows {
 public:
     // The text columns kept as the record's bytes, in code page 437.
@@ -44,6 +47,9 @@ public:
     QByteArrayView text(std::size_t r, Text which) const;
     // The row's text as the list shows it.
     QString shown(std::size_t r, Shown what) const;
+    // The row's four texts and its Priv label case folded, in UTF-8, separated by line feeds
+    // (which no filter word holds, so that none is found across two texts).
+    QByteArrayView filterText(std::size_t r) const;
 
     // The row of user `index`, or -1.
     std::ptrdiff_t rowOfUser(std::uint32_t index) const;
@@ -57,11 +63,14 @@ public:
 private:
     struct Stored {
         UserRow fixed;
-        std::uint32_t textAt = 0; // the four texts, one after another, in m_texts
+        std::uint32_t textAt = 0;   // the four texts, one after another, in m_texts
+        std::uint32_t filterAt = 0; // the filter text, in m_filterTexts
         std::array<std::uint8_t, TextCount> lengths{};
+        std::uint16_t filterLength = 0;
     };
     std::size_t textBytes(const Stored& s) const;
     void storeTexts(Stored& s, const Texts& texts, bool inPlace);
+    void storeFilterText(Stored& s, QByteArrayView text, bool inPlace);
     Texts textsOf(std::size_t r) const {
         return {text(r, Name), text(r, Alias), text(r, Phone), text(r, Location)};
     }
@@ -69,7 +78,9 @@ private:
 
     std::vector<Stored> m_rows;
     QByteArray m_texts;
+    QByteArray m_filterTexts;
     std::size_t m_unused = 0; // bytes of m_texts no row points at any more
+    std::size_t m_filterUnused = 0;
 };
 
 } // namespace zarn

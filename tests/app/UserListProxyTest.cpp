@@ -1,4 +1,5 @@
 #include "app/UserListProxy.h"
+#include "app/ListSource.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
@@ -9,35 +10,59 @@ using namespace zarn;
 
 namespace {
 
-// Rows of texts; column 1 holds numbers and answers them in the sort role.
-class TextTable : public QAbstractTableModel {
+// Rows of texts; the filter looks at columns 0, 2 and 3; column 1 holds numbers, ordered as
+// numbers.
+class TextTable : public QAbstractTableModel, public ListSource {
 public:
     std::vector<QStringList> rows;
 
     int rowCount(const QModelIndex& = {}) const override { return int(rows.size()); }
     int columnCount(const QModelIndex& = {}) const override { return 4; }
     QVariant data(const QModelIndex& index, int role) const override {
-        const QString& text = rows[std::size_t(index.row())][index.column()];
         if (role == Qt::DisplayRole)
-            return text;
-        if (role == kSortRole && index.column() == 1)
-            return text.toULongLong();
+            return rows[std::size_t(index.row())][index.column()];
         return {};
     }
+    QByteArrayView filterText(int row) const override { return m_filterTexts[std::size_t(row)]; }
+    std::function<ColumnRanks()> rankingJob(int column) const override {
+        std::vector<QString> texts;
+        for (const QStringList& row : rows)
+            texts.push_back(row[column]);
+        return [texts, column] {
+            if (column != 1)
+                return rankTexts(texts);
+            std::vector<std::uint64_t> numbers;
+            for (const QString& text : texts)
+                numbers.push_back(text.toULongLong());
+            return rankNumbers(numbers);
+        };
+    }
+
     void fill(std::vector<QStringList> newRows) {
         beginResetModel();
         rows = std::move(newRows);
+        m_filterTexts.clear();
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            m_filterTexts.push_back(folded(r));
         endResetModel();
     }
     void append(QStringList row) {
         beginInsertRows({}, rowCount(), rowCount());
         rows.push_back(std::move(row));
+        m_filterTexts.push_back(folded(rows.size() - 1));
         endInsertRows();
     }
     void change(int row, int column, const QString& text) {
         rows[std::size_t(row)][column] = text;
+        m_filterTexts[std::size_t(row)] = folded(std::size_t(row));
         Q_EMIT dataChanged(index(row, column), index(row, column));
     }
+
+private:
+    QByteArray folded(std::size_t r) const {
+        return ListFilter::haystack({rows[r][0], rows[r][2], rows[r][3]});
+    }
+    std::vector<QByteArray> m_filterTexts;
 };
 
 // Name, number, location, Priv.
@@ -62,7 +87,7 @@ std::vector<int> shown(const UserListProxy& proxy) {
 class UserListProxyTest : public ::testing::Test {
 protected:
     TextTable table;
-    UserListProxy proxy{{0, 2, 3}};
+    UserListProxy proxy;
 
     void SetUp() override {
         table.fill(board());
@@ -99,7 +124,7 @@ TEST_F(UserListProxyTest, TypingOnAndBackGivesWhatAFreshFilterGives) {
                                 "smi",    "m",       "",         "mu",      "m"};
     for (const char* text : keystrokes) {
         proxy.setFilterText(QString::fromUtf8(text));
-        UserListProxy fresh({0, 2, 3});
+        UserListProxy fresh;
         fresh.setSourceModel(&table);
         fresh.setFilterText(QString::fromUtf8(text));
         EXPECT_EQ(shown(proxy), shown(fresh)) << text;

@@ -1,3 +1,4 @@
+#include "app/UserListProxy.h"
 #include "app/UserListView.h"
 #include "app/UserListProxy.h"
 #include "app/UserTableModel.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void anotherLocalesOrderAndSeparators();
     void modelAndProxyKeepTheModelRules();
     void copiedColumnsChangeOnlyOnRefill();
+    void aColumnIsOrderedByItsValuesAsTheyAreNow();
     void revealScrollsToTopAndSelectsOnlyThatRow();
     void searchFindsTheFirstNameOrAliasPrefix();
     void sixtyFiveThousandUsers();
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void sysopWidthsStayAndTheRestFollowTheFont();
     void zeroStampShowsEmptyCells();
     void firstRowIsSelectedWhenFilled();
+    void headingsKeepRoomForTheStylesSortArrow();
+    void leftPaneKeepsNumberAndDelInView();
 };
 
 namespace {
@@ -206,6 +210,49 @@ void UserListViewTest::copiedColumnsChangeOnlyOnRefill() {
     QCOMPARE(cell(m, 2, UserTableModel::Calls), "99");
 }
 
+// The ranks of a column are kept while its values stay: each change below reaches the order.
+void UserListViewTest::aColumnIsOrderedByItsValuesAsTheyAreNow() {
+    UserListView view;
+    view.fillRows(rows(3)); // "User 0" to "User 2", calls 0, 3, 6
+    UserListProxy* proxy = view.proxy();
+    const auto order = [proxy] {
+        std::vector<int> users;
+        for (int r = 0; r < proxy->rowCount(); ++r)
+            users.push_back(proxy->sourceRowAt(r));
+        return users;
+    };
+    for (const int column :
+         {int(UserTableModel::RealName), int(UserTableModel::Del), int(UserTableModel::Calls)})
+        proxy->sort(column, Qt::DescendingOrder);
+    QCOMPARE(order(), (std::vector<int>{2, 1, 0}));
+
+    UserRows renamed;
+    UserRow r;
+    r.index = 0;
+    renamed.append(r, {"Zed", "Alias0", "", ""});
+    view.redrawRows(std::move(renamed));
+    proxy->sort(UserTableModel::RealName, Qt::DescendingOrder);
+    QCOMPARE(order(), (std::vector<int>{0, 2, 1}));
+
+    UserRows flagged;
+    r.index = 1;
+    r.deleted = true;
+    flagged.append(r, {"User 1", "Alias1", "", ""});
+    view.redrawRows(std::move(flagged));
+    proxy->sort(UserTableModel::Del, Qt::DescendingOrder);
+    QCOMPARE(order(), (std::vector<int>{1, 0, 2}));
+
+    // The board's own change of a user's calls: the whole row anew.
+    UserRows called;
+    r.index = 2;
+    r.deleted = false;
+    r.calls = 1;
+    called.append(r, {"User 2", "Alias2", "", ""});
+    view.updateRows(std::move(called));
+    proxy->sort(UserTableModel::Calls, Qt::DescendingOrder);
+    QCOMPARE(order(), (std::vector<int>{1, 2, 0}));
+}
+
 void UserListViewTest::revealScrollsToTopAndSelectsOnlyThatRow() {
     UserListView view;
     view.resize(600, 300);
@@ -237,7 +284,9 @@ void UserListViewTest::searchFindsTheFirstNameOrAliasPrefix() {
     UserRow r;
     umlauts.append(r, {"Zed", "", "", ""});
     r.index = 1;
-    umlauts.append(r, {"\x8E" "berg", "", "", ""});
+    umlauts.append(r, {"\x8E"
+                       "berg",
+                       "", "", ""});
     r.index = 2;
     umlauts.append(r, {"Ole", "\x84ngel", "", ""});
     view.removeAllRows();
@@ -307,8 +356,8 @@ bool showsWhole(const QTableView* pane, int row, int column) {
     option.fontMetrics = pane->fontMetrics();
     option.features = QStyleOptionViewItem::HasDisplay;
     option.text = index.data().toString();
-    option.rect = QRect(0, 0, pane->columnWidth(column) - (pane->showGrid() ? 1 : 0),
-                        pane->rowHeight(row));
+    option.rect =
+        QRect(0, 0, pane->columnWidth(column) - (pane->showGrid() ? 1 : 0), pane->rowHeight(row));
     const QRect text = pane->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, pane);
     return pane->fontMetrics().horizontalAdvance(option.text) <= text.width();
 }
@@ -359,8 +408,14 @@ void UserListViewTest::fullFieldsShowWhole() {
     view.fillRows(fullRows({0, 10000, 65534}));
     QCOMPARE(cell(view.model(), 2, UserTableModel::Number), "65534");
     for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
-        const QTableView* pane = c < UserTableModel::kLeftPaneColumns ? view.leftPane()
-                                                                       : view.rightPane();
+        const QTableView* pane =
+            c < UserTableModel::kLeftPaneColumns ? view.leftPane() : view.rightPane();
+        if (c == UserTableModel::RealName) {
+            // The name takes the room the left pane has; the mouse resting on it shows it all.
+            for (int r = 0; r < 3; ++r)
+                QCOMPARE(cell(view.model(), r, c, Qt::ToolTipRole), cell(view.model(), r, c));
+            continue;
+        }
         for (int r = 0; r < 3; ++r)
             QVERIFY2(showsWhole(pane, r, c),
                      qPrintable(QStringLiteral("column %1 row %2: %3 in %4 pixels")
@@ -440,6 +495,82 @@ void UserListViewTest::firstRowIsSelectedWhenFilled() {
     view.removeAllRows();
     view.fillRows(rows(5));
     QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(0));
+}
+
+namespace {
+
+// A style whose sort arrow takes `width` pixels at a section's right end.
+class ArrowStyle : public QProxyStyle {
+public:
+    explicit ArrowStyle(int width) : m_width(width) {}
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        if (element == SE_HeaderArrow)
+            return QRect(option->rect.right() - m_width + 1, option->rect.top(), m_width,
+                         option->rect.height());
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
+private:
+    int m_width;
+};
+
+} // namespace
+
+void UserListViewTest::headingsKeepRoomForTheStylesSortArrow() {
+    // Every heading has the room of its text and of the style's arrow, sorted or not: a click
+    // never cuts "# Calls" or "Del".
+    // (Both wide enough that no section falls back to the header's minimum width.)
+    ArrowStyle narrow(20), wide(60);
+    UserListView view;
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.fillRows(rows(3));
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
+        QTableView* pane = c < UserTableModel::kLeftPaneColumns ? view.leftPane()
+                                                                 : view.rightPane();
+        QHeaderView* header = pane->horizontalHeader();
+        header->setStyle(&narrow);
+        const int withNarrow = header->sectionSizeHint(c);
+        header->setStyle(&wide);
+        const int withWide = header->sectionSizeHint(c);
+        QCOMPARE(withWide - withNarrow, 40);
+        view.setColumnWidths(ColumnWidths{});
+        QVERIFY2(pane->columnWidth(c) >= withWide, qPrintable(QString::number(c)));
+        view.proxy()->sort(c, Qt::AscendingOrder);
+        QVERIFY(pane->columnWidth(c) >= withWide); // the order changes no width
+        header->setStyle(nullptr);
+    }
+}
+
+void UserListViewTest::leftPaneKeepsNumberAndDelInView() {
+    UserListView view;
+    view.resize(700, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    UserRows longNames;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        UserRow r;
+        r.index = i;
+        longNames.append(r, {QByteArray(34, 'W'), "", "", ""});
+    }
+    view.fillRows(std::move(longNames));
+    QTableView* left = view.leftPane();
+    const auto columnsFill = [&] {
+        return left->columnWidth(UserTableModel::Number) + left->columnWidth(UserTableModel::Del) +
+                   left->columnWidth(UserTableModel::RealName) ==
+               left->viewport()->width();
+    };
+    for (const int split : {260, 230, 400}) {
+        view.setSplitBarPosition(split);
+        QTRY_VERIFY2(columnsFill(), qPrintable(QString::number(split)));
+        const QRect name = left->visualRect(left->model()->index(1, UserTableModel::RealName));
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, name.center());
+        QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(1));
+        QCOMPARE(left->horizontalScrollBar()->value(), 0);
+        QCOMPARE(left->visualRect(left->model()->index(1, UserTableModel::Number)).left(), 0);
+    }
 }
 
 QTEST_MAIN(UserListViewTest)

@@ -184,9 +184,10 @@ TEST_P(KillTest, EveryFileIsOldOrNewAfterTheNextStart) {
         const Files& expected = userFileIsNew ? after : before;
         for (const auto& [name, bytes] : now) {
             ASSERT_TRUE(after.count(name)) << "left behind: " << name.toStdString();
-            if (name.endsWith(".BAK")) // made before the user file is touched
+            if (name.endsWith(".BAK")) // made before the user file is touched, and so the
+                                       // file before the run whenever the run was completed
                 ASSERT_TRUE(bytes == after.at(name) ||
-                            (before.count(name) && bytes == before.at(name)));
+                            (!userFileIsNew && before.count(name) && bytes == before.at(name)));
             else // the lastread files go with the user file
                 ASSERT_EQ(bytes, expected.at(name)) << name.toStdString();
         }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace zarn;
 using namespace zarn::test;
@@ -342,6 +344,92 @@ TEST_F(PackTest, KeepsTheUserFilesPermissions) {
     EXPECT_EQ(state.userCount, 2);
 }
 
+// Owner, group and mode as the board's account and a sysop's group give them, and an extended
+// attribute: the packed file has them all.
+TEST_F(PackTest, KeepsOwnerGroupModeAndExtendedAttributes) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file another owner needs root";
+    threeUsersAndFourAreas();
+    const QByteArray file = QFile::encodeName(state.settings.userBbs);
+    ASSERT_EQ(::chown(file.constData(), 5002, 5001), 0);
+    ASSERT_EQ(::chmod(file.constData(), 0640), 0);
+    const bool withAttribute =
+        ::setxattr(file.constData(), "user.zarn-test", "kept", 4, 0) == 0;
+
+    packUsers(state);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(file.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 5002u);
+    EXPECT_EQ(st.st_gid, 5001u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (withAttribute) { // not every file system keeps user attributes
+        char value[8] = {};
+        EXPECT_EQ(::getxattr(file.constData(), "user.zarn-test", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+    }
+    EXPECT_EQ(state.userCount, 2);
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+// Acts as another user until it goes, as a sysop who is not the board's account would.
+class ActingAs {
+public:
+    explicit ActingAs(uid_t uid) { m_ok = ::seteuid(uid) == 0; }
+    ~ActingAs() {
+        if (m_ok)
+            EXPECT_EQ(::seteuid(0), 0);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+// A sysop (uid 5002) packs a file of the board's account (5001:5001, writable by everyone):
+// the packed file would be the sysop's. The macro form refuses with the reason, the menu's
+// asks first, and only a Yes packs.
+TEST_F(PackTest, AnOwnerThatCannotBeKeptIsAskedAboutOrRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file another owner needs root";
+    threeUsersAndFourAreas();
+    const QByteArray file = QFile::encodeName(state.settings.userBbs);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chown(file.constData(), 5001, 5001), 0);
+    ASSERT_EQ(::chmod(file.constData(), 0666), 0);
+    const auto before = snapshot();
+    const QByteArray image = state.image;
+
+    {
+        const ActingAs sysop(5002);
+        ASSERT_TRUE(sysop.ok());
+        EXPECT_FALSE(packUsersQuiet(state));
+        EXPECT_TRUE(ui.shown.empty());
+        ASSERT_FALSE(ui.warnings.isEmpty());
+        EXPECT_TRUE(ui.warnings.join(" ").contains("the owner 5001, the group 5001"))
+            << ui.warnings.join(" ").toStdString();
+        EXPECT_EQ(snapshot(), before);
+
+        ui.answers = {Answer::No};
+        packUsers(state);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.shown[0].question);
+        EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Pack & Save");
+        EXPECT_TRUE(ui.shown[0].text.contains("the owner 5001")) << ui.shown[0].text.toStdString();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(state.image, image);
+
+        ui.clear();
+        ui.answers = {Answer::Yes};
+        packUsers(state);
+    }
+    EXPECT_EQ(state.userCount, 2);
+    EXPECT_EQ(userFile().size(), 480);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 5002u);
+}
+
 TEST_F(PackTest, PacksTheFileALinkNamesAndKeepsTheLink) {
     threeUsersAndFourAreas();
     const QString real = path("real.bbs");
@@ -405,6 +493,9 @@ TEST_P(PackFailureTest, LeavesEveryFileAndTheListAsTheyWere) {
             ASSERT_EQ(ui.shown.size(), 1u);
             EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Pack & Save, Oops!");
             EXPECT_TRUE(ui.shown[0].text.startsWith(GetParam().message))
+                << ui.shown[0].text.toStdString();
+            // A full disk or a failed flush names the file it could not write.
+            EXPECT_TRUE(ui.shown[0].text.contains(QDir::toNativeSeparators(state.settings.userBbs)))
                 << ui.shown[0].text.toStdString();
         }
     }

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace zarn;
 using namespace zarn::test;
 
@@ -142,6 +144,26 @@ TEST_F(SaveTest, UnopenableFileLeavesModifiedAsItWas) {
     edit(1, "x");
     EXPECT_FALSE(saveUserFile(state));
     EXPECT_FALSE(QFileInfo::exists(state.settings.userBbs)); // never created
+}
+
+// A FIFO put where the user file was: save and load say what is there instead of "Invalid
+// argument", and neither waits for a writer.
+TEST_F(SaveTest, AFifoAsTheUserFileIsReportedAsNotARegularFile) {
+    load(hundredUsers(240));
+    ASSERT_TRUE(QFile::remove(state.settings.userBbs));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(state.settings.userBbs).constData(), 0600), 0);
+    edit(1, "x");
+    saveUserFileCommand(state);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].text.endsWith(state.settings.userBbs +
+                                          " could not be opened for writing: not a regular "
+                                          "file but a FIFO (named pipe)."))
+        << ui.shown[0].text.toStdString();
+    EXPECT_EQ(state.modified, 1);
+
+    EXPECT_FALSE(loadUserFile(state, state.settings.userBbs));
+    EXPECT_TRUE(state.lastStore.error.endsWith("not a regular file but a FIFO (named pipe)"))
+        << state.lastStore.error.toStdString();
 }
 
 TEST_F(SaveTest, FailedBackupDoesNotStopTheSave) {
