@@ -111,7 +111,7 @@ const char kHelp[] =
     "        15 3 * * *  cd /bbs/max && zarnpm-run %1/nightly.cmd >>nightly.log 2>&1\n";
 
 // The installed sample macros: beside this program's directory as installed, else where the
-// build puts them.
+// build was configured to install them.
 QString sampleMacroDirectory() {
     const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     const QString beside = QDir::cleanPath(QFileInfo(program).absolutePath() +
