@@ -2,6 +2,7 @@
 
 #include "StderrOperator.h"
 
+#include "config/LocaleText.h"
 #include "config/Profile.h"
 #include "config/ProgramFiles.h"
 #include "config/Settings.h"
@@ -168,7 +169,8 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
     if (!parser.parse(words))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(QString::fromLatin1(kHelp).arg(sampleMacroDirectory()).toLocal8Bit(), stdout);
+        std::fputs(toLocaleText(QString::fromLatin1(kHelp).arg(sampleMacroDirectory())).constData(),
+                   stdout);
         return flushStandardOutput();
     }
     if (parser.isSet(version)) {
