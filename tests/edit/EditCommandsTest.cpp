@@ -170,6 +170,44 @@ TEST_F(EditCommandsTest, PreviousAndNextStepThroughTheShownRowsAndStoreEachUser)
     EXPECT_EQ(state.record(1).text(field::name), "Mary Jones");
 }
 
+TEST_F(EditCommandsTest, BrowsingWithoutAChangeRecordsNothing) {
+    ui.selected = 0;
+    // Help levels the dialog knows: it stores an unknown one as NOVICE, a change of a byte.
+    for (std::size_t i = 0; i < state.userCount; ++i)
+        state.record(i).set(field::helpLevel, 6);
+    const QByteArray image = state.image;
+    const auto browse = [](EditUserEnd end) {
+        return [end](EditUserForm&) -> ScriptedDialogs::StepEnd { return end; };
+    };
+    dialogs.editSteps = {browse(EditUserEnd::Next), browse(EditUserEnd::Next),
+                         browse(EditUserEnd::Previous), browse(EditUserEnd::Save)};
+    editUser(state, dialogs);
+    ASSERT_EQ(dialogs.formsShown.size(), 4u);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_TRUE(state.history.isEmpty());
+    EXPECT_EQ(state.image, image);
+    for (std::size_t i = 0; i < state.entries.size(); ++i)
+        EXPECT_EQ(state.entries[i].changed, 0) << i;
+
+    // One real change among the steps is one step, on that user alone.
+    dialogs.formsShown.clear();
+    dialogs.editSteps = {browse(EditUserEnd::Next),
+                         [](EditUserForm& f) -> ScriptedDialogs::StepEnd {
+                             f.location = "Bremen";
+                             return EditUserEnd::Next;
+                         },
+                         browse(EditUserEnd::Save)};
+    ui.selected = 0;
+    editUser(state, dialogs);
+    EXPECT_EQ(state.modified, 1);
+    EXPECT_EQ(state.history.undoLabel(), "Edit User");
+    EXPECT_EQ(state.entries[1].changed, 1);
+    EXPECT_EQ(state.entries[0].changed + state.entries[2].changed, 0);
+    EXPECT_TRUE(undoChange(state));
+    EXPECT_FALSE(undoChange(state));
+    EXPECT_EQ(state.image, image);
+}
+
 TEST_F(EditCommandsTest, ARefusedDateKeepsTheDialogOnTheUser) {
     ui.selected = 0;
     dialogs.editSteps.push_back([](EditUserForm& f) -> ScriptedDialogs::StepEnd {
