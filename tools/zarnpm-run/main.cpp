@@ -55,7 +55,7 @@ const char kHelp[] =
     "\n"
     "DESCRIPTION\n"
     "    Loads the user file and the area lists named by the settings, then runs the REXX\n"
-    "    macro MACRO with the 68 ZRN_ functions, exactly as the editor runs it. ARGS, joined by\n"
+    "    macro MACRO with the ZRN_ functions, exactly as the editor runs it. ARGS, joined by\n"
     "    blanks, are the macro's argument string (ARG), as the bytes given: they are not\n"
     "    converted, so that file names stay as they are. SAY writes to standard output, PULL\n"
     "    reads standard input, and error messages go to standard error. Macros read and\n"
