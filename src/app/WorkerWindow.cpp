@@ -136,6 +136,7 @@ void WorkerWindow::init() {
     // The recovery file lives beside the profile.
     m_unsaved = std::make_unique<UnsavedChanges>(QFileInfo(m_options.profilePath).absolutePath());
     m_unsaved->offer(m_state, m_state.settings.userBbs);
+    m_state.changeStored = [this] { m_unsaved->keep(m_state, m_state.settings.userBbs); };
 
     m_ops.loadFileAreas(m_state);
     m_ops.loadMsgAreas(m_state);

@@ -69,6 +69,8 @@ void editUser(EditorState& state, EditingDialogs& dialogs) {
         const EditUserEnd end = editOneUser(state, dialogs, index);
         if (end != EditUserEnd::Previous && end != EditUserEnd::Next)
             return;
+        if (state.changeStored)
+            state.changeStored();
         const auto neighbour = state.ui->neighbourRow(index, end == EditUserEnd::Next ? 1 : -1);
         if (!neighbour || !state.hasUser(*neighbour))
             return;

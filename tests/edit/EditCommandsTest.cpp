@@ -152,7 +152,10 @@ TEST_F(EditCommandsTest, PreviousAndNextStepThroughTheShownRowsAndStoreEachUser)
     };
     dialogs.editSteps = {rename("B1", EditUserEnd::Next), rename("A1", EditUserEnd::Previous),
                          rename("B2", EditUserEnd::Previous), rename("D1", EditUserEnd::Save)};
+    int stored = 0; // the users stored while the command still runs
+    state.changeStored = [&] { ++stored; };
     editUser(state, dialogs);
+    EXPECT_EQ(stored, 3);
 
     ASSERT_EQ(dialogs.formsShown.size(), 4u);
     const std::vector<QByteArray> opened = {"Mary Jones", "JOHN SMITH", "B1", "Old Joe"};
