@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,7 +253,11 @@ void OutputWindowTest::theWindowIsPlacedAndLaidOut() {
     QTRY_COMPARE(out->frameGeometry(), QRect(10, desktop.height() - 410, 400, 400));
     QCOMPARE(out->sendButton()->text(), "SEND");
     QCOMPARE(out->inputLine()->maxLength(), 80);
-    QVERIFY(QFontInfo(out->pane()->font()).fixedPitch());
+    // Fixed pitch as the sysop sees it, whichever family the machine gives for it (some that
+    // are fixed pitch do not say so): every character takes the same width.
+    const QFontMetricsF metrics(out->pane()->font());
+    for (const QChar c : QStringLiteral("iIl.,:;| WMm@#0_"))
+        QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'x'));
     QCOMPARE(out->pane()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(out->pane()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     out->resize(300, 200);
