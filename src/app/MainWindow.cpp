@@ -118,7 +118,6 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
                                               m_options, this);
     m_thread = std::make_unique<WorkerThread>(*m_worker);
     m_thread->setObjectName(QStringLiteral("worker"));
-    // The stack size stays the platform's default: the macro interpreter runs on this thread.
     m_worker->moveToThread(m_thread.get());
     m_thread->start();
 
@@ -141,10 +140,13 @@ MainWindow::~MainWindow() {
     setLongOperationListener({});
     if (m_thread && m_thread->isRunning()) {
         // Normally the worker has ended before the window goes. When it has not, end it, and
-        // keep serving its calls on this thread until it is gone.
+        // keep serving its calls on this thread until it is gone. A macro it runs is halted
+        // (again while it has not ended): one waiting for input would never end by itself.
         m_worker->forceQuit();
-        while (!m_thread->wait(QDeadlineTimer(20)))
+        while (!m_thread->wait(QDeadlineTimer(20))) {
+            haltMacro();
             QCoreApplication::processEvents();
+        }
     }
     m_thread.reset();
     m_worker.reset();

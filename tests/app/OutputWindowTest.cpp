@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void clearWindowEmptiesThePane();
     void theWindowIsPlacedAndLaidOut();
     void theFileDialogFindsMacrosInAnyCase();
+    void closingTheEditorEndsAMacroThatWaitsForInput();
     void paneTextKeepsLines_data();
     void paneTextKeepsLines();
 
@@ -304,6 +306,21 @@ void OutputWindowTest::theFileDialogFindsMacrosInAnyCase() {
     shown.sort();
     QCOMPARE(shown, QStringList({"lower.cmd", "mixed.Cmd", "upper.CMD"}));
     QVERIFY(!w.menuAction(208)->isEnabled()); // nothing ran
+}
+
+// The editor's window goes while its macro waits on PULL (as after a failed check): the macro
+// is halted and the worker ends, instead of the teardown waiting for it for ever.
+void OutputWindowTest::closingTheEditorEndsAMacroThatWaitsForInput() {
+    open();
+    m_window->postCommand(CMD_RUN_MACRO, macro("parse pull x\nexit 0\n"));
+    QVERIFY(waitForWindow());
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout,
+                     [] { qFatal("the editor waited for its macro for 10 seconds"); });
+    watchdog.start(10000);
+    m_shell.reset();
+    watchdog.stop();
 }
 
 void OutputWindowTest::paneTextKeepsLines_data() {
