@@ -7,9 +7,12 @@
 #include "edit/EditUserForm.h"
 #include "edit/EditorState.h"
 
+#include <QDebug>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace zarn;
 
@@ -20,16 +23,33 @@ private Q_SLOTS:
     void lookingAtEveryUserChangesNoByte();
 };
 
-void SampleBoardWindowTest::opensWithEveryUserShown() {
+namespace {
+
+// Writes the sample board into `dir` and opens the editor there, its user file loaded; nothing
+// when that fails.
+std::unique_ptr<MainWindow> openOnSampleBoard(const QTemporaryDir& dir) {
     initResources();
-    QTemporaryDir dir;
     QString error;
-    QVERIFY2(writeSampleBoard(dir.path(), SampleBoardOptions{}, &error), qPrintable(error));
-    MainWindow w(parseCommandLine({}, dir.path()));
-    w.resize(1000, 600);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY(w.commandStateUpdates() > 0);
+    if (!writeSampleBoard(dir.path(), SampleBoardOptions{}, &error)) {
+        qWarning() << error;
+        return nullptr;
+    }
+    auto w = std::make_unique<MainWindow>(parseCommandLine({}, dir.path()));
+    w->resize(1000, 600);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()) ||
+        !QTest::qWaitFor([&] { return w->commandStateUpdates() > 0; }))
+        return nullptr;
+    return w;
+}
+
+} // namespace
+
+void SampleBoardWindowTest::opensWithEveryUserShown() {
+    QTemporaryDir dir;
+    const std::unique_ptr<MainWindow> window = openOnSampleBoard(dir);
+    QVERIFY(window);
+    MainWindow& w = *window;
     UserTableModel* m = w.userList()->model();
     QCOMPARE(m->rowCount(), SampleBoardOptions{}.users);
     QCOMPARE(m->data(m->index(199, UserTableModel::Number), Qt::DisplayRole).toString(), "199");
@@ -48,13 +68,10 @@ void SampleBoardWindowTest::opensWithEveryUserShown() {
 void SampleBoardWindowTest::lookingAtEveryUserChangesNoByte() {
     // Edit User opened and saved unchanged on each user, as browsing with Page Down does: no
     // byte of any record changes (an area the board no longer has, say, stays as it is).
-    initResources();
     QTemporaryDir dir;
-    QString error;
-    QVERIFY2(writeSampleBoard(dir.path(), SampleBoardOptions{}, &error), qPrintable(error));
-    MainWindow w(parseCommandLine({}, dir.path()));
-    w.show();
-    QTRY_VERIFY(w.commandStateUpdates() > 0);
+    const std::unique_ptr<MainWindow> window = openOnSampleBoard(dir);
+    QVERIFY(window);
+    MainWindow& w = *window;
     EditorState* state = w.queryState();
     QVERIFY(state && state->userCount > 0);
     const EditUserLists lists{state->msgAreas, state->fileAreas};
