@@ -320,49 +320,39 @@ void MainWindow::postCommand(int code, const QVariant& argument) {
 void MainWindow::runMenuCommand(int id) {
     switch (id) {
     case 201:
-    case 604:
         postCommand(CMD_SAVE);
         break;
     case 202:
-    case 605:
         postCommand(CMD_REVERT);
         break;
     case 203:
-    case 606:
         postCommand(CMD_PACK);
         break;
     case 204:
         close();
         break;
     case 205:
-    case 602:
         postCommand(CMD_SORT);
         break;
     case 206:
-    case 603:
         postCommand(CMD_RUN_MACRO, QString());
         break;
     case kLastOutputItem:
         m_macroOutput->showLastOutput();
         break;
     case 301:
-    case 608:
         postCommand(CMD_EDIT);
         break;
     case 302:
-    case 611:
         postCommand(CMD_TOGGLE_DEL);
         break;
     case 303:
-    case 607:
         postCommand(CMD_FIND);
         break;
     case 304:
-    case 610:
         postCommand(CMD_TEMPLATE);
         break;
     case 305:
-    case 609:
         postCommand(CMD_APPEND);
         break;
     case 207:

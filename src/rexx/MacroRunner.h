@@ -52,7 +52,7 @@ private:
     std::atomic<bool> m_inputEndsOnHalt{false};
 };
 
-// Runs the macro file `path` on the interpreter's thread and returns when it has ended. The 68 ZRN_
+// Runs the macro file `path` on the interpreter's thread and returns when it has ended. The ZRN_
 // functions are registered for this run only and reach the editor through `context`; the
 // macro gets `argument` as its argument string when one is given. SAY, PULL and the
 // interpreter's error messages use the process's standard handles as they are. The signal
