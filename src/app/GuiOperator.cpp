@@ -100,6 +100,14 @@ std::size_t GuiOperator::hiddenSelectedCount() {
     return callOnGuiThread(&m_list, [this] { return std::size_t(m_list.hiddenSelectedCount()); });
 }
 
+std::size_t GuiOperator::hiddenCountOf(const std::vector<std::uint32_t>& users) {
+    return callOnGuiThread(&m_list, [this, &users] { return m_list.hiddenCountOf(users); });
+}
+
+void GuiOperator::usersMoved(const std::vector<std::int32_t>& places) {
+    callOnGuiThread(&m_list, [this, &places] { m_list.usersMoved(places); });
+}
+
 bool GuiOperator::revealAndSelectUser(std::uint32_t index) {
     return callOnGuiThread(&m_list, [this, index] { return m_list.revealAndSelectUser(index); });
 }

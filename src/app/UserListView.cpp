@@ -271,6 +271,7 @@ void UserListView::resizeEvent(QResizeEvent* event) {
 
 bool UserListView::fillRows(UserRows rows) {
     m_model->setRows(std::move(rows));
+    m_selection->showChosenAfterFill();
     selectFirstRow();
     m_left->setFocus();
     return true;
@@ -337,6 +338,26 @@ int UserListView::selectedCount() const {
 
 int UserListView::hiddenSelectedCount() const {
     return int(m_selection->hiddenCount());
+}
+
+std::size_t UserListView::hiddenCountOf(const std::vector<std::uint32_t>& users) const {
+    std::size_t hidden = 0;
+    for (const std::uint32_t user : users) {
+        const int source = m_model->rowOfUser(user);
+        hidden += source >= 0 && m_proxy->rowOfSource(source) < 0;
+    }
+    return hidden;
+}
+
+void UserListView::usersMoved(const std::vector<std::int32_t>& places) {
+    // A fill puts user i in row i.
+    std::vector<int> rows;
+    for (const int r : m_selection->chosenRows()) {
+        const std::uint32_t user = m_model->userAt(r);
+        if (user < places.size() && places[user] >= 0)
+            rows.push_back(places[user]);
+    }
+    m_selection->carryToNextFill(std::move(rows));
 }
 
 bool UserListView::revealAndSelectUser(std::uint32_t index) {
