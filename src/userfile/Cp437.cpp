@@ -43,39 +43,37 @@ constexpr std::array<char16_t, 256> kTable = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0, //
 };
 
-// Every byte's character case folded, in UTF-8, made once from Qt's own folding.
-struct FoldTable {
+// Every byte's character in UTF-8, as it is or case folded (made once from Qt's own folding).
+struct Utf8Table {
     std::array<std::array<char, 8>, 256> bytes{};
     std::array<std::uint8_t, 256> lengths{};
     qsizetype longest = 0;
 };
 
-FoldTable makeFoldTable() {
-    FoldTable table;
+Utf8Table makeUtf8Table(bool folded) {
+    Utf8Table table;
     for (std::size_t b = 0; b < 256; ++b) {
-        const QByteArray folded = QString(QChar(kTable[b])).toCaseFolded().toUtf8();
-        Q_ASSERT(folded.size() <= qsizetype(table.bytes[b].size()));
-        table.lengths[b] = std::uint8_t(folded.size());
-        std::copy(folded.begin(), folded.end(), table.bytes[b].begin());
-        table.longest = std::max(table.longest, folded.size());
+        const QString character(QChar(kTable[b]));
+        const QByteArray utf8 = (folded ? character.toCaseFolded() : character).toUtf8();
+        Q_ASSERT(utf8.size() <= qsizetype(table.bytes[b].size()));
+        table.lengths[b] = std::uint8_t(utf8.size());
+        std::copy(utf8.begin(), utf8.end(), table.bytes[b].begin());
+        table.longest = std::max(table.longest, utf8.size());
     }
     return table;
 }
 
-const FoldTable& foldTable() {
-    static const FoldTable table = makeFoldTable();
+const Utf8Table& foldTable() {
+    static const Utf8Table table = makeUtf8Table(true);
     return table;
 }
 
-} // namespace
-
-QByteArrayView foldedUtf8(std::uint8_t byte) {
-    const FoldTable& table = foldTable();
-    return QByteArrayView(table.bytes[byte].data(), table.lengths[byte]);
+const Utf8Table& utf8Table() {
+    static const Utf8Table table = makeUtf8Table(false);
+    return table;
 }
 
-void appendFolded(QByteArray& out, QByteArrayView bytes) {
-    const FoldTable& table = foldTable();
+void appendFrom(const Utf8Table& table, QByteArray& out, QByteArrayView bytes) {
     qsizetype at = out.size();
     out.resize(at + bytes.size() * table.longest);
     char* dst = out.data();
@@ -85,6 +83,21 @@ void appendFolded(QByteArray& out, QByteArrayView bytes) {
         at += table.lengths[b];
     }
     out.resize(at);
+}
+
+} // namespace
+
+QByteArrayView foldedUtf8(std::uint8_t byte) {
+    const Utf8Table& table = foldTable();
+    return QByteArrayView(table.bytes[byte].data(), table.lengths[byte]);
+}
+
+void appendFolded(QByteArray& out, QByteArrayView bytes) {
+    appendFrom(foldTable(), out, bytes);
+}
+
+void appendUtf8(QByteArray& out, QByteArrayView bytes) {
+    appendFrom(utf8Table(), out, bytes);
 }
 
 char16_t toUnicode(std::uint8_t byte) {

@@ -21,6 +21,8 @@ QString toUnicode(QByteArrayView bytes);
 QByteArrayView foldedUtf8(std::uint8_t byte);
 // Appends the case-folded UTF-8 of `bytes` to `out`.
 void appendFolded(QByteArray& out, QByteArrayView bytes);
+// Appends the UTF-8 of `bytes` to `out`: what toUnicode(bytes).toUtf8() gives.
+void appendUtf8(QByteArray& out, QByteArrayView bytes);
 
 // The byte for a character, or nothing when the code page has no such character (NUL included).
 std::optional<std::uint8_t> fromUnicode(char16_t ch);
