@@ -12,7 +12,9 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace zarn {
@@ -31,13 +33,9 @@ bool looksLikeFormula(QByteArrayView field) {
 
 void appendField(QByteArray& out, QByteArrayView utf8, bool guard) {
     const bool guarded = guard && looksLikeFormula(utf8);
-    if (!needsQuotes(utf8, guarded)) {
-        if (guarded)
-            out.append('\'');
-        out.append(utf8);
-        return;
-    }
-    out.append('"');
+    const bool quoted = needsQuotes(utf8, guarded);
+    if (quoted)
+        out.append('"');
     if (guarded)
         out.append('\'');
     for (const char c : utf8) {
@@ -45,50 +43,91 @@ void appendField(QByteArray& out, QByteArrayView utf8, bool guard) {
             out.append('"');
         out.append(c);
     }
-    out.append('"');
+    if (quoted)
+        out.append('"');
 }
 
-// A text of the record, in code page 437. No byte of the code page stands for a line break,
-// a tab or a carriage return, and the others that matter here are ASCII: the bytes answer.
-void appendTextField(QByteArray& out, QByteArrayView bytes, bool guard) {
-    const bool guarded = guard && looksLikeFormula(bytes);
-    if (!needsQuotes(bytes, guarded)) {
-        if (guarded)
-            out.append('\'');
-        cp437::appendUtf8(out, bytes);
-        return;
-    }
-    QByteArray utf8;
-    cp437::appendUtf8(utf8, bytes);
-    appendField(out, utf8, guard);
-}
-
-void appendNumber(QByteArray& out, std::uint32_t number) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end - digits);
-}
-
-// The CSV fields of the last call dates or times, each distinct value put into words once.
-class StampFields {
+// The CSV text as it is made: a cursor into a buffer that grows ahead of it.
+class CsvBuffer {
 public:
-    explicit StampFields(QString (*text)(std::uint16_t)) : m_text(text), m_at(65536, kNone) {}
+    explicit CsvBuffer(qsizetype expected) : m_bytes(expected, Qt::Uninitialized) {
+        m_at = m_bytes.data();
+    }
+    // Room for `n` more bytes.
+    char* room(qsizetype n) {
+        const qsizetype used = m_at - m_bytes.data();
+        if (m_bytes.size() - used < n) {
+            m_bytes.resize(std::max(m_bytes.size() * 2, used + n));
+            m_at = m_bytes.data() + used;
+        }
+        return m_at;
+    }
+    void advance(char* to) { m_at = to; }
+    void put(char c) {
+        *room(1) = c;
+        ++m_at;
+    }
+    void put(QByteArrayView bytes) {
+        char* at = room(bytes.size());
+        std::memcpy(at, bytes.data(), std::size_t(bytes.size()));
+        m_at = at + bytes.size();
+    }
+    void putNumber(std::uint32_t number) {
+        char* at = room(10);
+        m_at = std::to_chars(at, at + 10, number).ptr;
+    }
+    // A text of the record, in code page 437. No byte of the code page stands for a line
+    // break, a tab or a carriage return, and the others that matter here are ASCII: the bytes
+    // answer for the UTF-8.
+    void putText(QByteArrayView bytes, bool guard) {
+        const bool guarded = guard && looksLikeFormula(bytes);
+        if (needsQuotes(bytes, guarded)) {
+            QByteArray utf8;
+            cp437::appendUtf8(utf8, bytes);
+            QByteArray field;
+            appendField(field, utf8, guard);
+            put(field);
+            return;
+        }
+        char* at = room(bytes.size() * cp437::kLongestUtf8 + 1);
+        if (guarded)
+            *at++ = '\'';
+        m_at = cp437::writeUtf8(at, bytes);
+    }
+    QByteArray take() {
+        m_bytes.resize(m_at - m_bytes.data());
+        return std::move(m_bytes);
+    }
 
-    void append(QByteArray& out, std::uint16_t word) {
+private:
+    QByteArray m_bytes;
+    char* m_at;
+};
+
+// The CSV fields of last call dates or times, each distinct value put into words once.
+template <typename Texts> class StampFields {
+public:
+    explicit StampFields(Texts texts)
+        : m_texts(std::move(texts)), m_at(65536, kNone), m_lengths(65536, 0) {}
+
+    void put(CsvBuffer& out, std::uint16_t word) {
         std::uint32_t& at = m_at[word];
         if (at == kNone) {
+            QByteArray text;
+            m_texts(text, word);
             at = std::uint32_t(m_fields.size());
-            appendField(m_fields, m_text(word).toUtf8(), false);
-            m_fields.append('\0');
+            appendField(m_fields, text, false);
+            m_lengths[word] = std::uint16_t(m_fields.size() - at);
         }
-        out.append(m_fields.constData() + at);
+        out.put(QByteArrayView(m_fields.constData() + at, m_lengths[word]));
     }
 
 private:
     static constexpr std::uint32_t kNone = ~0u;
-    QString (*m_text)(std::uint16_t);
+    Texts m_texts;
     std::vector<std::uint32_t> m_at;
-    QByteArray m_fields; // each field ended by a NUL, which no field holds
+    std::vector<std::uint16_t> m_lengths;
+    QByteArray m_fields;
 };
 
 } // namespace
@@ -100,49 +139,56 @@ QByteArray csvField(QByteArrayView utf8, bool guard) {
 }
 
 QByteArray csvText(const ShownRows& shown) {
-    QByteArray out("\xEF\xBB\xBF");
+    QByteArray headings("\xEF\xBB\xBF");
     for (std::size_t c = 0; c < kListHeadings.size(); ++c) {
         if (c > 0)
-            out.append(',');
-        appendField(out, kListHeadings[c], false);
+            headings.append(',');
+        appendField(headings, kListHeadings[c], false);
     }
-    out.append("\r\n");
+    headings.append("\r\n");
     if (!shown.rows)
-        return out;
+        return headings;
     const UserRows& rows = *shown.rows;
-    out.reserve(out.size() + qsizetype(shown.order.size()) * 100);
+    // Some 85 bytes a row on a typical board; the buffer grows past that as needed.
+    CsvBuffer out(headings.size() + qsizetype(shown.order.size()) * 96);
+    out.put(headings);
     QByteArray delMark;
     appendField(delMark, cp437::toUnicode(QByteArrayView(DEL_MARK)).toUtf8(), false);
-    StampFields dates(lastCallDateText), times(lastCallTimeText);
+    const QLocale locale = QLocale::system();
+    StampFields dates([&locale](QByteArray& text, std::uint16_t word) {
+        text = lastCallDateText(word, locale).toUtf8();
+    });
+    const LastCallTimeTexts timeTexts(locale);
+    StampFields times(
+        [&timeTexts](QByteArray& text, std::uint16_t word) { timeTexts.append(text, word); });
     char label[kMaxPrivKeysLabel];
     for (const std::uint32_t r : shown.order) {
         const UserRow& row = rows.row(r);
-        appendNumber(out, row.index);
-        out.append(',');
+        out.putNumber(row.index);
+        out.put(',');
         if (row.deleted)
-            out.append(delMark);
+            out.put(delMark);
         for (const UserRows::Text text :
              {UserRows::Name, UserRows::Alias, UserRows::Phone, UserRows::Location}) {
-            out.append(',');
-            appendTextField(out, rows.text(r, text), true);
+            out.put(',');
+            out.putText(rows.text(r, text), true);
         }
-        out.append(',');
-        appendTextField(
-            out, QByteArrayView(label, qsizetype(writePrivKeysLabel(label, row.priv, row.keys))),
-            false);
-        out.append(',');
-        appendNumber(out, row.calls);
-        out.append(',');
+        out.put(',');
+        out.putText(QByteArrayView(label, qsizetype(writePrivKeysLabel(label, row.priv, row.keys))),
+                    false);
+        out.put(',');
+        out.putNumber(row.calls);
+        out.put(',');
         if (!isNeverCalled(row.lastCallDate, row.lastCallTime)) {
-            dates.append(out, row.lastCallDate);
-            out.append(',');
-            times.append(out, row.lastCallTime);
+            dates.put(out, row.lastCallDate);
+            out.put(',');
+            times.put(out, row.lastCallTime);
         } else {
-            out.append(',');
+            out.put(',');
         }
-        out.append("\r\n");
+        out.put("\r\n");
     }
-    return out;
+    return out.take();
 }
 
 bool writeCsvFile(const QString& path, const QByteArray& text, QString* error) {

@@ -73,16 +73,19 @@ const Utf8Table& utf8Table() {
     return table;
 }
 
-void appendFrom(const Utf8Table& table, QByteArray& out, QByteArrayView bytes) {
-    qsizetype at = out.size();
-    out.resize(at + bytes.size() * table.longest);
-    char* dst = out.data();
+char* writeFrom(const Utf8Table& table, char* out, QByteArrayView bytes) {
     for (const char c : bytes) {
         const auto b = std::uint8_t(c);
-        std::memcpy(dst + at, table.bytes[b].data(), table.lengths[b]);
-        at += table.lengths[b];
+        std::memcpy(out, table.bytes[b].data(), table.lengths[b]);
+        out += table.lengths[b];
     }
-    out.resize(at);
+    return out;
+}
+
+void appendFrom(const Utf8Table& table, QByteArray& out, QByteArrayView bytes) {
+    const qsizetype at = out.size();
+    out.resize(at + bytes.size() * table.longest);
+    out.resize(writeFrom(table, out.data() + at, bytes) - out.constData());
 }
 
 } // namespace
@@ -98,6 +101,11 @@ void appendFolded(QByteArray& out, QByteArrayView bytes) {
 
 void appendUtf8(QByteArray& out, QByteArrayView bytes) {
     appendFrom(utf8Table(), out, bytes);
+}
+
+char* writeUtf8(char* out, QByteArrayView bytes) {
+    Q_ASSERT(utf8Table().longest <= kLongestUtf8);
+    return writeFrom(utf8Table(), out, bytes);
 }
 
 char16_t toUnicode(std::uint8_t byte) {

@@ -96,6 +96,28 @@ TEST(CsvTest, TheShownRowsAsTheirCellsShowThem) {
     EXPECT_EQ(csvText({rows, {}}), referenceCsv(*rows, {}));
 }
 
+// Times joined from the pieces of the locale's format give what the locale gives for the whole.
+TEST(CsvTest, TimesJoinedFromPiecesReadAsTheLocaleWritesThem) {
+    const QLocale locales[] = {QLocale::c(),
+                               QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::Arabic, QLocale::Egypt),
+                               QLocale(QLocale::Korean, QLocale::SouthKorea),
+                               QLocale(QLocale::Chinese, QLocale::China),
+                               QLocale(QLocale::Finnish, QLocale::Finland),
+                               QLocale(QLocale::Hindi, QLocale::India)};
+    for (const QLocale& locale : locales) {
+        const LastCallTimeTexts texts(locale);
+        // Every fifth word: every hour, minute and second, and words no clock has.
+        for (int word = 0; word < 65536; word += 5) {
+            QByteArray joined;
+            texts.append(joined, std::uint16_t(word));
+            ASSERT_EQ(joined, lastCallTimeText(std::uint16_t(word), locale).toUtf8())
+                << locale.name().toStdString() << " " << word;
+        }
+    }
+}
+
 class ExportListTest : public test::TempUserFileTest {
 protected:
     test::ScriptedDialogs dialogs;
