@@ -53,4 +53,8 @@ QString writeInput(const char* name, const std::uint8_t* data, std::size_t size)
     return QFile::decodeName(path);
 }
 
+QByteArray filePath(const char* name) {
+    return directory() + '/' + name;
+}
+
 } // namespace zarn::fuzz

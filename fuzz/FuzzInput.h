@@ -13,6 +13,9 @@ namespace zarn::fuzz {
 // The file of the previous call is removed.
 QString writeInput(const char* name, const std::uint8_t* data, std::size_t size);
 
+// A path of `name` in that directory, for the files a target makes itself.
+QByteArray filePath(const char* name);
+
 // The same bytes as a QByteArray that does not own them.
 inline QByteArray bytesOf(const std::uint8_t* data, std::size_t size) {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the program's pictures: tool bar buttons, macro slots, icon, product information.
+"""Draws the program's pictures: tool bar buttons, macro slots, window icon, product information.
+(The desktop icon is the drawing scalable/zarnpm.svg; render_icons makes its PNGs.)
 
 Run from this folder; writes the PNG files beside it. Pure Python, no imaging library needed.
 """
 import math
-import os
 import struct
 import zlib
 
@@ -258,35 +258,6 @@ def ok_picture():
     return c
 
 
-def resampled(src, size):
-    """The picture at size x size: each pixel the area-weighted average of the source pixels
-    it covers (with their transparency), so integer enlargements stay crisp."""
-    out = Canvas(size, size)
-    sx, sy = src.w / size, src.h / size
-    for y in range(size):
-        for x in range(size):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            y0, y1 = y * sy, (y + 1) * sy
-            x0, x1 = x * sx, (x + 1) * sx
-            for py in range(int(y0), min(src.h, math.ceil(y1))):
-                wy = min(y1, py + 1) - max(y0, py)
-                for px in range(int(x0), min(src.w, math.ceil(x1))):
-                    w = wy * (min(x1, px + 1) - max(x0, px))
-                    p = src.px[py][px]
-                    if p:
-                        for k in range(3):
-                            acc[k] += p[k] * w
-                        acc[3] += w
-            area = sx * sy
-            if acc[3] > 0:
-                out.px[y][x] = tuple(round(acc[k] / acc[3]) for k in range(3)) + (
-                    round(255 * acc[3] / area),)
-    return out
-
-
-# The desktop icon at the sizes of the hicolor theme.
-HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
-
 PICTURES = {
     602: sort_icon, 603: macro_icon, 604: save_icon, 605: revert_icon, 606: pack_icon,
     607: find_icon, 608: edit_icon, 609: append_icon, 610: template_icon, 611: del_icon,
@@ -300,6 +271,3 @@ if __name__ == '__main__':
         slot_icon(k + 1).save('%d.png' % (612 + k))
     for ident, step in ((600, 0), (622, 1), (623, 2), (624, 3)):
         product_frame(step).save('%d.png' % ident)
-    for size in HICOLOR_SIZES:
-        os.makedirs('hicolor/%dx%d' % (size, size), exist_ok=True)
-        resampled(app_icon(), size).save('hicolor/%dx%d/zarnpm.png' % (size, size))

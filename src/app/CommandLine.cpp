@@ -40,7 +40,8 @@ QString usageText() {
         "\n"
         "The profile ZARNPM.INI is kept in the directory the program is started from; started\n"
         "in the home directory without one there, in $XDG_CONFIG_HOME/zarnpm "
-        "(~/.config/zarnpm).\n");
+        "(~/.config/zarnpm),\n"
+        "where the first start copies the sample templates and macros.\n");
 }
 
 QString versionText() {

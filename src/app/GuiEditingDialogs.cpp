@@ -20,8 +20,9 @@ bool GuiEditingDialogs::selectKeys(KeySet& keys) {
     return runOnGuiThread(m_window, [&] { return m_dialogs.selectKeys(keys); });
 }
 
-std::optional<std::size_t> GuiEditingDialogs::selectTemplate(const std::vector<QByteArray>& names) {
-    return runOnGuiThread(m_window, [&] { return m_dialogs.selectTemplate(names); });
+std::optional<std::size_t> GuiEditingDialogs::selectTemplate(const std::vector<QByteArray>& names,
+                                                             const QString& scope) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.selectTemplate(names, scope); });
 }
 
 bool GuiEditingDialogs::selectSortKeys(SortSpec& sortSpec) {

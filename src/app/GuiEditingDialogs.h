@@ -17,7 +17,8 @@ public:
     EditUserEnd editUser(EditUserForm& form, const EditUserLists& lists,
                          EditUserNeighbours neighbours) override;
     bool selectKeys(KeySet& keys) override;
-    std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override;
+    std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names,
+                                              const QString& scope) override;
     bool selectSortKeys(SortSpec& sortSpec) override;
     std::optional<QString> askFindText() override;
     bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,

@@ -90,6 +90,10 @@ std::vector<std::uint32_t> GuiOperator::selectedRows() {
     return callOnGuiThread(&m_list, [this] { return m_list.selectedRows(); });
 }
 
+std::size_t GuiOperator::hiddenSelectedCount() {
+    return callOnGuiThread(&m_list, [this] { return std::size_t(m_list.hiddenSelectedCount()); });
+}
+
 bool GuiOperator::revealAndSelectUser(std::uint32_t index) {
     return callOnGuiThread(&m_list, [this, index] { return m_list.revealAndSelectUser(index); });
 }

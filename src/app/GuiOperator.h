@@ -30,6 +30,7 @@ public:
     void showStatusMessage(const QString& text) override;
     std::optional<std::uint32_t> firstSelectedRow() override;
     std::vector<std::uint32_t> selectedRows() override;
+    std::size_t hiddenSelectedCount() override;
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;

@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -172,7 +173,7 @@ void MainWindow::buildMenus() {
     addMenuItem(file, 205, QStringLiteral("S&ort...\tCtrl+O"), {ctrl('O'), ctrlShift('O')});
     file->addSeparator();
     addMenuItem(file, 206, QStringLiteral("REXX &Macro...\tCtrl+M"), {ctrl('M'), ctrlShift('M')});
-    addMenuItem(file, kLastOutputItem, QStringLiteral("Last REXX &Output..."));
+    addMenuItem(file, kLastOutputItem, QStringLiteral("&Last REXX Output..."));
     m_actions[kLastOutputItem]->setEnabled(false); // until a macro has run
     file->addSeparator();
     addMenuItem(file, 201, QStringLiteral("&Save\tCtrl+S"), {ctrl('S'), ctrlShift('S')});
@@ -497,7 +498,8 @@ void MainWindow::applyCommandState(bool modified, bool anyDeleted) {
 }
 
 void MainWindow::buildStatusBar() {
-    for (QLabel** label : {&m_shownLabel, &m_selectedLabel, &m_flaggedLabel, &m_changesLabel}) {
+    for (QLabel** label :
+         {&m_shownLabel, &m_selectedLabel, &m_flaggedLabel, &m_noteLabel, &m_changesLabel}) {
         *label = new QLabel(statusBar());
         (*label)->setContentsMargins(6, 0, 6, 0);
     }
@@ -505,9 +507,15 @@ void MainWindow::buildStatusBar() {
     m_selectedLabel->setObjectName(QStringLiteral("selectedLabel"));
     m_flaggedLabel->setObjectName(QStringLiteral("flaggedLabel"));
     m_changesLabel->setObjectName(QStringLiteral("changesLabel"));
+    m_noteLabel->setObjectName(QStringLiteral("noteLabel"));
     statusBar()->addWidget(m_shownLabel);
     statusBar()->addWidget(m_selectedLabel);
     statusBar()->addWidget(m_flaggedLabel);
+    // Passing notes have a section of their own: a status bar message would hide the counts.
+    statusBar()->addWidget(m_noteLabel, 1);
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    connect(m_noteTimer, &QTimer::timeout, m_noteLabel, &QLabel::clear);
     statusBar()->addPermanentWidget(m_changesLabel);
     showStatus();
 }
@@ -522,7 +530,11 @@ void MainWindow::showStatus() {
     m_shownLabel->setText(
         shown == total ? QStringLiteral("%1 %2").arg(number(total), users)
                        : QStringLiteral("%1 of %2 %3").arg(number(shown), number(total), users));
-    m_selectedLabel->setText(QStringLiteral("%1 selected").arg(number(m_list->selectedCount())));
+    const int hidden = m_list->hiddenSelectedCount();
+    m_selectedLabel->setText(
+        hidden == 0 ? QStringLiteral("%1 selected").arg(number(m_list->selectedCount()))
+                    : QStringLiteral("%1 selected, %2 hidden by the filter")
+                          .arg(number(m_list->selectedCount()), number(hidden)));
     m_flaggedLabel->setText(
         QStringLiteral("%1 flagged for deletion").arg(number(int(m_status.flagged))));
     m_changesLabel->setText(m_status.modified ? QStringLiteral("Unsaved changes") : QString());
@@ -560,7 +572,12 @@ void MainWindow::applyStatus(const EditorStatus& status) {
 
 void MainWindow::showStatusMessage(const QString& text) {
     constexpr int kShownMs = 15000;
-    statusBar()->showMessage(text, kShownMs);
+    m_noteLabel->setText(text);
+    m_noteTimer->start(kShownMs);
+}
+
+QString MainWindow::statusNote() const {
+    return m_noteLabel->text();
 }
 
 void MainWindow::refreshFileMenu() {

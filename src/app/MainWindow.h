@@ -14,6 +14,7 @@
 
 class QAction;
 class QLabel;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -62,8 +63,9 @@ public:
     void applyStatus(const EditorStatus& status);
     // The status bar: users shown of all, selected, flagged for deletion, unsaved changes.
     void showStatus();
-    // A note in the status bar that passes after a while.
+    // A note in the status bar, beside the counts, that passes after a while.
     void showStatusMessage(const QString& text);
+    QString statusNote() const;
     const EditorStatus& status() const { return m_status; }
     void setCommandsLocked(bool locked);
     bool commandsLocked() const { return m_locked; }
@@ -133,6 +135,8 @@ private:
     QLabel* m_selectedLabel = nullptr;
     QLabel* m_flaggedLabel = nullptr;
     QLabel* m_changesLabel = nullptr;
+    QLabel* m_noteLabel = nullptr;
+    QTimer* m_noteTimer = nullptr;
 };
 
 } // namespace zarn

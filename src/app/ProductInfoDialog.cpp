@@ -13,6 +13,7 @@ ProductInfoDialog::ProductInfoDialog(QWidget* parent)
     heading.setStyleHint(QFont::Serif);
     m_ui->productLine->setFont(heading);
     m_ui->editionLine->setFont(heading);
+    m_ui->noticeLine->setText(QStringLiteral(ZARN_NOTICE));
     m_ui->okButton->setIcon(QIcon(QStringLiteral(":/icons/601.png")));
     connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -95,16 +95,9 @@ QModelIndex UserListProxy::mapFromSource(const QModelIndex& sourceIndex) const {
 }
 
 QVariant UserListProxy::headerData(int section, Qt::Orientation orientation, int role) const {
-    // The headings stay when no row is shown; the column the rows are ordered by shows an
-    // arrow, up for ascending.
-    if (orientation == Qt::Horizontal && sourceModel()) {
-        const QVariant heading = sourceModel()->headerData(section, orientation, role);
-        if (role == Qt::DisplayRole && section == m_sortColumn)
-            return heading.toString() + (m_sortOrder == Qt::AscendingOrder
-                                             ? QStringLiteral(" \u25B2")
-                                             : QStringLiteral(" \u25BC"));
-        return heading;
-    }
+    // The headings stay when no row is shown.
+    if (orientation == Qt::Horizontal && sourceModel())
+        return sourceModel()->headerData(section, orientation, role);
     return QAbstractProxyModel::headerData(section, orientation, role);
 }
 

@@ -38,7 +38,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
-    // The heading of the column the rows are ordered by ends in an arrow: up for ascending.
+    // The source's headings (the view draws the order's arrow).
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Shows the rows that hold every word of `text` (ListFilter); an empty text shows all.

@@ -1,7 +1,9 @@
 #include "app/UserListView.h"
 
 #include "app/UserListColumns.h"
+#include "app/UserListHeader.h"
 #include "app/UserListProxy.h"
+#include "app/UserSelection.h"
 #include "app/UserTableModel.h"
 
 #include <QFrame>
@@ -25,7 +27,7 @@ UserListView::UserListView(QWidget* parent)
       m_selection(nullptr), m_filter(new QLineEdit(this)), m_title(new QLabel(this)),
       m_splitter(new QSplitter(Qt::Horizontal, this)) {
     m_proxy->setSourceModel(m_model);
-    m_selection = new QItemSelectionModel(m_proxy, this);
+    m_selection = new UserSelectionModel(m_proxy, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -63,9 +65,14 @@ UserListView::UserListView(QWidget* parent)
     applyNaturalColumnWidths();
     for (QTableView* pane : {m_left, m_right})
         connect(pane->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
-            if (!m_applyingWidths && column >= 0 && column < UserTableModel::ColumnCount)
+            if (m_applyingWidths || column < 0 || column >= UserTableModel::ColumnCount)
+                return;
+            if (column != UserTableModel::RealName)
                 m_sizedBySysop[std::size_t(column)] = true;
+            if (column < UserTableModel::kLeftPaneColumns)
+                fitLeftPane();
         });
+    m_left->viewport()->installEventFilter(this);
     m_left->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_splitter->addWidget(m_left);
     m_splitter->addWidget(m_right);
@@ -86,16 +93,14 @@ UserListView::UserListView(QWidget* parent)
     });
 
     // A click on a heading orders the rows by that column; again, the other way round. The
-    // arrow is part of the heading's text (UserListProxy): the style's own arrow sits at a
-    // section's right end, which the left pane's narrow view of "Real Name" does not show.
+    // heading shows the style's arrow (UserListHeader).
     for (QTableView* pane : {m_left, m_right}) {
         QHeaderView* header = pane->horizontalHeader();
         header->setSectionsClickable(true);
         connect(header, &QHeaderView::sectionClicked, m_proxy, &UserListProxy::sortByHeading);
     }
     connect(m_proxy, &UserListProxy::shownRowsChanged, this, &UserListView::countsChanged);
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this,
-            &UserListView::countsChanged);
+    connect(m_selection, &UserSelectionModel::chosenChanged, this, &UserListView::countsChanged);
 
     // F1 as a key of the panes rather than a shortcut, so that an open menu keeps its own F1.
     m_left->installEventFilter(this);
@@ -105,6 +110,7 @@ UserListView::UserListView(QWidget* parent)
 
 QTableView* UserListView::makePane() {
     auto* view = new QTableView(m_splitter);
+    view->setHorizontalHeader(new UserListHeader(m_proxy, view));
     view->setModel(m_proxy);
     view->setSelectionModel(m_selection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -135,9 +141,22 @@ QTableView* UserListView::paneOf(int column) const {
 void UserListView::applyNaturalColumnWidths() {
     m_applyingWidths = true;
     for (int c = 0; c < UserTableModel::ColumnCount; ++c)
-        if (!m_sizedBySysop[std::size_t(c)])
+        if (!m_sizedBySysop[std::size_t(c)] && c != UserTableModel::RealName)
             paneOf(c)->setColumnWidth(c, naturalColumnWidth(paneOf(c), c));
     m_applyingWidths = false;
+    fitLeftPane();
+}
+
+void UserListView::fitLeftPane() {
+    // "#" and "Del" always in view: "Real Name" takes the room left beside them (its heading
+    // at least), so that the pane has nothing to scroll sideways to.
+    const int room = m_left->viewport()->width() - m_left->columnWidth(UserTableModel::Number) -
+                     m_left->columnWidth(UserTableModel::Del);
+    const int least = m_left->horizontalHeader()->sectionSizeHint(UserTableModel::RealName);
+    const bool applying = m_applyingWidths;
+    m_applyingWidths = true;
+    m_left->setColumnWidth(UserTableModel::RealName, qMax(room, least));
+    m_applyingWidths = applying;
 }
 
 ColumnWidths UserListView::columnWidths() const {
@@ -151,7 +170,7 @@ ColumnWidths UserListView::columnWidths() const {
 void UserListView::setColumnWidths(const ColumnWidths& widths) {
     m_applyingWidths = true;
     for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
-        const int width = widths[std::size_t(c)];
+        const int width = c == UserTableModel::RealName ? 0 : widths[std::size_t(c)];
         m_sizedBySysop[std::size_t(c)] = width > 0;
         if (width > 0)
             paneOf(c)->setColumnWidth(c, width);
@@ -162,7 +181,7 @@ void UserListView::setColumnWidths(const ColumnWidths& widths) {
 
 void UserListView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         applyNaturalColumnWidths();
 }
 
@@ -198,8 +217,22 @@ void UserListView::applyPendingSplit() {
 }
 
 bool UserListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_left->viewport() && event->type() == QEvent::Resize)
+        fitLeftPane();
+    // Undo and Redo are the list's wherever the focus is: the filter line's own typing undo
+    // would take the key and leave the list's last change in place.
+    if (watched == m_filter && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return true;
+        }
+    }
     if (watched == m_filter && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if (press->matches(QKeySequence::Undo) || press->matches(QKeySequence::Redo))
+            return true; // the list has nothing to take back: neither has the line
+        const int key = press->key();
         // Escape empties the filter, and from an empty one goes back to the list; Enter and
         // the arrow down go to the rows shown.
         if (key == Qt::Key_Escape && !m_filter->text().isEmpty()) {
@@ -260,37 +293,21 @@ void UserListView::updateRows(UserRows rows) {
     m_model->replaceRows(rows);
 }
 
-std::vector<int> UserListView::selectedShownRows() const {
-    std::vector<bool> selected(std::size_t(m_proxy->rowCount()), false);
-    for (const QItemSelectionRange& range : m_selection->selection())
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            if (r >= 0 && std::size_t(r) < selected.size())
-                selected[std::size_t(r)] = true;
-    std::vector<int> rows;
-    for (std::size_t r = 0; r < selected.size(); ++r)
-        if (selected[r])
-            rows.push_back(int(r));
-    return rows;
-}
-
 void UserListView::appendRows(UserRows rows) {
     m_model->appendRows(rows);
 }
 
 std::optional<std::uint32_t> UserListView::firstSelectedRow() const {
-    int first = -1;
-    for (const QItemSelectionRange& range : m_selection->selection())
-        if (first < 0 || range.top() < first)
-            first = range.top();
-    if (first < 0 || first >= m_proxy->rowCount())
+    const std::vector<int> rows = m_selection->shownChosenRows();
+    if (rows.empty())
         return std::nullopt;
-    return m_model->userAt(m_proxy->sourceRowAt(first));
+    return m_model->userAt(rows.front());
 }
 
 std::vector<std::uint32_t> UserListView::selectedRows() const {
     std::vector<std::uint32_t> users;
-    for (const int r : selectedShownRows())
-        users.push_back(m_model->userAt(m_proxy->sourceRowAt(r)));
+    for (const int r : m_selection->shownChosenRows())
+        users.push_back(m_model->userAt(r));
     return users;
 }
 
@@ -312,7 +329,11 @@ int UserListView::totalCount() const {
 }
 
 int UserListView::selectedCount() const {
-    return int(selectedShownRows().size());
+    return int(m_selection->chosenCount());
+}
+
+int UserListView::hiddenSelectedCount() const {
+    return int(m_selection->hiddenCount());
 }
 
 bool UserListView::revealAndSelectUser(std::uint32_t index) {

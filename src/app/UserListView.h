@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/ColumnWidths.h"
+#include "app/UserSelection.h"
 #include "userfile/Operator.h"
 
 #include <QWidget>
 
 #include <optional>
 
-class QItemSelectionModel;
 class QLabel;
 class QLineEdit;
 class QSplitter;
@@ -31,7 +31,7 @@ public:
     UserTableModel* model() const { return m_model; }
     UserListProxy* proxy() const { return m_proxy; }
     QLineEdit* filterLine() const { return m_filter; }
-    QItemSelectionModel* selection() const { return m_selection; }
+    UserSelectionModel* selection() const { return m_selection; }
     QTableView* leftPane() const { return m_left; }
     QTableView* rightPane() const { return m_right; }
     QSplitter* splitter() const { return m_splitter; }
@@ -42,7 +42,8 @@ public:
     void setSplitBarPosition(int x);
 
     // Columns the sysop has sized by dragging keep that width; the others (0) take the width
-    // their widest values need.
+    // their widest values need. "Real Name" takes the room the left pane has beside "#" and
+    // "Del", and shows a name too long for it whole when the mouse rests on it.
     ColumnWidths columnWidths() const;
     void setColumnWidths(const ColumnWidths& widths);
 
@@ -52,15 +53,19 @@ public:
     void redrawRows(UserRows changed);
     void updateRows(UserRows rows);
     void appendRows(UserRows rows);
+    // The selection is a set of users: those the filter hides stay selected, but the commands
+    // act only on the selected users that are shown.
     std::optional<std::uint32_t> firstSelectedRow() const;
-    // Every selected user, in display order.
+    // Every selected user that is shown, in display order.
     std::vector<std::uint32_t> selectedRows() const;
     void selectAllRows();
     // Puts the focus into the filter line, its text selected.
     void focusFilter();
     int shownCount() const;
     int totalCount() const;
+    // Every selected user, shown or hidden, and of those the ones the filter hides.
     int selectedCount() const;
+    int hiddenSelectedCount() const;
     bool revealAndSelectUser(std::uint32_t index);
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) const;
     std::optional<std::uint32_t> searchString(const QString& prefix) const;
@@ -85,13 +90,12 @@ private:
     void applyPendingSplit();
     QTableView* paneOf(int column) const;
     void applyNaturalColumnWidths();
+    void fitLeftPane();
     void selectFirstRow();
-    // The selected rows of the panes, in display order.
-    std::vector<int> selectedShownRows() const;
 
     UserTableModel* m_model;
     UserListProxy* m_proxy;
-    QItemSelectionModel* m_selection;
+    UserSelectionModel* m_selection;
     QLineEdit* m_filter;
     QLabel* m_title;
     QSplitter* m_splitter;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 
 namespace zarn {
 namespace {
@@ -29,13 +30,17 @@ UserRows::Shown shownOf(int column) {
     }
 }
 
-// The order of the number, date and time columns; the text columns are ordered by their text.
+// The order of the number, date, time and Priv columns; the text columns are ordered by their
+// text.
 std::optional<std::uint64_t> sortValue(const UserRow& row, int column) {
     switch (column) {
     case UserTableModel::Number:
         return row.index;
     case UserTableModel::Calls:
         return row.calls;
+    case UserTableModel::Priv:
+        // By the privilege level, as Sort... orders it (TWIT, -2, first), not by its label.
+        return std::uint64_t(std::int32_t(row.priv) - std::numeric_limits<std::int16_t>::min());
     case UserTableModel::LastCallDate:
         return std::uint64_t(row.lastCallDate) << 16 | row.lastCallTime;
     case UserTableModel::LastCallTime:
@@ -74,6 +79,8 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
+    if (role == Qt::ToolTipRole && column == RealName)
+        return cellText(index.row(), column); // the whole name, where the pane cuts it
     if (role != Qt::DisplayRole)
         return {};
     return cellText(index.row(), column);

@@ -8,6 +8,7 @@
 #include "edit/EditorStore.h"
 #include "userfile/LiveRefresh.h"
 #include "userfile/Operator.h"
+#include "userfile/SaveUsers.h"
 #include "userfile/UnsavedChanges.h"
 #include "userfile/UserList.h"
 
@@ -15,6 +16,11 @@
 #include <QFileInfo>
 
 namespace zarn {
+namespace {
+
+const QString kSaveErrorTitle = QStringLiteral("Zarn/PM - Error saving user file!");
+
+} // namespace
 
 WorkerWindow::WorkerWindow(EditorState& state, Operator& ui, ShellView& shell,
                            WorkerOperations operations, StartOptions options, QObject* mainWindow)
@@ -130,6 +136,7 @@ void WorkerWindow::init() {
     // The recovery file lives beside the profile.
     m_unsaved = std::make_unique<UnsavedChanges>(QFileInfo(m_options.profilePath).absolutePath());
     m_unsaved->offer(m_state, m_state.settings.userBbs);
+    m_state.changeStored = [this] { m_unsaved->keep(m_state, m_state.settings.userBbs); };
 
     m_ops.loadFileAreas(m_state);
     m_ops.loadMsgAreas(m_state);
@@ -160,14 +167,21 @@ void WorkerWindow::exitFlow() {
         quit();
         return;
     }
+    m_state.lastStore.clear();
     m_ops.saveUserFile(m_state);
     if (!m_state.modified) {
+        // What the merge kept of the sysop's over the board's, before the window goes.
+        showStoreReport(m_state, kSaveErrorTitle, QString(), false);
         quit();
         return;
     }
-    const Answer anyway =
-        m_ui.ask(MessageIcon::Error, QStringLiteral("Zarn/PM - Error saving user file!"),
-                 QStringLiteral("Exit Zarn/PM anyway?"), false);
+    // One box: why nothing was saved, and the question.
+    const QString why = m_state.lastStore.error;
+    const Answer anyway = m_ui.ask(
+        MessageIcon::Error, kSaveErrorTitle,
+        (why.isEmpty() ? QString() : why + QStringLiteral("\n\n")) +
+            QStringLiteral("Exit Zarn/PM anyway?"),
+        false);
     if (anyway == Answer::Yes) {
         quit();
         return;
@@ -178,11 +192,18 @@ void WorkerWindow::exitFlow() {
 void WorkerWindow::save() {
     if (m_state.busy)
         return;
-    m_ops.saveUserFile(m_state);
-    if (m_state.modified)
-        m_ui.showMessage(MessageIcon::Error, QStringLiteral("Zarn/PM - Error saving user file!"),
-                         QStringLiteral("An error occurred while saving the user file."));
+    saveAndReport();
     refreshCommandState();
+}
+
+void WorkerWindow::saveAndReport() {
+    // Every form of Save tells what the merge with the board did: the fields where the sysop's
+    // value was kept, and why nothing was written.
+    m_state.lastStore.clear();
+    m_ops.saveUserFile(m_state);
+    showStoreReport(m_state, kSaveErrorTitle,
+                    QStringLiteral("An error occurred while saving the user file."),
+                    m_state.modified != 0);
 }
 
 void WorkerWindow::revert() {

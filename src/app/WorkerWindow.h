@@ -49,6 +49,9 @@ private:
     void init();
     void exitFlow();
     void save();
+    // Saves and shows what the save had to tell: the refusal or the error with its reason, a
+    // failed backup, the fields where the sysop's value was kept over the board's.
+    void saveAndReport();
     void revert();
     void runMacro(const QString& path);
     void runBusy(const std::function<void(EditorState&)>& operation, bool refresh);

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/FirstStart.h"
 #include "app/HelpDesk.h"
 #include "app/HelpLibrary.h"
 #include "app/MainWindow.h"
@@ -35,6 +36,12 @@ int main(int argc, char* argv[]) {
     if (filesDirectory != startDirectory)
         zarn::ensureProgramFilesDirectory(filesDirectory);
     QApplication app(argc, argv);
+    // A first start there: the sample templates and macros, so that Apply Template and the
+    // tool bar have something to offer.
+    if (filesDirectory != startDirectory)
+        zarn::prepareFirstStart(filesDirectory,
+                                {QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                                 QStringLiteral("/" ZARN_DATA_FROM_BIN))});
     zarn::initResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/500.png")));
 

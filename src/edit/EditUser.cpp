@@ -32,7 +32,14 @@ EditUserEnd editOneUser(EditorState& state, EditingDialogs& dialogs, std::size_t
         }
         ChangeRecorder recorder(state, QStringLiteral("Edit User"));
         recorder.touch(index);
+        const std::size_t at = index * state.recordLength;
+        const QByteArray before = state.image.mid(qsizetype(at), state.recordLength);
         if (dialogToRecord(form, state.record(index), entry.keys, lists)) {
+            // A user only looked at (browsing with Previous and Next) changes no byte: that
+            // records nothing and leaves the list as it was.
+            if (std::memcmp(before.constData(), state.image.constData() + at,
+                            state.recordLength) == 0)
+                return end;
             state.modified = 1;
             entry.changed = 1;
             recorder.commit();
@@ -60,6 +67,8 @@ void editUser(EditorState& state, EditingDialogs& dialogs) {
         const EditUserEnd end = editOneUser(state, dialogs, index);
         if (end != EditUserEnd::Previous && end != EditUserEnd::Next)
             return;
+        if (state.changeStored)
+            state.changeStored();
         const auto neighbour = state.ui->neighbourRow(index, end == EditUserEnd::Next ? 1 : -1);
         if (!neighbour || !state.hasUser(*neighbour))
             return;

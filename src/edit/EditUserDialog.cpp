@@ -76,7 +76,7 @@ EditUserDialog::EditUserDialog(const EditUserForm& form, const EditUserLists& li
     });
     connect(m_ui->kindDateRadio, &QRadioButton::clicked, this, [this] {
         m_ui->expiryEdit->setEnabled(true);
-        m_ui->expiryEdit->setText(QString::fromLatin1(kBlankExpiryDate));
+        m_ui->expiryEdit->setText(QString::fromLatin1(defaultExpiryDate(today())));
     });
     connect(m_ui->kindMinsRadio, &QRadioButton::clicked, this, [this] {
         m_ui->expiryEdit->setEnabled(true);

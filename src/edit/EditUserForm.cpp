@@ -5,6 +5,8 @@
 #include "userfile/Expiry.h"
 #include "userfile/UserRecord.h"
 
+#include <QDate>
+
 #include <cstdio>
 
 namespace zarn {
@@ -33,6 +35,14 @@ QByteArrayView cut(const QByteArray& text, int limit) {
 }
 
 } // namespace
+
+QByteArray defaultExpiryDate(CalendarDate today) {
+    QDate day = QDate(today.year, today.month, today.day).addYears(1);
+    const QDate last(2107, 12, 31);
+    if (!day.isValid() || day > last)
+        day = last;
+    return day.toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+}
 
 std::optional<ExpiryDateText> parseExpiryDate(QByteArrayView text) {
     if (text.size() != 10)

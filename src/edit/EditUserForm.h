@@ -1,5 +1,6 @@
 #pragma once
 
+#include "userfile/Dates.h"
 #include "userfile/Expiry.h"
 #include "userfile/Vocabulary.h"
 
@@ -68,8 +69,7 @@ struct EditUserForm {
 
 inline constexpr const char* kDateFormatErrorTitle = "Zarn/PM - Date format error";
 inline constexpr const char* kDateFormatErrorText = "Expiry date must in the format MM/DD/YYYY.";
-// What the "Date" and "Mins" choices put into the expiry field.
-inline constexpr const char* kBlankExpiryDate = "00/00/1980";
+// What the "Mins" choice puts into the expiry field.
 inline constexpr const char* kBlankExpiryMinutes = "0";
 
 // A valid expiry date text: exactly 10 characters reading as three decimal numbers separated
@@ -78,6 +78,9 @@ struct ExpiryDateText {
     int month = 0, day = 0, year = 0;
 };
 std::optional<ExpiryDateText> parseExpiryDate(QByteArrayView text);
+// What the "Date" choice puts into the expiry field: the day a year after `today` (12/31/2107
+// at the latest), a date Save accepts.
+QByteArray defaultExpiryDate(CalendarDate today);
 
 // The form for a record, its user's working key set and the area lists.
 EditUserForm recordToDialog(const UserRecordView& rec, KeySet workingKeys,

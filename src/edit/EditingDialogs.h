@@ -43,7 +43,9 @@ public:
     // The Keys dialog on `keys`: true after "OK" with the new set in `keys`.
     virtual bool selectKeys(KeySet& keys) = 0;
     // Select User Template over the section header lines: the position of the chosen one.
-    virtual std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) = 0;
+    // `scope` tells which users it will change ("Applies to 3 selected users.").
+    virtual std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names,
+                                                      const QString& scope) = 0;
     // Select Sort Keys on `sortSpec`: true after "OK" with the choice stored into `sortSpec`.
     virtual bool selectSortKeys(SortSpec& sortSpec) = 0;
     // "Find who?": the text typed (at most 79 characters), or nothing after "Cancel".

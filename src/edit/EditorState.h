@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct EditorState : UserFile {
     }
 
     QByteArray templateName;                 // section line chosen in Select User Template
+
+    // Called while a command that stores users one after another goes on (Edit User's Previous
+    // and Next), after each one: the editor keeps its unsaved changes then, not only at the
+    // command's end.
+    std::function<void()> changeStored;
 };
 
 } // namespace zarn

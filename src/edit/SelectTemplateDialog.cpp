@@ -11,6 +11,7 @@ namespace zarn {
 SelectTemplateDialog::SelectTemplateDialog(const std::vector<QByteArray>& names, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::SelectTemplateDialog>()) {
     m_ui->setupUi(this);
+    m_ui->scopeLabel->hide();
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto* item = new QListWidgetItem(cp437::toUnicode(names[i]), m_ui->templateList);
         item->setData(Qt::UserRole, qulonglong(i));
@@ -24,6 +25,11 @@ SelectTemplateDialog::SelectTemplateDialog(const std::vector<QByteArray>& names,
 }
 
 SelectTemplateDialog::~SelectTemplateDialog() = default;
+
+void SelectTemplateDialog::setScope(const QString& text) {
+    m_ui->scopeLabel->setText(text);
+    m_ui->scopeLabel->setVisible(!text.isEmpty());
+}
 
 void SelectTemplateDialog::choose() {
     const QList<QListWidgetItem*> selected = m_ui->templateList->selectedItems();

@@ -21,6 +21,8 @@ public:
     explicit SelectTemplateDialog(const std::vector<QByteArray>& names, QWidget* parent = nullptr);
     ~SelectTemplateDialog() override;
 
+    // The line above the list that tells which users the template will change.
+    void setScope(const QString& text);
     // The position in `names` of the chosen line, once the dialog was accepted.
     std::optional<std::size_t> choice() const { return m_choice; }
 

@@ -136,14 +136,29 @@ void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templat
     refreshEntry(state, index);
 }
 
+QString templateScopeText(std::size_t users, std::size_t hidden) {
+    QString text = users == 1 ? QStringLiteral("Applies to 1 selected user.")
+                              : QStringLiteral("Applies to %1 selected users.").arg(countText(users));
+    if (hidden == 1)
+        text += QStringLiteral(" 1 more selected user is hidden by the filter and stays as it is.");
+    else if (hidden > 1)
+        text += QStringLiteral(" %1 more selected users are hidden by the filter and stay as they "
+                               "are.")
+                    .arg(countText(hidden));
+    return text;
+}
+
 void applyTemplateCommand(EditorState& state, EditingDialogs& dialogs,
                           const QString& templatePath) {
     const std::vector<std::uint32_t> users = selectedUsers(state);
-    if (users.empty())
+    if (users.empty()) {
+        noteHiddenSelection(state, QStringLiteral("Apply Template"), 0);
         return;
+    }
     const TemplateFile file = TemplateFile::read(templatePath).value_or(TemplateFile{});
     const std::vector<QByteArray> names = file.sectionNames();
-    const auto choice = dialogs.selectTemplate(names);
+    const std::size_t hidden = state.ui ? state.ui->hiddenSelectedCount() : 0;
+    const auto choice = dialogs.selectTemplate(names, templateScopeText(users.size(), hidden));
     if (!choice || *choice >= names.size())
         return;
     state.templateName = names[*choice].left(kTemplateLinePiece);

@@ -57,6 +57,9 @@ void applyTemplateValues(EditorState& state, std::size_t index, const TemplateVa
 void applyTemplate(EditorState& state, std::size_t index, QByteArrayView templateName,
                    const QString& templatePath);
 
+// What the Select User Template dialog says of the users it changes: `users` selected and
+// shown, `hidden` selected but hidden by the filter (left alone).
+QString templateScopeText(std::size_t users, std::size_t hidden);
 // The Apply Template command: the selected users, one template chosen from the file's
 // sections and applied to each of them, their rows redrawn; the change can be undone.
 void applyTemplateCommand(EditorState& state, EditingDialogs& dialogs, const QString& templatePath);

@@ -24,12 +24,14 @@ EditUserEnd WidgetEditingDialogs::editUser(EditUserForm& form, const EditUserLis
     EditUserDialog dialog(form, lists, m_parent, m_setUp);
     setUp(dialog);
     dialog.setNeighbours(neighbours);
-    // Stepping from user to user keeps the dialog where the sysop left it.
+    // Stepping from user to user keeps the dialog where the sysop left it. The place is the
+    // client area's: a new window's frame is not known before it is shown, so a position
+    // that includes the frame would move it by the frame's size on every step.
     if (m_editUserPlace)
-        dialog.move(*m_editUserPlace);
+        dialog.setGeometry(*m_editUserPlace);
     const bool saved = dialog.exec() == QDialog::Accepted;
     if (dialog.end() == EditUserEnd::Previous || dialog.end() == EditUserEnd::Next)
-        m_editUserPlace = dialog.pos();
+        m_editUserPlace = dialog.geometry();
     else
         m_editUserPlace.reset();
     if (!saved)
@@ -48,8 +50,10 @@ bool WidgetEditingDialogs::selectKeys(KeySet& keys) {
 }
 
 std::optional<std::size_t>
-WidgetEditingDialogs::selectTemplate(const std::vector<QByteArray>& names) {
+WidgetEditingDialogs::selectTemplate(const std::vector<QByteArray>& names,
+                                     const QString& scope) {
     SelectTemplateDialog dialog(names, m_parent);
+    dialog.setScope(scope);
     setUp(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -3,7 +3,7 @@
 #include "edit/DialogSetup.h"
 #include "edit/EditingDialogs.h"
 
-#include <QPoint>
+#include <QRect>
 #include <QPointer>
 
 class QDialog;
@@ -21,7 +21,8 @@ public:
     EditUserEnd editUser(EditUserForm& form, const EditUserLists& lists,
                          EditUserNeighbours neighbours) override;
     bool selectKeys(KeySet& keys) override;
-    std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override;
+    std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names,
+                                              const QString& scope) override;
     bool selectSortKeys(SortSpec& sortSpec) override;
     std::optional<QString> askFindText() override;
     bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
@@ -33,7 +34,7 @@ private:
 
     QPointer<QWidget> m_parent;
     DialogSetup m_setUp;
-    std::optional<QPoint> m_editUserPlace; // where the last Edit User was left by Previous/Next
+    std::optional<QRect> m_editUserPlace; // where the last Edit User was left by Previous/Next
 };
 
 } // namespace zarn

@@ -43,7 +43,7 @@ private:
 
 // The macro with its standard handles on the output window's pipes.
 MacroOutcome runWithOutputWindow(EditorState& state, MacroRun& run, MacroOutputView& view,
-                                 const QString& path) {
+                                 const QString& path, const MacroErrorFile& errorFile) {
     const MacroStreams streams;
     if (!streams.isOpen()) {
         // No pipes, no window: the macro runs, and its functions find no editor.
@@ -64,8 +64,16 @@ MacroOutcome runWithOutputWindow(EditorState& state, MacroRun& run, MacroOutputV
     context.setWindowOpen(false);
     std::fflush(stdout);
     reader.stop();
-    if (shown)
-        view.closeOutput(macroOutcomeLine(outcome));
+    if (shown) {
+        // After an error the window keeps what the interpreter wrote into REXX.ERR too.
+        QString outcomeText = macroOutcomeLine(outcome);
+        if (outcome.failed()) {
+            std::fflush(stderr);
+            if (const QString why = errorFile.text().trimmed(); !why.isEmpty())
+                outcomeText += QStringLiteral("\n\n") + why;
+        }
+        view.closeOutput(outcomeText);
+    }
     return outcome;
 }
 
@@ -95,7 +103,7 @@ std::optional<MacroOutcome> runEditorMacro(EditorState& state, MacroRun& run, Ma
     MacroOutcome outcome;
     {
         const ErrorOutputTo redirect(errorFile.descriptor());
-        outcome = runWithOutputWindow(state, run, view, path);
+        outcome = runWithOutputWindow(state, run, view, path, errorFile);
     }
     if (const std::optional<QString> message = macroOutcomeMessage(outcome); message && state.ui)
         state.ui->showMessage(MessageIcon::Information, title, *message);

@@ -3,8 +3,12 @@
 #include "rexx/MacroOutputPane.h"
 #include "rexx/MacroOutputWindow.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -62,12 +66,12 @@ void MacroOutputDesk::close(const QString& outcome, std::function<void()> closed
         return;
     }
     m_window->finish([this, outcome, closed](std::shared_ptr<OutputText> text) {
-        if (text->lineCount() > 1 || !text->line(0).isEmpty())
-            text->append(u"\n");
-        text->append(outcome);
         m_last = std::move(text);
-        if (m_lastPane)
+        m_lastOutcome = outcome;
+        if (m_lastPane) {
             m_lastPane->setText(m_last);
+            m_lastOutcomeLabel->setText(m_lastOutcome);
+        }
         m_window->deleteLater();
         m_window = nullptr;
         closed();
@@ -78,22 +82,51 @@ void MacroOutputDesk::close(const QString& outcome, std::function<void()> closed
 void MacroOutputDesk::showLastOutput() {
     if (!m_last)
         return;
-    if (!m_lastWindow) {
+    const bool made = !m_lastWindow;
+    if (made) {
         m_lastWindow = std::make_unique<QWidget>(m_owner, Qt::Window);
-        m_lastWindow->setObjectName(QStringLiteral("lastMacroOutput"));
-        m_lastWindow->setWindowTitle(QStringLiteral("Zarn/PM - Last REXX Output"));
-        auto* layout = new QVBoxLayout(m_lastWindow.get());
+        QWidget* window = m_lastWindow.get();
+        window->setObjectName(QStringLiteral("lastMacroOutput"));
+        window->setWindowTitle(QStringLiteral("Zarn/PM - Last REXX Output"));
+        auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_lastPane = new MacroOutputPane(m_lastWindow.get());
+        m_lastPane = new MacroOutputPane(window);
         m_lastPane->setObjectName(QStringLiteral("output"));
-        layout->addWidget(m_lastPane);
-        m_lastWindow->resize(400, 400);
+        layout->addWidget(m_lastPane, 1);
+        // The outcome, and after an error what REXX.ERR says, wrapped to the window's width.
+        m_lastOutcomeLabel = new QLabel(window);
+        m_lastOutcomeLabel->setObjectName(QStringLiteral("outcome"));
+        m_lastOutcomeLabel->setWordWrap(true);
+        m_lastOutcomeLabel->setTextFormat(Qt::PlainText);
+        m_lastOutcomeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_lastOutcomeLabel->setContentsMargins(6, 4, 6, 0);
+        layout->addWidget(m_lastOutcomeLabel);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+        buttons->setContentsMargins(6, 0, 6, 6);
+        buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("closeButton"));
+        connect(buttons, &QDialogButtonBox::rejected, window, &QWidget::close);
+        layout->addWidget(buttons);
+        QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+        for (const QKeySequence& key :
+             {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)})
+            if (!keys.contains(key))
+                keys << key;
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, window);
+            connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+        }
     }
     if (m_lastPane->text() != m_last)
         m_lastPane->setText(m_last);
+    m_lastOutcomeLabel->setText(m_lastOutcome);
+    // Where the running macro's window opens.
+    if (made || !m_lastWindow->isVisible())
+        place(m_lastWindow.get());
     m_lastWindow->show();
     m_lastWindow->raise();
     m_lastWindow->activateWindow();
+    if (made)
+        QTimer::singleShot(100, m_lastWindow.get(), [this] { place(m_lastWindow.get()); });
 }
 
 MacroOutputWindow* MacroOutputDesk::window() const {

@@ -2,10 +2,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QWidget;
 
 namespace zarn {
@@ -34,7 +36,8 @@ public:
 
     MacroOutputWindow* window() const;
     bool hasLastOutput() const { return m_last != nullptr; }
-    // "Zarn/PM - Last REXX Output": the kept output, with its outcome line at the end.
+    // "Zarn/PM - Last REXX Output": the kept output, its outcome under it, and Close (Escape,
+    // Ctrl+W); it opens where the running macro's window opens.
     void showLastOutput();
     QWidget* lastOutputWindow() const;
 
@@ -48,8 +51,10 @@ private:
     std::function<void()> m_halt;
     QPointer<MacroOutputWindow> m_window;
     std::shared_ptr<OutputText> m_last;
+    QString m_lastOutcome;
     std::unique_ptr<QWidget> m_lastWindow;
     MacroOutputPane* m_lastPane = nullptr;
+    QLabel* m_lastOutcomeLabel = nullptr;
 };
 
 } // namespace zarn

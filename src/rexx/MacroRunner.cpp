@@ -185,6 +185,16 @@ bool MacroErrorFile::open() {
     return m_fd.isOpen();
 }
 
+QString MacroErrorFile::text() const {
+    if (!m_fd.isOpen())
+        return {};
+    constexpr qsizetype kMost = 64 * 1024;
+    QByteArray bytes(kMost, Qt::Uninitialized);
+    const ssize_t got = ::pread(m_fd.get(), bytes.data(), std::size_t(kMost), 0);
+    bytes.resize(got > 0 ? qsizetype(got) : 0);
+    return QString::fromLocal8Bit(bytes);
+}
+
 void MacroErrorFile::finish(const MacroOutcome& outcome) {
     if (!m_fd.isOpen())
         return;

@@ -74,6 +74,8 @@ public:
     // run then goes on without it.
     bool open();
     int descriptor() const { return m_fd.get(); }
+    // What has been written into the file so far (its first 64 KiB), as the locale's text.
+    QString text() const;
     // Closes the file, and removes it unless the macro failed.
     void finish(const MacroOutcome& outcome);
 

@@ -63,6 +63,8 @@ QByteArray FromLocale::convert(QByteArrayView bytes) {
         }
         const std::optional<std::uint8_t> b = cp437::fromUnicode(ch.unicode());
         out.append(b ? char(*b) : '?');
+        if (!b)
+            ++m_replaced;
     }
     return out;
 }

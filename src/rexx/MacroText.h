@@ -1,10 +1,10 @@
 #pragma once
 
+#include "config/LocaleText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringView>
 
 #include <optional>
@@ -22,24 +22,33 @@ QString forPane(QByteArrayView bytes);
 std::optional<QByteArray> fromTyped(QStringView line);
 
 // Output for a terminal or a log in the locale's character set: control characters pass as
-// they are, the upper half of the code page becomes its characters.
+// they are, the upper half of the code page becomes its characters, and one the locale's set
+// lacks (every one in the C locale, where that set is ASCII) becomes "?".
 class ToLocale {
 public:
+    ToLocale() = default; // the environment's locale
+    explicit ToLocale(const QByteArray& charset) : m_encoder(charset) {}
     QByteArray convert(QByteArrayView bytes);
 
 private:
-    QStringEncoder m_encoder{QStringEncoder::System};
+    LocaleEncoder m_encoder;
 };
 
 // Input from a terminal in the locale's character set, for the macro: control characters pass
-// as they are; a character the code page cannot hold becomes "?". A character split between two
-// calls is put together.
+// as they are; a character the code page cannot hold (or a byte that is not valid in the
+// locale's set) becomes "?", and is counted. A character split between two calls is put
+// together.
 class FromLocale {
 public:
+    FromLocale() = default; // the environment's locale
+    explicit FromLocale(const QByteArray& charset) : m_decoder(charset) {}
     QByteArray convert(QByteArrayView bytes);
+    // How many characters became "?" so far.
+    qsizetype replaced() const { return m_replaced; }
 
 private:
-    QStringDecoder m_decoder{QStringDecoder::System};
+    LocaleDecoder m_decoder;
+    qsizetype m_replaced = 0;
 };
 
 } // namespace zarn::macrotext

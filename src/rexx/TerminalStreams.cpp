@@ -13,11 +13,12 @@
 
 namespace zarn {
 
-// Copies the terminal's input into the macro's input pipe, converted, until the input ends
-// (the macro then reads an end of file) or stop() is called.
+// Copies the terminal's input into the macro's input pipe, converted when asked, until the input
+// ends (the macro then reads an end of file) or stop() is called.
 class InputForwarder {
 public:
-    InputForwarder(int source, int pipe) : m_source(source), m_pipe(pipe) {
+    InputForwarder(int source, int pipe, bool convert)
+        : m_source(source), m_pipe(pipe), m_convert(convert) {
         m_wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         m_thread = startWithoutSignals([this] { run(); });
     }
@@ -29,6 +30,8 @@ public:
         (void)!::write(m_wake.get(), &one, sizeof one);
         m_thread.join();
     }
+    // After stop(): the characters that became "?".
+    qsizetype replaced() const { return m_fromLocale.replaced(); }
 
 private:
     // Waits until `fd` is ready for `events`; false when stop() was called meanwhile.
@@ -51,7 +54,8 @@ private:
                 continue;
             if (n <= 0)
                 break; // the input has ended
-            const QByteArray bytes = m_fromLocale.convert(QByteArrayView(buffer.data(), n));
+            const QByteArrayView read(buffer.data(), n);
+            const QByteArray bytes = m_convert ? m_fromLocale.convert(read) : read.toByteArray();
             if (!writeAll(bytes))
                 break;
         }
@@ -75,22 +79,33 @@ private:
 
     int m_source;
     UniqueFd m_pipe;
+    bool m_convert;
     UniqueFd m_wake;
     macrotext::FromLocale m_fromLocale;
     std::thread m_thread;
 };
 
-TerminalStreams::TerminalStreams() {
+TerminalStreams::TerminalStreams(Conversion conversion) : m_conversion(conversion) {
     if (!m_streams.isOpen())
         return;
     const int terminal = m_streams.originalOutputFd();
     m_reader = std::make_unique<OutputPipeReader>(
         m_streams.outputFd(), [this, terminal](QByteArrayView b) {
-            const QByteArray text = m_toLocale.convert(b);
-            writeWhole(terminal, text.constData(), text.size());
+            if (m_outputError != 0)
+                return; // the output is lost already; the rest is read and dropped
+            bool written = false;
+            errno = 0;
+            if (m_conversion == Conversion::Locale) {
+                const QByteArray text = m_toLocale.convert(b);
+                written = writeWhole(terminal, text.constData(), text.size());
+            } else {
+                written = writeWhole(terminal, b.data(), b.size());
+            }
+            if (!written)
+                m_outputError = errno != 0 ? errno : EIO;
         });
-    m_forwarder =
-        std::make_unique<InputForwarder>(m_streams.originalInputFd(), m_streams.releaseInput());
+    m_forwarder = std::make_unique<InputForwarder>(
+        m_streams.originalInputFd(), m_streams.releaseInput(), conversion == Conversion::Locale);
 }
 
 TerminalStreams::~TerminalStreams() {
@@ -101,8 +116,10 @@ void TerminalStreams::finish() {
     std::fflush(stdout);
     if (m_reader)
         m_reader->stop();
-    if (m_forwarder)
+    if (m_forwarder) {
         m_forwarder->stop();
+        m_replacedInput = m_forwarder->replaced();
+    }
     m_reader.reset();
     m_forwarder.reset();
 }

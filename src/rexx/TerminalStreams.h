@@ -4,6 +4,7 @@
 #include "rexx/MacroText.h"
 #include "rexx/OutputPipeReader.h"
 
+#include <atomic>
 #include <memory>
 
 namespace zarn {
@@ -11,11 +12,15 @@ namespace zarn {
 class InputForwarder;
 
 // A macro run from a terminal or a cron job: while it lives, what the macro writes reaches the
-// process's standard output in the locale's character set, and what arrives on standard input
-// reaches the macro in code page 437. Call finish() when the macro has ended.
+// process's standard output, and what arrives on standard input reaches the macro, through
+// pipes of this program, so that a failed write is seen. With `Conversion::Locale` the output
+// is in the locale's character set and the input reaches the macro in code page 437; with
+// `Conversion::None` the bytes pass as they are. Call finish() when the macro has ended.
 class TerminalStreams {
 public:
-    TerminalStreams();
+    enum class Conversion { Locale, None };
+
+    explicit TerminalStreams(Conversion conversion = Conversion::Locale);
     ~TerminalStreams();
     TerminalStreams(const TerminalStreams&) = delete;
     TerminalStreams& operator=(const TerminalStreams&) = delete;
@@ -25,11 +30,21 @@ public:
     // Writes out the rest of the macro's output and puts the handles back.
     void finish();
 
+    // After finish(): the errno of the first write to standard output that failed (what the
+    // macro wrote from then on was dropped), 0 when every write succeeded.
+    int outputError() const { return m_outputError; }
+    // After finish(): how many characters of the input the code page cannot hold reached the
+    // macro as "?".
+    qsizetype replacedInput() const { return m_replacedInput; }
+
 private:
     MacroStreams m_streams;
+    Conversion m_conversion;
     macrotext::ToLocale m_toLocale;
     std::unique_ptr<OutputPipeReader> m_reader;
     std::unique_ptr<InputForwarder> m_forwarder;
+    std::atomic<int> m_outputError{0};
+    qsizetype m_replacedInput = 0;
 };
 
 } // namespace zarn

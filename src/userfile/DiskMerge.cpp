@@ -117,8 +117,12 @@ DiskMerge mergeDiskChanges(UserFile& state, const DiskChanges& disk, MergeCheck 
                 DiskMerge::Conflict& c = merge.conflicts.emplace_back();
                 c.user = i;
                 c.name = state.readRecord(i).text(field::name);
-                for (std::uint16_t p : conflicting)
-                    c.fields.push_back(partName(parts[p]));
+                for (std::uint16_t p : conflicting) {
+                    // Two parts can share the dialog's label (the two words of options).
+                    const QString name = partName(parts[p]);
+                    if (!c.fields.contains(name))
+                        c.fields.push_back(name);
+                }
             }
             changed = std::memcmp(before.data(), mine, length) != 0;
         } else if (std::memcmp(mine, now, length) != 0) {
@@ -186,7 +190,7 @@ QString refusalReason(const DiskMerge& merge, const QString& userFile) {
     case Refusal::OtherUser:
         why = QStringLiteral("User %1 of the user file %2 is no longer the user Zarn/PM loaded "
                              "there: another program packed or sorted the file")
-                  .arg(merge.otherUser + 1)
+                  .arg(merge.otherUser)
                   .arg(userFile);
         break;
     }
@@ -209,8 +213,9 @@ QString conflictText(const DiskMerge& merge) {
     constexpr std::size_t kShown = 20;
     for (std::size_t k = 0; k < merge.conflicts.size() && k < kShown; ++k) {
         const DiskMerge::Conflict& c = merge.conflicts[k];
+        // Numbered as the list's "#" column numbers them, from 0.
         text += QStringLiteral("\nUser %1 (%2): %3")
-                    .arg(c.user + 1)
+                    .arg(c.user)
                     .arg(cp437::toUnicode(c.name), c.fields.join(QStringLiteral(", ")));
     }
     if (merge.conflicts.size() > kShown)

@@ -120,15 +120,18 @@ void KeptChangesFile::enter(QByteArray& items, const UserFile& state, std::size_
 QByteArray KeptChangesFile::changesSince(const UserFile& state) {
     QByteArray items;
     const std::size_t length = m_length;
+    // Every command passes here: the scan over all users stays a tight loop.
+    const UserEntry* entries = state.entries.data();
+    std::int32_t* slots = m_slot.data();
     for (std::size_t i = 0; i < m_count; ++i) {
-        const std::int32_t changed = state.entries[i].changed;
-        const std::int32_t slot = m_slot[i];
+        const std::int32_t changed = entries[i].changed;
+        const std::int32_t slot = slots[i];
+        if (!changed && slot < 0)
+            continue;
         if (!changed) {
-            if (slot >= 0) {
-                items.append(kLeave);
-                appendU32(items, std::uint32_t(i));
-                m_slot[i] = -1;
-            }
+            items.append(kLeave);
+            appendU32(items, std::uint32_t(i));
+            slots[i] = -1;
             continue;
         }
         if (slot < 0) {

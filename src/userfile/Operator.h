@@ -78,6 +78,9 @@ public:
         const std::optional<std::uint32_t> first = firstSelectedRow();
         return first ? std::vector<std::uint32_t>{*first} : std::vector<std::uint32_t>{};
     }
+    // How many selected users the view's filter hides. The commands act only on the selected
+    // users that are shown (selectedRows) and say when some were left alone.
+    virtual std::size_t hiddenSelectedCount() { return 0; }
     // The user `step` rows after (a negative step: before) the row of user `index`, in the
     // order the view shows them; nothing at either end or without a view.
     virtual std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) {

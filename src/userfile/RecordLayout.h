@@ -16,7 +16,7 @@ struct RecordPart {
     std::uint16_t offset;
     std::uint16_t width;
     Kind kind;
-    const char* label; // what a conflict report calls it; empty for uninterpreted bytes
+    const char* label; // what a conflict report calls it (the dialog's label); empty for uninterpreted bytes
 };
 
 // The parts of a record of `recordLength` bytes, in offset order: every field that lies wholly

@@ -13,8 +13,7 @@ namespace zarn {
 KeptFor keptFor(const KeptChanges& kept, const UserFile& state, const QByteArray& userFile) {
     if (kept.userFile != userFile)
         return KeptFor::OtherFile;
-    if (!state.loaded.known || kept.identity.device != state.loaded.identity.device ||
-        kept.identity.inode != state.loaded.identity.inode)
+    if (!state.loaded.known || kept.identity.inode != state.loaded.identity.inode)
         return KeptFor::ReplacedFile;
     return KeptFor::ThisFile;
 }

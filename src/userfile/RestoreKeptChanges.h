@@ -10,8 +10,11 @@ struct KeptChanges;
 struct UserFile;
 
 // Whether kept changes belong to the user file the list was just loaded from: the same path
-// (links resolved) and the same file there (device and inode). A file of that path with
-// another identity was replaced since, by a restore from a backup or another program's pack.
+// (links resolved) and the same file there (its inode). A file of that path with another inode
+// was put there since, by another program's pack or a copy renamed into its place. The device
+// number is not compared: on network and logical volumes it may change with the restart that
+// follows a power cut, when the changes are needed most; a look-alike file is still refused by
+// the merge (another record length, fewer users, another user where the sysop changed one).
 enum class KeptFor { ThisFile, OtherFile, ReplacedFile };
 KeptFor keptFor(const KeptChanges& kept, const UserFile& state, const QByteArray& userFile);
 

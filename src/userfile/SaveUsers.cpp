@@ -183,6 +183,7 @@ void revertUserFile(UserFile& state, const QString& path) {
 
 void toggleDelFlag(UserFile& state) {
     const std::vector<std::uint32_t> users = selectedUsers(state);
+    noteHiddenSelection(state, QStringLiteral("Toggle DEL Flag"), users.size());
     if (users.empty())
         return;
     // Several users all get the same flag: set, unless every one of them has it already.

@@ -58,6 +58,8 @@ KeptChangesFile& UnsavedChanges::fileFor(const QString& userFile) {
         if (m_file)
             m_file->remove();
         m_userFile = userFile;
+        // Once: a path resolved anew after the file went for a moment would name it otherwise.
+        m_resolved = resolvedUserFile(userFile);
         m_file = std::make_unique<KeptChangesFile>(
             nativePath(unsavedChangesPath(m_directory, userFile)));
     }
@@ -75,6 +77,7 @@ void UnsavedChanges::offer(UserFile& state, const QString& userFile) {
     case KeptChangesRead::Outcome::InUse: // another editor is working on them
         return;
     case KeptChangesRead::Outcome::Damaged:
+        m_refused = path;
         state.ui->showMessage(
             MessageIcon::Error, kTitle,
             QStringLiteral("The unsaved changes to %1 that Zarn/PM kept in %2 cannot be read "
@@ -89,6 +92,7 @@ void UnsavedChanges::offer(UserFile& state, const QString& userFile) {
     case KeptFor::OtherFile:
         return;
     case KeptFor::ReplacedFile:
+        m_refused = path;
         state.ui->showMessage(
             MessageIcon::Error, kTitle,
             QStringLiteral("Zarn/PM was closed with %1 to %2, but another file has taken the "
@@ -109,6 +113,7 @@ void UnsavedChanges::offer(UserFile& state, const QString& userFile) {
     }
     const DiskMerge merge = restoreKeptChanges(state, kept);
     if (!merge.merged()) {
+        m_refused = path;
         state.ui->showMessage(MessageIcon::Error, kTitle,
                               refusalReason(merge, QDir::toNativeSeparators(userFile)) +
                                   QStringLiteral(", so the unsaved changes were not restored."));
@@ -126,7 +131,7 @@ void UnsavedChanges::offer(UserFile& state, const QString& userFile) {
 
 void UnsavedChanges::keep(UserFile& state, const QString& userFile) {
     KeptChangesFile& file = fileFor(userFile);
-    if (file.update(state, resolvedUserFile(userFile)) || m_warned || !state.ui)
+    if (file.update(state, m_resolved) || m_warned || !state.ui)
         return;
     // Once a session: the editing goes on, only without the net.
     m_warned = true;
@@ -140,6 +145,9 @@ void UnsavedChanges::keep(UserFile& state, const QString& userFile) {
 void UnsavedChanges::discard() {
     if (m_file)
         m_file->remove();
+    // What could not be restored was said at the start; it would only be said again.
+    if (!m_refused.isEmpty())
+        removeUnheld(m_refused);
 }
 
 } // namespace zarn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -17,7 +18,7 @@ QString unsavedChangesPath(const QString& directory, const QString& userFile);
 // The editor session's guard against losing unsaved changes in a crash: after every command the
 // changes Save would write are kept in the recovery file beside the profile, flushed to disk;
 // the file goes once nothing is unsaved (after Save or Revert) and at a clean exit. At the next
-// start on the same user file (same path, same device and inode) the changes are offered and,
+// start on the same user file (same path, same inode) the changes are offered and,
 // when the sysop wants them, merged with the file as it is now. The headless runner keeps none.
 class UnsavedChanges {
 public:
@@ -32,7 +33,8 @@ public:
     void offer(UserFile& state, const QString& userFile);
     // After every command.
     void keep(UserFile& state, const QString& userFile);
-    // At a clean exit: the changes were saved or the sysop let them go.
+    // At a clean exit: the changes were saved or the sysop let them go. A recovery file that
+    // was refused at the start goes too.
     void discard();
 
     // The recovery file this session keeps, or empty.
@@ -43,7 +45,9 @@ private:
 
     QString m_directory;
     QString m_userFile;
+    QByteArray m_resolved; // its path, links resolved
     std::unique_ptr<KeptChangesFile> m_file;
+    QString m_refused; // a recovery file refused at the start
     bool m_warned = false;
 };
 

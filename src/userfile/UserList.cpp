@@ -7,6 +7,8 @@
 #include "userfile/Recovery.h"
 #include "userfile/UserFile.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -171,6 +173,34 @@ std::vector<std::uint32_t> selectedUsers(UserFile& state) {
     std::erase_if(users,
                   [&](std::uint32_t i) { return !state.hasUser(i) || i >= state.entries.size(); });
     return users;
+}
+
+QString countText(std::size_t n) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(qulonglong(n));
+}
+
+void noteHiddenSelection(UserFile& state, const QString& command, std::size_t acted) {
+    const std::size_t hidden = state.ui ? state.ui->hiddenSelectedCount() : 0;
+    if (hidden == 0)
+        return;
+    const QString users =
+        hidden == 1 ? QStringLiteral("1 selected user") : countText(hidden) + " selected users";
+    if (acted == 0)
+        state.ui->showStatusMessage(
+            QStringLiteral("%1: nothing done, the filter hides %2")
+                .arg(command, hidden == 1 ? QStringLiteral("the selected user")
+                                          : QStringLiteral("all ") + users));
+    else
+        state.ui->showStatusMessage(QStringLiteral("%1: %2 %3; %4 hidden by the filter %5")
+                                        .arg(command, countText(acted),
+                                             acted == 1 ? QStringLiteral("user")
+                                                        : QStringLiteral("users"),
+                                             users,
+                                             hidden == 1
+                                                 ? QStringLiteral("was left as it was")
+                                                 : QStringLiteral("were left as they were")));
 }
 
 void mergeKeysFromText(UserFile& state, std::size_t index, QByteArrayView text) {

@@ -38,6 +38,11 @@ void refreshEntry(UserFile& state, std::size_t i);
 std::optional<std::size_t> selectedUser(UserFile& state);
 // The users of every selected row, in the view's order; rows that name no user are left out.
 std::vector<std::uint32_t> selectedUsers(UserFile& state);
+// A note in the status bar when the view's filter hides selected users, which `command` left
+// alone after acting on `acted` users: how many, or why it did nothing at all.
+void noteHiddenSelection(UserFile& state, const QString& command, std::size_t acted);
+// A count as the status bar shows it, with the locale's group separator ("3,800").
+QString countText(std::size_t n);
 // refreshEntry for several users.
 void refreshEntries(UserFile& state, const std::vector<std::uint32_t>& users);
 // The counts and the undo history as the status bar shows them.

@@ -24,6 +24,10 @@ private Q_SLOTS:
     void revealingAHiddenUserEmptiesTheFilter();
     void refillShowsTheFileOrderAndKeepsTheFilter();
     void statusBarUndoAndSeveralUsersOnABoard();
+    void selectionIsASetOfUsersAcrossFilterAndOrder();
+    void commandsActOnTheSelectedUsersShown();
+    void undoKeysInTheFilterLineReachTheList();
+    void privHeadingSortsByTheLevel();
 };
 
 namespace {
@@ -54,6 +58,25 @@ void clickHeading(UserListView& view, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
 
+// `n` users; every third lives in Seattle, the others in Tacoma. More than a hundred rows:
+// Qt's own selection turns a large selection into ranges of rows across a new layout.
+UserRows cityBoard(int n) {
+    UserRows rows;
+    for (int i = 0; i < n; ++i) {
+        UserRow r;
+        r.index = std::uint32_t(i);
+        r.calls = std::uint16_t(i % 7);
+        rows.append(r, {"User " + QByteArray::number(i), "u" + QByteArray::number(i), "",
+                        i % 3 == 0 ? "Seattle" : "Tacoma"});
+    }
+    return rows;
+}
+
+std::vector<std::uint32_t> sorted(std::vector<std::uint32_t> users) {
+    std::sort(users.begin(), users.end());
+    return users;
+}
+
 std::vector<std::uint32_t> shownUsers(const UserListView& view) {
     std::vector<std::uint32_t> users;
     for (int r = 0; r < view.proxy()->rowCount(); ++r)
@@ -81,10 +104,12 @@ void ListFeaturesTest::filterAndHeadingSortGiveTheCsvOfWhatIsShown() {
     const auto heading = [&](int column) {
         return view.leftPane()->model()->headerData(column, Qt::Horizontal).toString();
     };
-    QCOMPARE(heading(UserTableModel::RealName), QString::fromUtf8("Real Name \u25B2"));
+    // The arrow is the heading's (UserListHeader), not part of its text.
+    QCOMPARE(heading(UserTableModel::RealName), QStringLiteral("Real Name"));
+    QCOMPARE(view.proxy()->sortOrder(), Qt::AscendingOrder);
     clickHeading(view, UserTableModel::RealName);
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{0, 3, 4, 2}));
-    QCOMPARE(heading(UserTableModel::RealName), QString::fromUtf8("Real Name \u25BC"));
+    QCOMPARE(view.proxy()->sortOrder(), Qt::DescendingOrder);
     QCOMPARE(heading(UserTableModel::Alias), QStringLiteral("Alias"));
     // The file's rows are as they were.
     QCOMPARE(view.model()->userAt(0), 0u);
@@ -190,7 +215,7 @@ void ListFeaturesTest::refillShowsTheFileOrderAndKeepsTheFilter() {
     QCOMPARE(view.proxy()->sortColumn(), int(UserTableModel::Calls));
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{4, 3, 2, 0}));
     QCOMPARE(view.rightPane()->model()->headerData(UserTableModel::Calls, Qt::Horizontal),
-             QString::fromUtf8("# Calls \u25B2"));
+             QStringLiteral("# Calls"));
     view.removeAllRows();
     view.fillRows(board());
     QCOMPARE(view.proxy()->sortColumn(), -1);
@@ -241,6 +266,149 @@ void ListFeaturesTest::statusBarUndoAndSeveralUsersOnABoard() {
     QCOMPARE(w.menuAction(201)->text(), QStringLiteral("&Save\tCtrl+S"));
     QCOMPARE(shown->text(), QStringLiteral("2 of 3 users")); // the filter stays
     s.close();
+}
+
+void ListFeaturesTest::selectionIsASetOfUsersAcrossFilterAndOrder() {
+    UserListView view;
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.fillRows(cityBoard(900));
+    std::vector<std::uint32_t> seattle;
+    for (std::uint32_t i = 0; i < 900; i += 3)
+        seattle.push_back(i);
+
+    view.filterLine()->setText(QStringLiteral("seattle"));
+    view.selectAllRows();
+    QCOMPARE(view.selectedCount(), 300);
+    // Escape empties the filter: the same users stay selected, no other.
+    QTest::keyClick(view.filterLine(), Qt::Key_Escape);
+    QCOMPARE(view.shownCount(), 900);
+    QCOMPARE(view.selectedCount(), 300);
+    QCOMPARE(view.hiddenSelectedCount(), 0);
+    QCOMPARE(view.selectedRows(), seattle);
+    QCOMPARE(int(view.selection()->selectedRows().size()), 300); // what the panes paint
+
+    // A new order, and the board's changes to some rows, keep them too.
+    view.proxy()->sort(UserTableModel::Calls, Qt::DescendingOrder);
+    QCOMPARE(sorted(view.selectedRows()), seattle);
+    UserRows changed;
+    UserRow r;
+    r.index = 3;
+    r.calls = 99;
+    changed.append(r, {"User 3", "u3", "", "Seattle"});
+    view.updateRows(std::move(changed));
+    QCOMPARE(sorted(view.selectedRows()), seattle);
+
+    // A filter that hides them keeps them selected, but only the shown ones are acted on.
+    view.filterLine()->setText(QStringLiteral("tacoma"));
+    QCOMPARE(view.selectedCount(), 300);
+    QCOMPARE(view.hiddenSelectedCount(), 300);
+    QCOMPARE(view.selectedRows(), std::vector<std::uint32_t>{});
+    QCOMPARE(view.firstSelectedRow(), std::nullopt);
+    view.filterLine()->setText(QStringLiteral("seattle"));
+    QCOMPARE(sorted(view.selectedRows()), seattle);
+    view.filterLine()->setText(QStringLiteral("user 1"));
+    QCOMPARE(view.hiddenSelectedCount() + int(view.selectedRows().size()), 300);
+    QVERIFY(view.hiddenSelectedCount() > 0);
+
+    // A plain click starts afresh: the hidden users are no longer selected.
+    QTableView* left = view.leftPane();
+    const QRect cell = left->visualRect(left->model()->index(0, UserTableModel::RealName));
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(view.selectedCount(), 1);
+    QCOMPARE(view.hiddenSelectedCount(), 0);
+    view.filterLine()->clear();
+    QCOMPARE(view.selectedCount(), 1);
+}
+
+void ListFeaturesTest::commandsActOnTheSelectedUsersShown() {
+    test::Shell s;
+    s.writeUsers({"Alice", "Bob", "Carol", "Dave"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.openStandard();
+    auto* selected = w.findChild<QLabel*>(QStringLiteral("selectedLabel"));
+    auto* flagged = w.findChild<QLabel*>(QStringLiteral("flaggedLabel"));
+    UserListView* list = w.userList();
+    const auto del = [&](int row) {
+        return !list->model()->index(row, UserTableModel::Del).data().toString().isEmpty();
+    };
+    list->filterLine()->setText(QStringLiteral("o")); // Bob, Carol
+    w.menuAction(253)->trigger();
+    list->filterLine()->setText(QStringLiteral("b")); // Bob
+    QCOMPARE(selected->text(), QStringLiteral("2 selected, 1 hidden by the filter"));
+    w.menuAction(302)->trigger();
+    QTRY_COMPARE(flagged->text(), QStringLiteral("1 flagged for deletion"));
+    QVERIFY(del(1));
+    QVERIFY(!del(2)); // Carol is hidden: left alone, and the status says so
+    QCOMPARE(w.statusNote(),
+             QStringLiteral("Toggle DEL Flag: 1 user; 1 selected user hidden by the filter was "
+                            "left as it was"));
+
+    // A filter that hides every selected user: Ctrl+D does nothing, and says why.
+    list->filterLine()->setText(QStringLiteral("dave"));
+    QCOMPARE(selected->text(), QStringLiteral("2 selected, 2 hidden by the filter"));
+    w.menuAction(302)->trigger();
+    QTRY_VERIFY(w.statusNote().startsWith(QStringLiteral("Toggle DEL Flag: nothing done")));
+    QCOMPARE(w.statusNote(),
+             QStringLiteral("Toggle DEL Flag: nothing done, the filter hides all 2 selected users"));
+    QCOMPARE(flagged->text(), QStringLiteral("1 flagged for deletion"));
+    QVERIFY(!del(3));
+    s.close();
+}
+
+void ListFeaturesTest::undoKeysInTheFilterLineReachTheList() {
+    test::Shell s;
+    s.writeUsers({"Alice", "Bob", "Carol"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.openStandard();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* flagged = w.findChild<QLabel*>(QStringLiteral("flaggedLabel"));
+    QLineEdit* filter = w.userList()->filterLine();
+    // The guide's sequence: Ctrl+L, a word, Ctrl+/, Ctrl+D, Ctrl+Z, Ctrl+Y, the focus staying
+    // in the filter line.
+    QTest::keyClick(w.userList()->leftPane(), Qt::Key_L, Qt::ControlModifier);
+    QTRY_VERIFY(filter->hasFocus());
+    QTest::keyClicks(filter, QStringLiteral("o"));
+    QTest::keyClick(filter, Qt::Key_Slash, Qt::ControlModifier);
+    QTest::keyClick(filter, Qt::Key_D, Qt::ControlModifier);
+    QTRY_COMPARE(flagged->text(), QStringLiteral("2 flagged for deletion"));
+    QTRY_VERIFY(w.menuAction(251)->isEnabled());
+    QTest::keyClick(filter, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(flagged->text(), QStringLiteral("0 flagged for deletion"));
+    QCOMPARE(filter->text(), QStringLiteral("o"));
+    QCOMPARE(w.menuAction(251)->text(), QStringLiteral("&Undo\tCtrl+Z"));
+    QTRY_VERIFY(w.menuAction(252)->isEnabled());
+    QTest::keyClick(filter, Qt::Key_Y, Qt::ControlModifier);
+    QTRY_COMPARE(flagged->text(), QStringLiteral("2 flagged for deletion"));
+    // With nothing of the list's to take back, the key leaves the line's text alone too.
+    QTRY_VERIFY(!w.menuAction(252)->isEnabled());
+    QTest::keyClick(filter, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(flagged->text(), QStringLiteral("0 flagged for deletion"));
+    QTRY_VERIFY(!w.menuAction(251)->isEnabled());
+    QTest::keyClick(filter, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(filter->text(), QStringLiteral("o"));
+    s.close();
+}
+
+void ListFeaturesTest::privHeadingSortsByTheLevel() {
+    UserRows rows;
+    const std::int16_t levels[] = {5, 1, -2, 2, 10}; // FAVORED, LIMITED, TWIT, NORMAL, SYSOP
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        UserRow r;
+        r.index = i;
+        r.priv = levels[i];
+        rows.append(r, {"U" + QByteArray::number(i), "", "", ""});
+    }
+    UserListView view;
+    view.fillRows(std::move(rows));
+    QCOMPARE(view.model()->index(0, UserTableModel::Priv).data().toString(),
+             QStringLiteral("FAVORED/"));
+    view.proxy()->sort(UserTableModel::Priv, Qt::AscendingOrder);
+    QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{2, 1, 3, 0, 4}));
+    view.proxy()->sort(UserTableModel::Priv, Qt::DescendingOrder);
+    QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{4, 0, 3, 1, 2}));
 }
 
 QTEST_MAIN(ListFeaturesTest)

@@ -5,6 +5,7 @@
 #include "userfile/UserRecord.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTest>
 
@@ -58,11 +59,14 @@ void LiveListTest::aChangeOnDiskShowsInTheRow() {
     QTRY_COMPARE(m->rowCount(), 3);
     QCOMPARE(m->data(m->index(2, UserTableModel::RealName), Qt::DisplayRole).toString(), "Carol");
     // The rewrite and the append usually settle into one refresh, but may come as two.
-    QTRY_VERIFY(w.statusBar()->currentMessage().endsWith("1 new user added by the board"));
+    QTRY_VERIFY(w.statusNote().endsWith("1 new user added by the board"));
 
     boardWrites(s.path("USER.BBS"), 0, 4, {});
     QTRY_COMPARE(calls(0), "4");
-    QTRY_COMPARE(w.statusBar()->currentMessage(), "1 user updated by the board");
+    QTRY_COMPARE(w.statusNote(), "1 user updated by the board");
+    // The note has a section of its own: the counts stay.
+    QCOMPARE(w.findChild<QLabel*>("shownLabel")->text(), "3 users");
+    QVERIFY(w.findChild<QLabel*>("shownLabel")->isVisible());
 }
 
 QTEST_MAIN(LiveListTest)

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,10 +60,16 @@ void type(QWidget* w, const QString& text) {
     }
 }
 
+// The kept output, an empty line, and the outcome under it.
 QString lastOutputText(MainWindow& w) {
     w.menuAction(208)->trigger();
-    auto* pane = w.macroOutput().lastOutputWindow()->findChild<MacroOutputPane*>("output");
-    return pane ? pane->toPlainText() : QString();
+    QWidget* window = w.macroOutput().lastOutputWindow();
+    auto* pane = window->findChild<MacroOutputPane*>("output");
+    auto* outcome = window->findChild<QLabel*>("outcome");
+    if (!pane || !outcome)
+        return QString();
+    const QString text = pane->toPlainText();
+    return text + (text.isEmpty() ? QString() : QStringLiteral("\n")) + outcome->text();
 }
 
 } // namespace
@@ -78,6 +85,7 @@ private Q_SLOTS:
     void f3HaltsALoopingMacro();
     void aSyntaxErrorKeepsTheErrorFile();
     void everyLineOfALargeOutputIsShown();
+    void theLastOutputOpensWhereTheLiveOneDoesAndCloses();
     void clearWindowEmptiesThePane();
     void theWindowIsPlacedAndLaidOut();
     void theFileDialogFindsMacrosInAnyCase();
@@ -174,6 +182,40 @@ void OutputWindowTest::aSyntaxErrorKeepsTheErrorFile() {
     QTRY_VERIFY(!w.commandsLocked());
     QVERIFY(QFile::exists("REXX.ERR"));
     QVERIFY(test::readFileForTest("REXX.ERR").contains("Error 36"));
+    // The kept output says what REXX.ERR says, under the outcome line.
+    const QString kept = lastOutputText(w);
+    QVERIFY2(kept.contains("RexxStart return code = 36. The file REXX.ERR contains the error "
+                           "cause.\n\n"),
+             qPrintable(kept));
+    QVERIFY2(kept.contains("Error 36"), qPrintable(kept));
+}
+
+void OutputWindowTest::theLastOutputOpensWhereTheLiveOneDoesAndCloses() {
+    MainWindow& w = open();
+    w.postCommand(CMD_RUN_MACRO, macro("say 'hi'\nexit 0\n"));
+    QTRY_VERIFY(w.macroOutput().hasLastOutput() && !w.commandsLocked());
+    w.activateWindow();
+    w.menuAction(208)->trigger();
+    QWidget* last = w.macroOutput().lastOutputWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(last));
+    const QRect desktop = w.screen()->geometry();
+    QTRY_COMPARE(last->frameGeometry(), QRect(10, desktop.height() - 410, 400, 400));
+    auto* outcome = last->findChild<QLabel*>("outcome");
+    QVERIFY(outcome && outcome->wordWrap());
+    QVERIFY(outcome->geometry().right() < last->width());
+    // Close, Escape and Ctrl+W each close it.
+    auto* close = last->findChild<QPushButton*>("closeButton");
+    QVERIFY(close);
+    QCOMPARE(close->text().remove(u'&'), "Close");
+    close->click();
+    QTRY_VERIFY(!last->isVisible());
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        w.menuAction(208)->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(last));
+        QTest::keySequence(last, key);
+        QTRY_VERIFY2(!last->isVisible(), qPrintable(key.toString()));
+    }
 }
 
 void OutputWindowTest::everyLineOfALargeOutputIsShown() {
@@ -184,12 +226,13 @@ void OutputWindowTest::everyLineOfALargeOutputIsShown() {
     QTRY_VERIFY_WITH_TIMEOUT(w.macroOutput().hasLastOutput() && !w.commandsLocked(), 20000);
     w.menuAction(208)->trigger();
     auto* pane = w.macroOutput().lastOutputWindow()->findChild<MacroOutputPane*>("output");
-    QCOMPARE(pane->lineCount(), 1 + 75000 + 2);
+    QCOMPARE(pane->lineCount(), 1 + 75000 + 1);
     QCOMPARE(pane->line(0), QString(2999, u'a'));
     for (int i : {1, 2, 37000, 74999, 75000})
         QCOMPARE(pane->line(i), QString::number(i).rightJustified(7) + " " + QString(60, u'x'));
     QCOMPARE(pane->line(75001), "");
-    QCOMPARE(pane->line(75002), "REXX Macro ended.");
+    QCOMPARE(w.macroOutput().lastOutputWindow()->findChild<QLabel*>("outcome")->text(),
+             "REXX Macro ended.");
 }
 
 void OutputWindowTest::clearWindowEmptiesThePane() {

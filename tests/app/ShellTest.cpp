@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QStatusBar>
@@ -38,10 +39,13 @@ private Q_SLOTS:
     void exitFlowAnswers();
     void exitWithoutChangesAsksNothing();
     void saveFailureShowsItsBox();
+    void everyFormOfSaveShowsTheMerge_data();
+    void everyFormOfSaveShowsTheMerge();
     void messageBoxesShowTheirWholeTitle();
     void commandsWhileADialogIsOpen();
     void enabledStatesFollowLoadEditRevertPack();
     void fileCommandsStartDisabled();
+    void eachMenuUsesAMnemonicOnce();
     void enterAndDoubleClickEdit();
     void acceleratorsPostTheirCommands();
     void hoverHintsInTheTitleBar();
@@ -167,6 +171,92 @@ void ShellTest::saveFailureShowsItsBox() {
     QCOMPARE(script.titles.value(0), "Zarn/PM - Error saving user file!");
     QTRY_COMPARE(s.log.saves.load(), 1);
     QVERIFY(toolButton(w, 604)->isEnabled());
+}
+
+void ShellTest::everyFormOfSaveShowsTheMerge_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("refused");
+    for (const char* form : {"menu", "tool bar", "exit"}) {
+        QTest::newRow(QByteArray(form).append(", conflicts").constData()) << form << false;
+        QTest::newRow(QByteArray(form).append(", refused").constData()) << form << true;
+    }
+}
+
+// The save reports what the merge with the board did: the fields where the sysop's value was
+// kept, or why it wrote nothing (another program reorganised the file).
+void ShellTest::everyFormOfSaveShowsTheMerge() {
+    QFETCH(QString, form);
+    QFETCH(bool, refused);
+    const QString conflicts = QStringLiteral("The board changed these fields ...\n\nUser 7 (Bob): "
+                                             "Location");
+    const QString reason = QStringLiteral("... another program packed or sorted the file, so "
+                                          "nothing was saved. Choose Revert ...");
+    Shell s;
+    s.writeUsers({"Alice", "Bob"});
+    s.writeConfirmedProfile();
+    WorkerOperations ops = s.recordingOperations();
+    ops.saveUserFile = [&, refused](EditorState& state) {
+        ++s.log.saves;
+        if (refused) {
+            state.lastStore.fileChanged = true;
+            state.lastStore.error = reason;
+        } else {
+            state.lastStore.merged = conflicts;
+            state.modified = 0;
+        }
+    };
+    MainWindow& w = s.open({}, std::move(ops));
+    w.postCommand(CMD_EDIT);
+    QTRY_VERIFY(toolButton(w, 604)->isEnabled());
+
+    ModalScript script;
+    if (form == QLatin1String("exit"))
+        script.answer(QMessageBox::Yes); // "Save changes to user file?"
+    // The exit flow asks "Exit Zarn/PM anyway?" after a refusal: No stays.
+    script.answer(refused && form == QLatin1String("exit") ? QMessageBox::No : QMessageBox::Ok);
+    if (form == QLatin1String("menu"))
+        w.menuAction(201)->trigger();
+    else if (form == QLatin1String("tool bar"))
+        toolButton(w, 604)->click();
+    else
+        w.close();
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(s.log.saves.load(), 1);
+    const QString shown = script.texts.last();
+    if (refused) {
+        QCOMPARE(script.titles.last(), "Zarn/PM - Error saving user file!");
+        QVERIFY2(shown.startsWith(reason), qPrintable(shown));
+    } else {
+        QCOMPARE(script.titles.last(), "Zarn/PM - Changes by the board merged");
+        QCOMPARE(shown, conflicts);
+    }
+    QVERIFY(script.unexpected.isEmpty());
+    if (form == QLatin1String("exit") && !refused)
+        QTRY_VERIFY(w.workerEnded());
+    s.close();
+}
+
+void ShellTest::eachMenuUsesAMnemonicOnce() {
+    Shell s;
+    s.writeUsers({"Alice"});
+    s.writeConfirmedProfile();
+    MainWindow& w = s.open();
+    const QList<QMenu*> menus = w.findChildren<QMenu*>();
+    QVERIFY(!menus.isEmpty());
+    for (const QMenu* menu : menus) {
+        QStringList seen;
+        for (const QAction* action : menu->actions()) {
+            const QString text = action->text().section(u'\t', 0, 0);
+            const qsizetype amp = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+            if (amp < 0)
+                continue;
+            const QString key = text.mid(amp + 1, 1).toUpper();
+            QVERIFY2(!seen.contains(key),
+                     qPrintable(menu->title() + QStringLiteral(": ") + key + QStringLiteral(" twice")));
+            seen << key;
+        }
+    }
+    s.close();
 }
 
 void ShellTest::messageBoxesShowTheirWholeTitle() {
@@ -571,6 +661,13 @@ void ShellTest::productInformationCyclesItsPicture() {
     QCOMPARE(d.windowTitle(), "Product Information");
     QVERIFY(d.findChild<QLabel*>("productLine")->text() == "Zarn/PM v1.02B");
     QVERIFY(d.findChild<QLabel*>("editionLine")->text() == "Professional");
+    // The maker's notice is the one of the package's copyright file.
+    QFile copyright(QStringLiteral(ZARN_COPYRIGHT_FILE));
+    QVERIFY(copyright.open(QIODevice::ReadOnly));
+    const QString notice = d.findChild<QLabel*>("noticeLine")->text();
+    QVERIFY(notice.size() > 10);
+    QVERIFY2(QString::fromUtf8(copyright.readAll()).contains(QLatin1Char(' ') + notice + '\n'),
+             qPrintable(notice));
     const QLabel* picture = d.findChild<QLabel*>("picture");
     const QImage first = picture->pixmap().toImage();
     QVERIFY(!first.isNull());

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void sysopWidthsStayAndTheRestFollowTheFont();
     void zeroStampShowsEmptyCells();
     void firstRowIsSelectedWhenFilled();
+    void headingsKeepRoomForTheStylesSortArrow();
+    void leftPaneKeepsNumberAndDelInView();
 };
 
 namespace {
@@ -356,6 +358,12 @@ void UserListViewTest::fullFieldsShowWhole() {
     for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
         const QTableView* pane =
             c < UserTableModel::kLeftPaneColumns ? view.leftPane() : view.rightPane();
+        if (c == UserTableModel::RealName) {
+            // The name takes the room the left pane has; the mouse resting on it shows it all.
+            for (int r = 0; r < 3; ++r)
+                QCOMPARE(cell(view.model(), r, c, Qt::ToolTipRole), cell(view.model(), r, c));
+            continue;
+        }
         for (int r = 0; r < 3; ++r)
             QVERIFY2(showsWhole(pane, r, c),
                      qPrintable(QStringLiteral("column %1 row %2: %3 in %4 pixels")
@@ -436,6 +444,82 @@ void UserListViewTest::firstRowIsSelectedWhenFilled() {
     view.removeAllRows();
     view.fillRows(rows(5));
     QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(0));
+}
+
+namespace {
+
+// A style whose sort arrow takes `width` pixels at a section's right end.
+class ArrowStyle : public QProxyStyle {
+public:
+    explicit ArrowStyle(int width) : m_width(width) {}
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        if (element == SE_HeaderArrow)
+            return QRect(option->rect.right() - m_width + 1, option->rect.top(), m_width,
+                         option->rect.height());
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
+private:
+    int m_width;
+};
+
+} // namespace
+
+void UserListViewTest::headingsKeepRoomForTheStylesSortArrow() {
+    // Every heading has the room of its text and of the style's arrow, sorted or not: a click
+    // never cuts "# Calls" or "Del".
+    // (Both wide enough that no section falls back to the header's minimum width.)
+    ArrowStyle narrow(20), wide(60);
+    UserListView view;
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.fillRows(rows(3));
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c) {
+        QTableView* pane = c < UserTableModel::kLeftPaneColumns ? view.leftPane()
+                                                                 : view.rightPane();
+        QHeaderView* header = pane->horizontalHeader();
+        header->setStyle(&narrow);
+        const int withNarrow = header->sectionSizeHint(c);
+        header->setStyle(&wide);
+        const int withWide = header->sectionSizeHint(c);
+        QCOMPARE(withWide - withNarrow, 40);
+        view.setColumnWidths(ColumnWidths{});
+        QVERIFY2(pane->columnWidth(c) >= withWide, qPrintable(QString::number(c)));
+        view.proxy()->sort(c, Qt::AscendingOrder);
+        QVERIFY(pane->columnWidth(c) >= withWide); // the order changes no width
+        header->setStyle(nullptr);
+    }
+}
+
+void UserListViewTest::leftPaneKeepsNumberAndDelInView() {
+    UserListView view;
+    view.resize(700, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    UserRows longNames;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        UserRow r;
+        r.index = i;
+        longNames.append(r, {QByteArray(34, 'W'), "", "", ""});
+    }
+    view.fillRows(std::move(longNames));
+    QTableView* left = view.leftPane();
+    const auto columnsFill = [&] {
+        return left->columnWidth(UserTableModel::Number) + left->columnWidth(UserTableModel::Del) +
+                   left->columnWidth(UserTableModel::RealName) ==
+               left->viewport()->width();
+    };
+    for (const int split : {260, 230, 400}) {
+        view.setSplitBarPosition(split);
+        QTRY_VERIFY2(columnsFill(), qPrintable(QString::number(split)));
+        const QRect name = left->visualRect(left->model()->index(1, UserTableModel::RealName));
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, name.center());
+        QCOMPARE(view.firstSelectedRow(), std::optional<std::uint32_t>(1));
+        QCOMPARE(left->horizontalScrollBar()->value(), 0);
+        QCOMPARE(left->visualRect(left->model()->index(1, UserTableModel::Number)).left(), 0);
+    }
 }
 
 QTEST_MAIN(UserListViewTest)

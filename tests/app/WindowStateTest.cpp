@@ -84,17 +84,17 @@ void WindowStateTest::draggedColumnWidthsComeBack() {
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         naturalAlias = w.userList()->rightPane()->columnWidth(UserTableModel::Alias);
         // As the sysop's drag of the heading's edge does it.
-        w.userList()->leftPane()->horizontalHeader()->resizeSection(UserTableModel::RealName, 77);
+        w.userList()->leftPane()->horizontalHeader()->resizeSection(UserTableModel::Number, 77);
         w.userList()->rightPane()->horizontalHeader()->resizeSection(UserTableModel::Priv, 401);
         exitWithoutChanges(w);
     }
     // Columns the sysop left alone are stored as 0: they keep fitting their values when the
-    // font changes.
+    // font changes. "Real Name" always takes the room the left pane has beside "#" and "Del".
     QCOMPARE(Profile(s.profilePath()).text("ColumnWidths").value_or(QString()),
-             "0,0,77,0,0,0,401,0,0,0");
+             "77,0,0,0,0,0,401,0,0,0");
 
     MainWindow& again = s.open();
-    QCOMPARE(again.userList()->leftPane()->columnWidth(UserTableModel::RealName), 77);
+    QCOMPARE(again.userList()->leftPane()->columnWidth(UserTableModel::Number), 77);
     QCOMPARE(again.userList()->rightPane()->columnWidth(UserTableModel::Priv), 401);
     QCOMPARE(again.userList()->rightPane()->columnWidth(UserTableModel::Alias), naturalAlias);
 }

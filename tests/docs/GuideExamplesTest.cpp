@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using namespace zarn;
 using zarn::test::RunResult;
@@ -28,10 +29,10 @@ struct ShellStep {
 struct Example {
     enum class Kind { RexxLine, Macro, Shell } kind = Kind::RexxLine;
     int line = 0;
-    QByteArray source;                      // RexxLine and Macro
-    std::optional<QByteArray> expected;     // RexxLine: "-> ..." of its comment
-    std::vector<ShellStep> steps;           // Shell
-    std::map<QString, QByteArray> files;    // written into the board first (section's files)
+    QByteArray source;                   // RexxLine and Macro
+    std::optional<QByteArray> expected;  // RexxLine: "-> ..." of its comment
+    std::vector<ShellStep> steps;        // Shell
+    std::map<QString, QByteArray> files; // written into the board first (section's files)
 };
 
 QList<QByteArray> guideLines() {
@@ -107,6 +108,13 @@ void PrintTo(const Example& e, std::ostream* os) {
     *os << "guide line " << e.line;
 }
 
+// A sysop's terminal: UTF-8, so that the examples show the accented names as the guide does.
+QProcessEnvironment terminalEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    return env;
+}
+
 class GuideExample : public ::testing::TestWithParam<Example> {
 protected:
     QTemporaryDir dir;
@@ -125,8 +133,8 @@ TEST_P(GuideExample, RunsAsTheGuideSays) {
     const Example& e = GetParam();
     if (e.kind != Example::Kind::Shell) {
         ASSERT_TRUE(test::writeFile(QDir(board).filePath("example.cmd"), e.source));
-        const RunResult r =
-            test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), {"example.cmd"}, board);
+        const RunResult r = test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), {"example.cmd"},
+                                             board, {}, terminalEnvironment());
         const QByteArray where = "guide line " + QByteArray::number(e.line) + ": " + e.source;
         static const QRegularExpression rexxError(QStringLiteral("^REXX error (\\d+)$"));
         const QRegularExpressionMatch m =
@@ -139,14 +147,13 @@ TEST_P(GuideExample, RunsAsTheGuideSays) {
         }
         EXPECT_EQ(r.status, 0) << where.constData() << r.err.constData();
         if (e.expected) {
-            EXPECT_EQ(r.out.toStdString(), (*e.expected + '\n').toStdString())
-                << where.constData();
+            EXPECT_EQ(r.out.toStdString(), (*e.expected + '\n').toStdString()) << where.constData();
         }
         return;
     }
     // Shell sessions run in the board's directory, with the programs of this build and the
     // shipped samples in place of the installed ones, and a home directory of their own.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = terminalEnvironment();
     env.insert("PATH", QFileInfo(QStringLiteral(ZARNPM_RUN_PATH)).absolutePath() + ':' +
                            QFileInfo(QStringLiteral(ZARNPM_MKBOARD_PATH)).absolutePath() + ':' +
                            env.value("PATH"));
@@ -186,6 +193,32 @@ TEST(Guide, DocumentsEveryFunctionWithAnExample) {
             << f.name << "'s example does not call it";
         EXPECT_LT(example - at, 1200) << f.name << "'s example is not next to its entry";
     }
+}
+
+// The guide begins with the common jobs, and every link to a part of it leads somewhere.
+TEST(Guide, BeginsWithTheCommonJobsAndItsLinksLeadToItsParts) {
+    const QList<QByteArray> lines = guideLines();
+    std::set<QString> anchors;
+    QString first;
+    static const QRegularExpression drop(QStringLiteral("[^a-z0-9 _-]"));
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith("## ") && !line.startsWith("### "))
+            continue;
+        const QString heading = QString::fromUtf8(line.mid(line.indexOf(' ') + 1)).trimmed();
+        if (first.isEmpty() && line.startsWith("## "))
+            first = heading;
+        // The anchor a Markdown viewer gives the heading.
+        anchors.insert(heading.toLower().remove(drop).replace(u' ', u'-'));
+    }
+    EXPECT_EQ(first, QStringLiteral("Common jobs"));
+    static const QRegularExpression link(QStringLiteral("\\]\\(#([^)]+)\\)"));
+    const QString guide = QString::fromUtf8(lines.join('\n'));
+    int links = 0;
+    for (auto it = link.globalMatch(guide); it.hasNext(); ++links) {
+        const QString anchor = it.next().captured(1);
+        EXPECT_TRUE(anchors.count(anchor)) << "no part for the link #" << anchor.toStdString();
+    }
+    EXPECT_GT(links, 0) << "no link found: the pattern is wrong";
 }
 
 } // namespace

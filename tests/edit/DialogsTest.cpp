@@ -152,7 +152,9 @@ private Q_SLOTS:
         QVERIFY(!priv->isEnabled());
 
         child<QRadioButton>(&dialog, "kindDateRadio")->click(); // already chosen
-        QCOMPARE(text->text(), QStringLiteral("00/00/1980"));
+        // A real date, a year from today, that Save takes as it is.
+        QCOMPARE(text->text().toLatin1(), defaultExpiryDate(today()));
+        QVERIFY(parseExpiryDate(text->text().toLatin1()));
         child<QRadioButton>(&dialog, "actionDemoteRadio")->click();
         QVERIFY(priv->isEnabled());
         child<QRadioButton>(&dialog, "kindMinsRadio")->click();
@@ -353,6 +355,9 @@ private Q_SLOTS:
 
     void selectTemplateByEnterOnALine() {
         SelectTemplateDialog dialog({"[Zeta]", "[Alpha]"});
+        dialog.setScope(QStringLiteral("Applies to 3 selected users."));
+        QCOMPARE(child<QLabel>(&dialog, "scopeLabel")->text(),
+                 QStringLiteral("Applies to 3 selected users."));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto* list = child<QListWidget>(&dialog, "templateList");
@@ -467,6 +472,30 @@ private Q_SLOTS:
             child<QPushButton>(w, "okButton")->click();
         });
         QCOMPARE(dialogs.askFindText(), std::optional<QString>(QStringLiteral("john")));
+    }
+
+    void editUserStaysInPlaceWhileStepping() {
+        QWidget parent;
+        WidgetEditingDialogs dialogs(&parent);
+        std::vector<QRect> places;
+        const auto step = [&](const char* button, bool moveFirst) {
+            onNextModal([&places, button, moveFirst](QWidget* w) {
+                if (moveFirst)
+                    w->move(137, 151); // where the sysop drags it
+                places.push_back(w->geometry());
+                child<QPushButton>(w, button)->click();
+            });
+        };
+        EditUserForm form = sampleForm();
+        step("nextButton", true);
+        QVERIFY(dialogs.editUser(form, kLists, {true, true}) == EditUserEnd::Next);
+        for (const char* button : {"nextButton", "previousButton", "saveButton"}) {
+            step(button, false);
+            dialogs.editUser(form, kLists, {true, true});
+        }
+        QCOMPARE(places.size(), std::size_t(4));
+        for (const QRect& place : places)
+            QCOMPARE(place, places.front());
     }
 };
 

@@ -145,7 +145,10 @@ TEST_F(EditCommandsTest, PreviousAndNextStepThroughTheShownRowsAndStoreEachUser)
     };
     dialogs.editSteps = {rename("B1", EditUserEnd::Next), rename("A1", EditUserEnd::Previous),
                          rename("B2", EditUserEnd::Previous), rename("D1", EditUserEnd::Save)};
+    int stored = 0; // the users stored while the command still runs
+    state.changeStored = [&] { ++stored; };
     editUser(state, dialogs);
+    EXPECT_EQ(stored, 3);
 
     ASSERT_EQ(dialogs.formsShown.size(), 4u);
     const std::vector<QByteArray> opened = {"Mary Jones", "JOHN SMITH", "B1", "Old Joe"};
@@ -168,6 +171,44 @@ TEST_F(EditCommandsTest, PreviousAndNextStepThroughTheShownRowsAndStoreEachUser)
         ++steps;
     EXPECT_EQ(steps, 4);
     EXPECT_EQ(state.record(1).text(field::name), "Mary Jones");
+}
+
+TEST_F(EditCommandsTest, BrowsingWithoutAChangeRecordsNothing) {
+    ui.selected = 0;
+    // Help levels the dialog knows: it stores an unknown one as NOVICE, a change of a byte.
+    for (std::size_t i = 0; i < state.userCount; ++i)
+        state.record(i).set(field::helpLevel, 6);
+    const QByteArray image = state.image;
+    const auto browse = [](EditUserEnd end) {
+        return [end](EditUserForm&) -> ScriptedDialogs::StepEnd { return end; };
+    };
+    dialogs.editSteps = {browse(EditUserEnd::Next), browse(EditUserEnd::Next),
+                         browse(EditUserEnd::Previous), browse(EditUserEnd::Save)};
+    editUser(state, dialogs);
+    ASSERT_EQ(dialogs.formsShown.size(), 4u);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_TRUE(state.history.isEmpty());
+    EXPECT_EQ(state.image, image);
+    for (std::size_t i = 0; i < state.entries.size(); ++i)
+        EXPECT_EQ(state.entries[i].changed, 0) << i;
+
+    // One real change among the steps is one step, on that user alone.
+    dialogs.formsShown.clear();
+    dialogs.editSteps = {browse(EditUserEnd::Next),
+                         [](EditUserForm& f) -> ScriptedDialogs::StepEnd {
+                             f.location = "Bremen";
+                             return EditUserEnd::Next;
+                         },
+                         browse(EditUserEnd::Save)};
+    ui.selected = 0;
+    editUser(state, dialogs);
+    EXPECT_EQ(state.modified, 1);
+    EXPECT_EQ(state.history.undoLabel(), "Edit User");
+    EXPECT_EQ(state.entries[1].changed, 1);
+    EXPECT_EQ(state.entries[0].changed + state.entries[2].changed, 0);
+    EXPECT_TRUE(undoChange(state));
+    EXPECT_FALSE(undoChange(state));
+    EXPECT_EQ(state.image, image);
 }
 
 TEST_F(EditCommandsTest, ARefusedDateKeepsTheDialogOnTheUser) {

@@ -311,6 +311,20 @@ TEST(EditUserTransfer, BadDatesAreRejectedAndTouchNothing) {
     }
 }
 
+TEST(EditUserTransfer, TheDateChoiceOffersADayAYearAhead) {
+    struct Case {
+        CalendarDate today;
+        const char* offered;
+    };
+    for (const Case& c : std::initializer_list<Case>{{{2026, 12, 26}, "12/26/2027"},
+                                                     {{2028, 2, 29}, "02/28/2029"},
+                                                     {{2107, 6, 1}, "12/31/2107"}}) {
+        SCOPED_TRACE(c.offered);
+        EXPECT_EQ(defaultExpiryDate(c.today), c.offered);
+        EXPECT_TRUE(parseExpiryDate(defaultExpiryDate(c.today)));
+    }
+}
+
 TEST(EditUserTransfer, DateTextRules) {
     struct Case {
         const char* text;

@@ -27,6 +27,7 @@ public:
 
     std::optional<std::size_t> templateChoice;
     std::vector<QByteArray> templatesShown;
+    QString templateScope;
 
     std::optional<SortSpec> sortChoice; // nothing answers Cancel
     std::optional<SortSpec> sortShown;
@@ -51,8 +52,10 @@ public:
         return step(form).end;
     }
     bool selectKeys(KeySet&) override { return false; }
-    std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names) override {
+    std::optional<std::size_t> selectTemplate(const std::vector<QByteArray>& names,
+                                              const QString& scope) override {
         templatesShown = names;
+        templateScope = scope;
         return templateChoice;
     }
     bool selectSortKeys(SortSpec& sortSpec) override {

@@ -176,6 +176,8 @@ TEST_F(ApplyTemplateTest, CommandAppliesTheChosenSectionToTheSelectedRow) {
     EXPECT_EQ(state.modified, 0);
     EXPECT_EQ(ui.redraws, 0);
 
+    EXPECT_EQ(dialogs.templateScope, "Applies to 1 selected user.");
+
     dialogs.templateChoice = 1;
     applyTemplateCommand(state, dialogs, tpl);
     EXPECT_EQ(state.templateName, "[Alpha]");
@@ -183,6 +185,33 @@ TEST_F(ApplyTemplateTest, CommandAppliesTheChosenSectionToTheSelectedRow) {
     EXPECT_EQ(state.entries[1].changed, 1);
     EXPECT_EQ(state.entries[0].changed, 0);
     EXPECT_EQ(ui.redraws, 1);
+}
+
+TEST_F(ApplyTemplateTest, TheDialogSaysHowManyUsersItChanges) {
+    writeTemplates("[Alpha]\nCredit=2\n");
+    ScriptedDialogs dialogs;
+    ui.selection = {0, 1};
+    applyTemplateCommand(state, dialogs, tpl);
+    EXPECT_EQ(dialogs.templateScope, "Applies to 2 selected users.");
+    ui.hiddenSelected = 1200;
+    applyTemplateCommand(state, dialogs, tpl);
+    // Counts in the locale's digit groups, as the status bar has them.
+    EXPECT_EQ(dialogs.templateScope, "Applies to 2 selected users. " + countText(1200) +
+                                         " more selected users are hidden by the filter and "
+                                         "stay as they are.");
+    EXPECT_EQ(templateScopeText(3800, 1),
+              "Applies to " + countText(3800) +
+                  " selected users. 1 more selected user is hidden by the filter and stays as "
+                  "it is.");
+    // Every selected user hidden: no dialog, and the status bar says why.
+    ui.selection.clear();
+    ui.selected.reset();
+    dialogs.templateScope.clear();
+    applyTemplateCommand(state, dialogs, tpl);
+    EXPECT_TRUE(dialogs.templateScope.isEmpty());
+    EXPECT_EQ(ui.statusMessages.back(),
+              "Apply Template: nothing done, the filter hides all " + countText(1200) +
+                  " selected users");
 }
 
 TEST_F(ApplyTemplateTest, MissingFileOffersNoTemplates) {

@@ -152,9 +152,12 @@ TEST_F(UndoTest, SaveRevertSortAndLoadClearTheHistory) {
         [&] { sortUsersBy(state, SortSpec{}); },
         [&] { loadUserFile(state); },
     };
+    int round = 0;
     for (const auto& clear : clearers) {
-        editName(1, "Bertram");
-        editName(2, "Carla");
+        // New names each round: an edit that changes nothing is no step.
+        const QByteArray n = QByteArray::number(++round);
+        editName(1, "Bertram " + n);
+        editName(2, "Carla " + n);
         ASSERT_TRUE(undoChange(state));
         ASSERT_TRUE(state.history.canUndo());
         ASSERT_TRUE(state.history.canRedo());

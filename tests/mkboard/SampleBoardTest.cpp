@@ -1,4 +1,5 @@
 #include "SampleBoard.h"
+#include "ProgramRun.h"
 #include "RecordingOperator.h"
 #include "UserFileBuilder.h"
 #include "areas/AreaFile.h"
@@ -103,3 +104,44 @@ TEST(SampleBoard, RefusesMoreUsersThanTheFileCanCount) {
     EXPECT_FALSE(writeSampleBoard(dir.path(), {65536, 1, 1}, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+namespace {
+
+struct MkboardCase {
+    QStringList args; // {DIR} stands for a fresh directory
+    int status;
+    const char* says; // the start of standard output (status 0) or standard error
+};
+
+class MkboardCommandLine : public ::testing::TestWithParam<MkboardCase> {};
+
+TEST_P(MkboardCommandLine, ParsesAsUsual) {
+    QTemporaryDir dir;
+    QStringList args;
+    for (const QString& a : GetParam().args)
+        args << QString(a).replace(QLatin1String("{DIR}"), dir.filePath(QStringLiteral("b")));
+    const test::RunResult r =
+        test::runProgram(QStringLiteral(ZARNPM_MKBOARD_PATH), args, dir.path());
+    EXPECT_EQ(r.status, GetParam().status) << args.join(' ').toStdString() << r.err.constData();
+    const QByteArray& said = r.status == 0 ? r.out : r.err;
+    EXPECT_TRUE(said.startsWith(GetParam().says)) << said.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MkboardCommandLine,
+    ::testing::Values(
+        MkboardCase{{"{DIR}", "--users", "5"}, 0, "Sample board with 5 users and 12 areas"},
+        MkboardCase{
+            {"--users=5", "--areas=2", "{DIR}"}, 0, "Sample board with 5 users and 2 areas"},
+        MkboardCase{{"--seed", "3", "{DIR}", "--replace"}, 0, "Sample board with 200 users"},
+        MkboardCase{{"--help"}, 0, "Usage: zarnpm-mkboard"},
+        MkboardCase{{"-h"}, 0, "Usage: zarnpm-mkboard"},
+        MkboardCase{{"--version"}, 0, "zarnpm-mkboard (Zarn/PM Professional) "},
+        MkboardCase{{"{DIR}", "--users=65536"}, 2, "zarnpm-mkboard: --users takes a number"},
+        MkboardCase{{"{DIR}", "--seed", "x"}, 2, "zarnpm-mkboard: --seed takes a number"},
+        MkboardCase{{"{DIR}", "--users"}, 2, "zarnpm-mkboard: Missing value"},
+        MkboardCase{{"{DIR}", "other"}, 2, "zarnpm-mkboard: unexpected argument other"},
+        MkboardCase{{"{DIR}", "--bogus"}, 2, "zarnpm-mkboard: Unknown option"},
+        MkboardCase{{}, 2, "zarnpm-mkboard: no directory named"}));
+
+} // namespace

@@ -98,8 +98,10 @@ TEST_F(EditorMacroRun, AnErrorIsReportedAndItsCauseKeptInTheErrorFile) {
     EXPECT_TRUE(cause.contains("Error 36")) << cause.constData();
     EXPECT_FALSE(cause.contains("earlier run"));
     EXPECT_EQ(view.shown, ""); // the error text goes to REXX.ERR only
+    // The window's outcome line, then what REXX.ERR holds.
     EXPECT_EQ(view.outcome, "REXX Error! RexxStart return code = 36. The file REXX.ERR contains "
-                            "the error cause.");
+                            "the error cause.\n\n" +
+                                QString::fromLocal8Bit(cause).trimmed());
 }
 
 TEST_F(EditorMacroRun, AHaltIsReportedAndLeavesNoErrorFile) {

@@ -44,10 +44,18 @@ protected:
         return path;
     }
 
-    RunResult run(const QStringList& args, const QByteArray& input = {}) {
-        return test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), args, dir.path(), input);
+    RunResult run(const QStringList& args, const QByteArray& input = {},
+                  const std::optional<QProcessEnvironment>& env = std::nullopt) {
+        return test::runProgram(QStringLiteral(ZARNPM_RUN_PATH), args, dir.path(), input, env);
     }
 };
+
+// This environment with the locale `locale` for every category.
+QProcessEnvironment inLocale(const QString& locale) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    return env;
+}
 
 struct StatusCase {
     const char* source;
@@ -98,18 +106,99 @@ TEST_F(Runner, SayAndPullConvertBetweenTheCodePageAndTheLocale) {
     const QString echo = macro("say ZRN_QueryName(0)\nparse pull line\n"
                                "say c2x(line) ZRN_QueryIndex(word(line, 1))\n"
                                "say 'tab'd2c(9)'esc'd2c(27)'[1m box' d2c(201)d2c(205)d2c(187)");
-    const RunResult r =
-        run({QStringLiteral("--user-file"), userFile, echo}, "M\xC3\xBCller \xE2\x82\xAC\n");
+    const RunResult r = run({QStringLiteral("--user-file"), userFile, echo},
+                            "M\xC3\xBCller \xE2\x82\xAC\n", inLocale(QStringLiteral("C.UTF-8")));
     EXPECT_EQ(r.status, 0) << r.err.constData();
     // A character the code page lacks (the euro) reaches the macro as "?".
     EXPECT_EQ(QString::fromUtf8(r.out),
               QStringLiteral("M\u00FCller\n4D816C6C6572203F 0\ntab\tesc\x1B[1m box "
                              "\u2554\u2550\u2557\n"));
 
-    const RunResult raw = run(
-        {QStringLiteral("--raw"), QStringLiteral("--user-file"), userFile, echo}, "M\x81ller\n");
+    const RunResult raw =
+        run({QStringLiteral("--raw"), QStringLiteral("--user-file"), userFile, echo}, "M\x81ller\n",
+            inLocale(QStringLiteral("C.UTF-8")));
     EXPECT_EQ(raw.status, 0) << raw.err.constData();
     EXPECT_EQ(raw.out, "M\x81ller\n4D816C6C6572 0\ntab\tesc\x1B[1m box \xC9\xCD\xBB\n");
+}
+
+// The locale's own character set: ASCII with "?" in the C and POSIX locales, whatever Qt
+// takes for the system's.
+TEST_F(Runner, OutputIsInTheLocalesCharacterSet) {
+    UserFileBuilder b;
+    b.add("M\x81ller");
+    ASSERT_TRUE(b.writeTo(userFile));
+    const QString say = macro("say ZRN_QueryName(0) d2c(201)d2c(205)d2c(187) 'ok'");
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"C", "M?ller ??? ok\n"},
+        {"POSIX", "M?ller ??? ok\n"},
+        {"C.UTF-8", "M\xC3\xBCller \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 ok\n"},
+    };
+    for (const auto& [locale, expected] : cases) {
+        const RunResult r = run({QStringLiteral("--user-file"), userFile, say}, {},
+                                inLocale(QString::fromLatin1(locale)));
+        EXPECT_EQ(r.status, 0) << locale << r.err.constData();
+        EXPECT_EQ(r.out, expected) << locale;
+    }
+    // Messages too: a user file named with an accent, in the C locale.
+    const RunResult err = run(
+        {QStringLiteral("--user-file"), dir.filePath(QString::fromUtf8("N\xC3\x84ME.BBS")), say},
+        {}, inLocale(QStringLiteral("C")));
+    EXPECT_EQ(err.status, 66);
+    EXPECT_TRUE(err.err.contains("N?ME.BBS")) << err.err.constData();
+}
+
+// Characters the code page cannot hold reach the macro as "?", and the run says so once.
+TEST_F(Runner, ReplacedInputIsCountedOnceOnStandardError) {
+    const QString pull = macro("parse pull a\nparse pull b\nsay c2x(a) c2x(b)");
+    const RunResult r = run({QStringLiteral("--user-file"), userFile, pull},
+                            "5 \xE2\x82\xAC ?\n\xFF!\n", inLocale(QStringLiteral("C.UTF-8")));
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "35203F203F 3F21\n"); // the typed "?" is not counted
+    EXPECT_EQ(
+        r.err.count("zarnpm-run: 2 characters the user file cannot hold were replaced by ?\n"), 1)
+        << r.err.constData();
+
+    const RunResult clean = run({QStringLiteral("--user-file"), userFile, pull}, "M\xC3\xBCller\n",
+                                inLocale(QStringLiteral("C.UTF-8")));
+    EXPECT_EQ(clean.out, "4D816C6C6572 \n");
+    EXPECT_FALSE(clean.err.contains("replaced")) << clean.err.constData();
+    // Raw input is the macro's as it is.
+    const RunResult raw =
+        run({QStringLiteral("--raw"), QStringLiteral("--user-file"), userFile, pull}, "\xE2\n",
+            inLocale(QStringLiteral("C.UTF-8")));
+    EXPECT_EQ(raw.out, "E2 \n");
+    EXPECT_FALSE(raw.err.contains("replaced")) << raw.err.constData();
+}
+
+// Output lost to a full disk is an error, with and without conversion, and so is a message
+// that cannot be written.
+TEST_F(Runner, AWriteErrorOnTheStandardHandlesEndsWith74) {
+    const QString say = macro("do i = 1 to 3\n  say 'line' i\nend\nexit 5");
+    for (const bool raw : {false, true}) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        QStringList args{QStringLiteral("--user-file"), userFile, say};
+        if (raw)
+            args.prepend(QStringLiteral("--raw"));
+        p.start(QStringLiteral(ZARNPM_RUN_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 74) << raw;
+        EXPECT_TRUE(p.readAllStandardError().endsWith(
+            "zarnpm-run: cannot write to standard output: No space left on device\n"))
+            << raw;
+    }
+    // On a sample board nothing is said on standard error unless the macro fails.
+    const QString board = dir.filePath(QStringLiteral("board"));
+    ASSERT_TRUE(writeSampleBoard(board, {20, 2, 1}, nullptr));
+    for (const QByteArray source : {QByteArray("say 'fine'"), QByteArray("signal nowhere")}) {
+        QProcess p;
+        p.setWorkingDirectory(board);
+        p.setStandardErrorFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(ZARNPM_RUN_PATH), {macro(source)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), source.startsWith("signal") ? 74 : 0) << source.constData();
+    }
 }
 
 TEST_F(Runner, MegabytesOfOutputArriveWholeAndPullSeesTheEndOfTheInput) {
@@ -117,7 +206,7 @@ TEST_F(Runner, MegabytesOfOutputArriveWholeAndPullSeesTheEndOfTheInput) {
         run({QStringLiteral("--user-file"), userFile,
              macro("do i = 1 to 60000\n  say right(i, 6) copies('\x81', 60)\nend\n"
                    "parse pull a\nparse pull b\nsay '['a || '][' || b || ']' lines()")},
-            "only line\n");
+            "only line\n", inLocale(QStringLiteral("C.UTF-8")));
     EXPECT_EQ(r.status, 0) << r.err.constData();
     const QList<QByteArray> lines = r.out.split('\n');
     ASSERT_EQ(lines.size(), 60002);
@@ -206,8 +295,11 @@ TEST_F(Runner, AFailedLoadSaysWhyInTheSystemsWords) {
     for (const auto& [users, reason] : cases) {
         const RunResult r = run({QStringLiteral("--user-file"), users, macro("say 'ran'")});
         EXPECT_EQ(r.status, 66) << reason;
-        EXPECT_TRUE(r.err.contains("cannot load the user file")) << r.err.constData();
+        // One line, the reason: no message box title.
+        EXPECT_TRUE(r.err.startsWith("zarnpm-run: cannot load the user file "))
+            << r.err.constData();
         EXPECT_TRUE(r.err.contains(reason)) << r.err.constData();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
     }
     const RunResult areas = run({QStringLiteral("--user-file"), userFile, QStringLiteral("--areas"),
                                  missing, macro("say 'ran'")});
@@ -284,17 +376,67 @@ TEST_F(Runner, RunsAgainstASampleBoardAndWarnsAboutMissingAreas) {
 }
 
 TEST_F(Runner, HelpAndVersionAnswer) {
-    const RunResult help = run({QStringLiteral("--help")});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains("EXIT STATUS"));
-    EXPECT_TRUE(help.out.contains("--max-dir"));
-    EXPECT_TRUE(help.out.contains("* * *"));
+    for (const char* option : {"--help", "-h"}) {
+        const RunResult help = run({QString::fromLatin1(option)});
+        EXPECT_EQ(help.status, 0) << option;
+        EXPECT_TRUE(help.out.contains("EXIT STATUS")) << option;
+        EXPECT_TRUE(help.out.contains("--max-dir")) << option;
+        EXPECT_TRUE(help.out.contains("* * *")) << option;
+    }
     const RunResult version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("zarnpm-run"));
-    EXPECT_EQ(run({QStringLiteral("--bogus"), QStringLiteral("m.cmd")}).status, 64);
-    EXPECT_EQ(run({}).status, 64);
 }
+
+struct CommandLineCase {
+    const char* what;
+    QStringList args; // {USERS} stands for the user file, {MACRO} for a macro saying its ARG
+    int status;
+    QByteArray out; // checked when the status is 0
+};
+
+class RunnerCommandLine : public Runner, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(RunnerCommandLine, ParsesAsUsual) {
+    const QString echo = macro("parse arg a\nsay '['a']' ZRN_QueryUserCount()");
+    QStringList args;
+    for (const QString& a : GetParam().args) {
+        QString word = a;
+        word.replace(QLatin1String("{USERS}"), userFile).replace(QLatin1String("{MACRO}"), echo);
+        args << word;
+    }
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, GetParam().status) << GetParam().what << "\n" << r.err.constData();
+    if (GetParam().status == 0) {
+        EXPECT_EQ(r.out, GetParam().out) << GetParam().what;
+    } else {
+        EXPECT_TRUE(r.out.isEmpty()) << GetParam().what;
+        EXPECT_TRUE(r.err.startsWith("zarnpm-run: ")) << r.err.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerCommandLine,
+    ::testing::Values(
+        CommandLineCase{
+            "value as the next word", {"--user-file", "{USERS}", "{MACRO}"}, 0, "[] 3\n"},
+        CommandLineCase{"value after =", {"--user-file={USERS}", "{MACRO}"}, 0, "[] 3\n"},
+        CommandLineCase{"the macro's own arguments look like options",
+                        {"--user-file={USERS}", "{MACRO}", "-h", "--save", "--", "x  y"},
+                        0,
+                        "[-h --save -- x  y] 3\n"},
+        CommandLineCase{
+            "-- before the macro", {"--user-file={USERS}", "--", "{MACRO}", "a"}, 0, "[a] 3\n"},
+        CommandLineCase{"unknown option", {"--bogus", "{MACRO}"}, 64, {}},
+        CommandLineCase{"unknown short option", {"-x", "{MACRO}"}, 64, {}},
+        CommandLineCase{"an option after the macro is its argument",
+                        {"--user-file={USERS}", "{MACRO}", "--user-file"},
+                        0,
+                        "[--user-file] 3\n"},
+        CommandLineCase{"value missing at the end", {"--user-file"}, 64, {}},
+        CommandLineCase{"value of a flag", {"--save=yes", "{MACRO}"}, 64, {}},
+        CommandLineCase{"no macro", {"--user-file={USERS}"}, 64, {}},
+        CommandLineCase{"nothing", {}, 64, {}}));
 
 // A halt signal ends the run with 130, also while the macro waits in PULL or loops.
 class RunnerHalt : public Runner, public ::testing::WithParamInterface<int> {};

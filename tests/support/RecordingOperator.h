@@ -53,6 +53,8 @@ public:
     std::vector<std::uint32_t> selectedRows() override {
         return selection.empty() ? Operator::selectedRows() : selection;
     }
+    std::size_t hiddenSelected = 0; // selected users the view's filter hides
+    std::size_t hiddenSelectedCount() override { return hiddenSelected; }
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
     std::vector<std::uint32_t> shownOrder; // the users the view shows; empty: every row

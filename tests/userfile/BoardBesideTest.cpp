@@ -57,7 +57,7 @@ TEST_F(BoardBesideTest, SaveKeepsTheBoardsUpdatesAndItsNewCallers) {
     EXPECT_EQ(state.modified, 0);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].title, "Zarn/PM - Changes by the board merged");
-    EXPECT_TRUE(ui.shown[0].text.contains("User 2 (Bob): calls")) << ui.shown[0].text.toStdString();
+    EXPECT_TRUE(ui.shown[0].text.contains("User 1 (Bob): # Calls")) << ui.shown[0].text.toStdString();
     // Bob's record in the list did not change: the sysop's value of his one changed field stood.
     EXPECT_EQ(ui.statusMessages.back(),
               "1 user updated by the board, 1 new user added by the board");

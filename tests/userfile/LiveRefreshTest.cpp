@@ -70,7 +70,7 @@ TEST_F(LiveRefreshTest, ConflictsAreShown) {
     refresh();
     EXPECT_EQ(state.record(0).get(field::timesCalled), 99);
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_TRUE(ui.shown[0].text.contains("User 1 (Alice): calls")) << ui.shown[0].text.toStdString();
+    EXPECT_TRUE(ui.shown[0].text.contains("User 0 (Alice): # Calls")) << ui.shown[0].text.toStdString();
 }
 
 TEST_F(LiveRefreshTest, AReorganisedFileIsLoadedAnewWhenNothingIsUnsaved) {

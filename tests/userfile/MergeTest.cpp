@@ -67,7 +67,13 @@ const MergeCase kCases[] = {
      },
      {1},
      0,
-     {{1, {"calls", "credit"}}}},
+     {{1, {"# Calls", "Credit"}}}},
+    {"both changed a location: named as the dialog labels it", 240,
+     [](const At& at) { at(3).setText(field::location, "Bremen"); },
+     [](UserFileBuilder& b) { b.at(3).setText(field::location, "Hamburg"); },
+     {},
+     0,
+     {{3, {"Location"}}}},
     {"both changed the same field to the same value", 240,
      [](const At& at) { at(3).set(field::timesCalled, 301); },
      [](UserFileBuilder& b) { b.at(3).set(field::timesCalled, 301); },
@@ -250,9 +256,10 @@ TEST_F(MergeTest, FollowsUsersThroughASort) {
 
 TEST_F(MergeTest, ConflictTextNamesUsersAndFields) {
     DiskMerge merge;
-    merge.conflicts.push_back({4, "John Doe", {"calls", "credit"}});
+    merge.conflicts.push_back({7, "John Doe", {"# Calls", "Credit"}});
     const QString text = conflictText(merge);
-    EXPECT_TRUE(text.contains("User 5 (John Doe): calls, credit")) << text.toStdString();
+    // Numbered as the list's "#" column: from 0.
+    EXPECT_TRUE(text.contains("\nUser 7 (John Doe): # Calls, Credit")) << text.toStdString();
     merge.updated = {1, 2, 3};
     EXPECT_EQ(boardChangesText(merge), "3 users updated by the board");
     merge.updated = {1};
@@ -275,7 +282,7 @@ TEST(RecordLayoutTest, PartsCoverEveryByteOnce) {
 
 TEST(RecordLayoutTest, ShortRecordsEndAtTheDebit) {
     const std::vector<RecordPart> parts = recordParts(180);
-    EXPECT_STREQ(parts.back().label, "debit");
+    EXPECT_STREQ(parts.back().label, "Debit");
     EXPECT_STREQ(recordParts(260).back().label, "");
 }
 

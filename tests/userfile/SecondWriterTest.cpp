@@ -132,22 +132,27 @@ TEST_F(SecondWriterTest, SaveWaitingForTheLockWritesIntoTheFileThatTookThePathsP
               11u);
 }
 
-TEST_F(SecondWriterTest, SaveWaitingWhileAnotherProgramPacksIsRefusedAndWritesNothing) {
-    UserFileBuilder users = board(6);
-    load(users);
-    state.record(4).set(field::credit, 44);
-    refreshEntry(state, 4);
-    UserFileBuilder packed;
-    for (const int i : {0, 1, 3, 4, 5})
-        packed.add("User " + QByteArray::number(i)).set(field::lastReadPtr, i);
-    Replacer other(state.settings.userBbs, packed.bytes());
+// A pack waiting so would otherwise put back the users the other program's pack removed.
+TEST_F(SecondWriterTest, SaveOrPackWaitingWhileAnotherProgramPacksIsRefusedAndWritesNothing) {
+    for (const bool pack : {false, true}) {
+        SCOPED_TRACE(pack ? "pack" : "save");
+        UserFileBuilder users = board(6);
+        users.at(2).set(field::flags, bit::del);
+        load(users);
+        state.record(4).set(field::credit, 44);
+        refreshEntry(state, 4);
+        UserFileBuilder packed;
+        for (const int i : {0, 1, 3, 4, 5})
+            packed.add("User " + QByteArray::number(i)).set(field::lastReadPtr, i);
+        Replacer other(state.settings.userBbs, packed.bytes());
 
-    EXPECT_FALSE(saveUserFile(state));
-    ASSERT_EQ(other.finish(), 0);
-    EXPECT_TRUE(state.lastStore.error.contains("nothing was saved"))
-        << state.lastStore.error.toStdString();
-    EXPECT_EQ(userFile(), packed.bytes());
-    EXPECT_EQ(state.modified, 1);
+        EXPECT_FALSE(pack ? packUsersQuiet(state) : saveUserFile(state));
+        ASSERT_EQ(other.finish(), 0);
+        EXPECT_TRUE(state.lastStore.error.contains(pack ? "it was not packed" : "nothing was saved"))
+            << state.lastStore.error.toStdString();
+        EXPECT_EQ(userFile(), packed.bytes());
+        EXPECT_EQ(state.modified, 1);
+    }
 }
 
 TEST_F(SecondWriterTest, ClearingWaitingForTheLockClearsTheLastreadFileThatTookThePathsPlace) {

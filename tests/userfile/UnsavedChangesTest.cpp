@@ -317,6 +317,9 @@ TEST_F(UnsavedChangesTest, ADamagedFileIsRefusedWithAMessage) {
         EXPECT_TRUE(ui.shown[0].text.contains(c.why)) << ui.shown[0].text.toStdString();
         EXPECT_EQ(state.modified, 0);
     }
+    // A clean exit takes the refused file away; it would only be refused again.
+    session->discard();
+    EXPECT_FALSE(QFile::exists(keptPath()));
 
     // The last change, its write cut short or torn, is left out; the others are offered.
     for (const QByteArray& torn : {good.left(good.size() - 3), flipped(good.size() - 6)}) {

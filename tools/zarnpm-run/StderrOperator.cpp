@@ -1,9 +1,13 @@
 #include "StderrOperator.h"
 
+#include "config/LocaleText.h"
+
 #include <cstdio>
 
 namespace zarn {
 namespace {
+
+bool g_stderrFailed = false;
 
 QString oneLine(QString text) {
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -13,23 +17,46 @@ QString oneLine(QString text) {
 } // namespace
 
 void warn(const QString& text) {
-    std::fprintf(stderr, "zarnpm-run: %s\n", oneLine(text).toLocal8Bit().constData());
-    std::fflush(stderr);
+    const QByteArray line = toLocaleText(QStringLiteral("zarnpm-run: ") + oneLine(text) + '\n');
+    if (std::fputs(line.constData(), stderr) < 0 || std::fflush(stderr) != 0)
+        g_stderrFailed = true;
+}
+
+bool standardErrorFailed() {
+    return g_stderrFailed || std::ferror(stderr);
+}
+
+void StderrOperator::say(const QString& line) {
+    if (m_holding)
+        m_held << line;
+    else
+        zarn::warn(line);
+}
+
+void StderrOperator::release() {
+    m_holding = false;
+    for (const QString& line : std::exchange(m_held, {}))
+        zarn::warn(line);
+}
+
+void StderrOperator::discard() {
+    m_holding = false;
+    m_held.clear();
 }
 
 void StderrOperator::showMessage(MessageIcon, const QString& title, const QString& text) {
-    warn(title + QStringLiteral(": ") + text);
+    say(title + QStringLiteral(": ") + text);
 }
 
 void StderrOperator::warn(const QString& text) {
-    zarn::warn(text);
+    say(text);
 }
 
 Answer StderrOperator::ask(MessageIcon, const QString& title, const QString& text,
                            bool withCancel) {
     const Answer answer = withCancel ? Answer::Cancel : Answer::No;
-    warn(title + QStringLiteral(": ") + text +
-         (withCancel ? QStringLiteral(" [answered Cancel]") : QStringLiteral(" [answered No]")));
+    say(title + QStringLiteral(": ") + text +
+        (withCancel ? QStringLiteral(" [answered Cancel]") : QStringLiteral(" [answered No]")));
     return answer;
 }
 

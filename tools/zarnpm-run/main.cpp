@@ -15,6 +15,7 @@
 #include "userfile/FileRead.h"
 #include "userfile/UserList.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,10 +38,11 @@ enum Status {
     kUsageError = 64,
     kCannotUse = 66,
     kMacroError = 70,
-    kSaveFailed = 74,
+    kCannotWrite = 74, // --save could not save, or standard output or error could not be written
     kHalted = 130,
 };
 
+// %1: the directory of the installed sample macros.
 const char kHelp[] =
     "NAME\n"
     "    zarnpm-run - run a Zarn/PM REXX macro against a Maximus user file, without a window\n"
@@ -48,18 +50,20 @@ const char kHelp[] =
     "SYNOPSIS\n"
     "    zarnpm-run [--profile FILE] [--user-file FILE] [--areas FILE] [--max-dir DIR]\n"
     "               [--save] [--raw] MACRO [ARGS...]\n"
-    "    zarnpm-run --help | --version\n"
+    "    zarnpm-run -h | --help | --version\n"
     "\n"
     "DESCRIPTION\n"
     "    Loads the user file and the area lists named by the settings, then runs the REXX\n"
     "    macro MACRO with the 68 ZRN_ functions, exactly as the editor runs it. ARGS, joined by\n"
     "    blanks, are the macro's argument string (ARG). SAY writes to standard output, PULL\n"
     "    reads standard input, and error messages go to standard error. Macros read and\n"
-    "    write code page 437, as the user file holds its texts; SAY output is converted to\n"
-    "    the locale's character set and standard input from it (a character the code page\n"
-    "    lacks becomes \"?\"), unless --raw is given. There is no list\n"
-    "    view and no output window, so ZRN_QuerySelectedUser and ZRN_ClearWindow answer\n"
-    "    ERROR.\n"
+    "    write code page 437, as the user file holds its texts; unless --raw is given, SAY\n"
+    "    output is converted to the character set of the locale (LC_ALL, LC_CTYPE, LANG) and\n"
+    "    standard input from it. In the C or POSIX locale that set is ASCII, so accented\n"
+    "    names and box characters come out as \"?\"; a character of the input that the code\n"
+    "    page lacks reaches the macro as \"?\", and the run says how many on standard error.\n"
+    "    There is no list view and no output window, so ZRN_QuerySelectedUser and\n"
+    "    ZRN_ClearWindow answer ERROR.\n"
     "\n"
     "    The profile ZARNPM.INI and the templates ZARNPM.TPL are read from the current\n"
     "    directory; in the home directory without a ZARNPM.INI, from\n"
@@ -82,8 +86,11 @@ const char kHelp[] =
     "    --max-dir DIR     the Maximus directory, where the node activity flags are (MaxDir)\n"
     "    --save            save unsaved changes when the macro ended normally\n"
     "    --raw             pass the macro's input and output bytes through unconverted\n"
-    "    --help            show this text\n"
+    "    -h, --help        show this text\n"
     "    --version         show the version\n"
+    "\n"
+    "    A value follows its option as the next word or after \"=\" (--user-file=USER.BBS).\n"
+    "    The options come before MACRO: every word after it is one of ARGS.\n"
     "\n"
     "EXIT STATUS\n"
     "    0-63  the macro ended normally: its EXIT value when that is a whole number from\n"
@@ -91,12 +98,28 @@ const char kHelp[] =
     "    64    the command line is wrong\n"
     "    66    the macro file, the settings or the user file cannot be used\n"
     "    70    the macro ended with a REXX error\n"
-    "    74    --save could not save the user file\n"
+    "    74    --save could not save the user file, or standard output or standard error\n"
+    "          could not be written\n"
     "    130   the macro was halted by SIGINT or SIGTERM\n"
     "\n"
-    "EXAMPLE\n"
-    "    Every night at 03:15, expire callers from the board's directory:\n"
-    "        15 3 * * *  cd /bbs/max && zarnpm-run --save nightly.cmd >>nightly.log 2>&1\n";
+    "EXAMPLES\n"
+    "    Count the users of the board in the current directory:\n"
+    "        zarnpm-run %1/count.cmd\n"
+    "    Every night at 03:15, flag the callers who have not called for a year, reset\n"
+    "    today's downloads and pack the user file, from the board's directory, with a log\n"
+    "    (a crontab line; the macro packs and saves by itself):\n"
+    "        15 3 * * *  cd /bbs/max && zarnpm-run %1/nightly.cmd >>nightly.log 2>&1\n";
+
+// The installed sample macros: beside this program's directory as installed, else where the
+// build puts them.
+QString sampleMacroDirectory() {
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QString beside = QDir::cleanPath(QFileInfo(program).absolutePath() +
+                                           QStringLiteral("/" ZARN_DATA_FROM_BIN "/macros"));
+    if (!program.isEmpty() && QFileInfo(beside).isDir())
+        return beside;
+    return QStringLiteral(ZARN_INSTALLED_DATA_DIR "/macros");
+}
 
 struct Options {
     std::optional<QString> profile;
@@ -110,60 +133,69 @@ struct Options {
     bool hasArguments = false;
 };
 
-int usage(const char* problem) {
-    std::fprintf(stderr, "zarnpm-run: %s\nTry 'zarnpm-run --help'.\n", problem);
+int usage(const QString& problem) {
+    warn(problem);
+    warn(QStringLiteral("Try 'zarnpm-run --help'."));
     return kUsageError;
+}
+
+// Standard output written and flushed: 0, or the status of a write error (which is reported).
+int flushStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    warn(QStringLiteral("cannot write to standard output: %1")
+             .arg(QString::fromLocal8Bit(strerror(errno != 0 ? errno : EIO))));
+    return kCannotWrite;
 }
 
 // nullopt with the status to end with, or the options.
 std::optional<int> parse(int argc, char** argv, Options& options) {
-    int i = 1;
-    for (; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (!arg.startsWith("--"))
-            break;
-        if (arg == "--help") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("zarnpm-run (Zarn/PM Professional) %s\n", ZARN_VERSION);
-            return 0;
-        }
-        if (arg == "--save") {
-            options.save = true;
-            continue;
-        }
-        if (arg == "--raw") {
-            options.raw = true;
-            continue;
-        }
-        std::optional<QString>* target = arg.startsWith("--profile")     ? &options.profile
-                                         : arg.startsWith("--user-file") ? &options.userFile
-                                         : arg.startsWith("--areas")     ? &options.areas
-                                         : arg.startsWith("--max-dir")   ? &options.maxDir
-                                                                         : nullptr;
-        const qsizetype eq = arg.indexOf('=');
-        const QByteArray name = eq < 0 ? arg : arg.left(eq);
-        if (!target || (name != "--profile" && name != "--user-file" && name != "--areas" &&
-                        name != "--max-dir"))
-            return usage(("unknown option " + arg).constData());
-        if (eq >= 0) {
-            *target = QFile::decodeName(arg.mid(eq + 1));
-        } else if (i + 1 < argc) {
-            *target = QFile::decodeName(argv[++i]);
-        } else {
-            return usage(("option " + arg + " needs a value").constData());
-        }
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << QFile::decodeName(argv[i]);
+    QCommandLineParser parser;
+    // The macro's own arguments may look like options: they are not ours.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption save(QStringLiteral("save"));
+    const QCommandLineOption raw(QStringLiteral("raw"));
+    const QCommandLineOption profile(QStringLiteral("profile"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption userFile(QStringLiteral("user-file"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption areas(QStringLiteral("areas"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption maxDir(QStringLiteral("max-dir"), {}, QStringLiteral("DIR"));
+    parser.addOptions({help, version, save, raw, profile, userFile, areas, maxDir});
+    if (!parser.parse(words))
+        return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(QString::fromLatin1(kHelp).arg(sampleMacroDirectory()).toLocal8Bit(), stdout);
+        return flushStandardOutput();
     }
-    if (i >= argc)
-        return usage("no macro named");
-    options.macro = QFile::decodeName(argv[i++]);
-    for (; i < argc; ++i) {
+    if (parser.isSet(version)) {
+        std::printf("zarnpm-run (Zarn/PM Professional) %s\n", ZARN_VERSION);
+        return flushStandardOutput();
+    }
+    options.save = parser.isSet(save);
+    options.raw = parser.isSet(raw);
+    const auto take = [&parser](const QCommandLineOption& option, std::optional<QString>& to) {
+        if (parser.isSet(option))
+            to = parser.value(option);
+    };
+    take(profile, options.profile);
+    take(userFile, options.userFile);
+    take(areas, options.areas);
+    take(maxDir, options.maxDir);
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usage(QStringLiteral("no macro named"));
+    // The macro and its arguments end the command line; its arguments are passed as the
+    // bytes they are.
+    const int first = argc - int(positional.size());
+    if (words.mid(first) != positional)
+        return usage(QStringLiteral("options must come before the macro"));
+    options.macro = positional.front();
+    for (int i = first + 1; i < argc; ++i) {
         if (options.hasArguments)
             options.arguments += ' ';
         options.arguments += argv[i];
@@ -254,13 +286,23 @@ int run(int argc, char** argv) {
     state.containerTitle = QStringLiteral("Using: ") + state.settings.userBbs;
     state.ui = &op;
     state.filesDirectory = filesDirectory;
+    // The load's dialogs would say the reason twice, once as a message box's title: a load
+    // that fails is one line, its reason. A load that works shows what it noticed.
+    op.hold();
     const bool loaded = loadUserFile(state);
     if (haltSignalPending())
         return kHalted;
     if (!loaded) {
-        warn(QStringLiteral("cannot load the user file %1").arg(state.lastStore.error));
+        if (state.lastStore.error.isEmpty()) {
+            op.release();
+            warn(QStringLiteral("cannot load the user file %1").arg(state.settings.userBbs));
+        } else {
+            op.discard();
+            warn(QStringLiteral("cannot load the user file %1").arg(state.lastStore.error));
+        }
         return kCannotUse;
     }
+    op.release();
     loadAreasForMacroRun(state);
 
     if (haltSignalPending())
@@ -268,24 +310,28 @@ int run(int argc, char** argv) {
 
     WholeRunContext context(state);
     MacroRun macroRun;
-    std::optional<TerminalStreams> converted;
-    if (!options.raw)
-        converted.emplace();
+    TerminalStreams streams(options.raw ? TerminalStreams::Conversion::None
+                                        : TerminalStreams::Conversion::Locale);
     const MacroOutcome outcome = runMacro(macroRun, context, macro.absoluteFilePath(),
                                           options.hasArguments ? &options.arguments : nullptr);
-    converted.reset();
+    streams.finish();
 
     int status = outcome.halted()   ? kHalted
                  : outcome.failed() ? kMacroError
                                     : exitValue(outcome.result);
     if (outcome.failed())
         warn(QStringLiteral("the macro ended with REXX error %1").arg(-outcome.code));
+    if (const qsizetype replaced = streams.replacedInput(); replaced == 1)
+        warn(QStringLiteral("1 character the user file cannot hold was replaced by ?"));
+    else if (replaced > 1)
+        warn(QStringLiteral("%1 characters the user file cannot hold were replaced by ?")
+                 .arg(replaced));
 
     if (state.modified) {
         if (options.save && outcome.normal()) {
             if (!saveUsersForMacro(state)) { // the reason was printed
                 warn(QStringLiteral("could not save the user file %1").arg(state.settings.userBbs));
-                status = kSaveFailed;
+                status = kCannotWrite;
             }
         } else {
             warn(options.save ? QStringLiteral("the macro did not end normally; its unsaved "
@@ -294,7 +340,17 @@ int run(int argc, char** argv) {
                                                "keep them)"));
         }
     }
-    if (status != kSaveFailed && haltSignalPending())
+    // Output that did not arrive is an error however the macro ended.
+    if (const int error = streams.outputError()) {
+        warn(QStringLiteral("cannot write to standard output: %1")
+                 .arg(QString::fromLocal8Bit(strerror(error))));
+        status = kCannotWrite;
+    } else if (flushStandardOutput() != 0) {
+        status = kCannotWrite;
+    }
+    if (standardErrorFailed())
+        status = kCannotWrite;
+    if (status != kCannotWrite && haltSignalPending())
         status = kHalted;
     return status;
 }
