@@ -28,7 +28,19 @@ bool needsQuotes(QByteArrayView field, bool guarded) {
 }
 
 bool looksLikeFormula(QByteArrayView field) {
-    return !field.isEmpty() && QByteArrayView("=+-@\t\r").contains(field.front());
+    if (field.isEmpty())
+        return false;
+    switch (field.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
 }
 
 void appendField(QByteArray& out, QByteArrayView utf8, bool guard) {
@@ -38,10 +50,14 @@ void appendField(QByteArray& out, QByteArrayView utf8, bool guard) {
         out.append('"');
     if (guarded)
         out.append('\'');
-    for (const char c : utf8) {
-        if (c == '"')
-            out.append('"');
-        out.append(c);
+    if (quoted && utf8.contains('"')) {
+        for (const char c : utf8) {
+            if (c == '"')
+                out.append('"');
+            out.append(c);
+        }
+    } else {
+        out.append(utf8);
     }
     if (quoted)
         out.append('"');
@@ -89,7 +105,7 @@ public:
             put(field);
             return;
         }
-        char* at = room(bytes.size() * cp437::kLongestUtf8 + 1);
+        char* at = room(bytes.size() * cp437::kLongestUtf8 + 5);
         if (guarded)
             *at++ = '\'';
         m_at = cp437::writeUtf8(at, bytes);
@@ -113,10 +129,14 @@ public:
     void put(CsvBuffer& out, std::uint16_t word) {
         std::uint32_t& at = m_at[word];
         if (at == kNone) {
-            QByteArray text;
-            m_texts(text, word);
             at = std::uint32_t(m_fields.size());
-            appendField(m_fields, text, false);
+            m_texts(m_fields, word);
+            const QByteArrayView text = QByteArrayView(m_fields).sliced(at);
+            if (needsQuotes(text, false)) {
+                const QByteArray field = csvField(text, false);
+                m_fields.resize(at);
+                m_fields.append(field);
+            }
             m_lengths[word] = std::uint16_t(m_fields.size() - at);
         }
         out.put(QByteArrayView(m_fields.constData() + at, m_lengths[word]));
@@ -156,7 +176,7 @@ QByteArray csvText(const ShownRows& shown) {
     appendField(delMark, cp437::toUnicode(QByteArrayView(DEL_MARK)).toUtf8(), false);
     const QLocale locale = QLocale::system();
     StampFields dates([&locale](QByteArray& text, std::uint16_t word) {
-        text = lastCallDateText(word, locale).toUtf8();
+        text.append(lastCallDateText(word, locale).toUtf8());
     });
     const LastCallTimeTexts timeTexts(locale);
     StampFields times(

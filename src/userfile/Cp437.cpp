@@ -55,7 +55,7 @@ Utf8Table makeUtf8Table(bool folded) {
     for (std::size_t b = 0; b < 256; ++b) {
         const QString character(QChar(kTable[b]));
         const QByteArray utf8 = (folded ? character.toCaseFolded() : character).toUtf8();
-        Q_ASSERT(utf8.size() <= qsizetype(table.bytes[b].size()));
+        Q_ASSERT(utf8.size() <= 4);
         table.lengths[b] = std::uint8_t(utf8.size());
         std::copy(utf8.begin(), utf8.end(), table.bytes[b].begin());
         table.longest = std::max(table.longest, utf8.size());
@@ -73,10 +73,13 @@ const Utf8Table& utf8Table() {
     return table;
 }
 
+// Writes each character's bytes as one 4-byte copy (a single move, where a copy of its own
+// length is a call) and steps on by its length: `out` has room for 4 bytes past the end.
 char* writeFrom(const Utf8Table& table, char* out, QByteArrayView bytes) {
+    static_assert(sizeof(Utf8Table::bytes[0]) >= 4);
     for (const char c : bytes) {
         const auto b = std::uint8_t(c);
-        std::memcpy(out, table.bytes[b].data(), table.lengths[b]);
+        std::memcpy(out, table.bytes[b].data(), 4);
         out += table.lengths[b];
     }
     return out;
@@ -84,7 +87,7 @@ char* writeFrom(const Utf8Table& table, char* out, QByteArrayView bytes) {
 
 void appendFrom(const Utf8Table& table, QByteArray& out, QByteArrayView bytes) {
     const qsizetype at = out.size();
-    out.resize(at + bytes.size() * table.longest);
+    out.resize(at + bytes.size() * table.longest + 4);
     out.resize(writeFrom(table, out.data() + at, bytes) - out.constData());
 }
 
