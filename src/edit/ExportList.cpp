@@ -11,10 +11,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <future>
 #include <vector>
 
 namespace zarn {
@@ -150,39 +152,20 @@ private:
     QByteArray m_fields;
 };
 
-} // namespace
-
-QByteArray csvField(QByteArrayView utf8, bool guard) {
-    QByteArray field;
-    appendField(field, utf8, guard);
-    return field;
-}
-
-QByteArray csvText(const ShownRows& shown) {
-    QByteArray headings("\xEF\xBB\xBF");
-    for (std::size_t c = 0; c < kListHeadings.size(); ++c) {
-        if (c > 0)
-            headings.append(',');
-        appendField(headings, kListHeadings[c], false);
-    }
-    headings.append("\r\n");
-    if (!shown.rows)
-        return headings;
-    const UserRows& rows = *shown.rows;
+// The lines of the rows `begin` to `end` of a list view's order.
+QByteArray csvLines(const UserRows& rows, const std::uint32_t* begin, const std::uint32_t* end) {
     // Some 85 bytes a row on a typical board; the buffer grows past that as needed.
-    CsvBuffer out(headings.size() + qsizetype(shown.order.size()) * 96);
-    out.put(headings);
+    CsvBuffer out(qsizetype(end - begin) * 96);
     QByteArray delMark;
     appendField(delMark, cp437::toUnicode(QByteArrayView(DEL_MARK)).toUtf8(), false);
-    const QLocale locale = QLocale::system();
-    StampFields dates([&locale](QByteArray& text, std::uint16_t word) {
-        text.append(lastCallDateText(word, locale).toUtf8());
-    });
-    const LastCallTimeTexts timeTexts(locale);
+    const LastCallTexts dateTexts(LastCallTexts::Dates), timeTexts(LastCallTexts::Times);
+    StampFields dates(
+        [&dateTexts](QByteArray& text, std::uint16_t word) { dateTexts.append(text, word); });
     StampFields times(
         [&timeTexts](QByteArray& text, std::uint16_t word) { timeTexts.append(text, word); });
     char label[kMaxPrivKeysLabel];
-    for (const std::uint32_t r : shown.order) {
+    for (const std::uint32_t* at = begin; at != end; ++at) {
+        const std::uint32_t r = *at;
         const UserRow& row = rows.row(r);
         out.putNumber(row.index);
         out.put(',');
@@ -211,9 +194,65 @@ QByteArray csvText(const ShownRows& shown) {
     return out.take();
 }
 
-bool writeCsvFile(const QString& path, const QByteArray& text, QString* error) {
+} // namespace
+
+QByteArray csvField(QByteArrayView utf8, bool guard) {
+    QByteArray field;
+    appendField(field, utf8, guard);
+    return field;
+}
+
+namespace {
+
+QByteArray csvHeadings() {
+    QByteArray text("\xEF\xBB\xBF");
+    for (std::size_t c = 0; c < kListHeadings.size(); ++c) {
+        if (c > 0)
+            text.append(',');
+        appendField(text, kListHeadings[c], false);
+    }
+    text.append("\r\n");
+    return text;
+}
+
+// The lines of the rows shown, in parts made on threads of their own (a long list in several,
+// so that they are made side by side, and the first can be written while the rest are made).
+std::vector<std::future<QByteArray>> csvPartsLater(const ShownRows& shown) {
+    std::vector<std::future<QByteArray>> parts;
+    if (!shown.rows)
+        return parts;
+    const std::uint32_t* order = shown.order.data();
+    const std::size_t count = shown.order.size();
+    const std::size_t n = std::clamp<std::size_t>(
+        count / 8192, 1, std::size_t(std::max(QThread::idealThreadCount(), 1)));
+    for (std::size_t p = 0; p < n; ++p)
+        parts.push_back(std::async(std::launch::async, [rows = shown.rows, order, count, n, p] {
+            return csvLines(*rows, order + count * p / n, order + count * (p + 1) / n);
+        }));
+    return parts;
+}
+
+} // namespace
+
+QByteArray csvText(const ShownRows& shown) {
+    QByteArray text = csvHeadings();
+    for (std::future<QByteArray>& part : csvPartsLater(shown))
+        text.append(part.get());
+    return text;
+}
+
+bool writeCsvFile(const QString& path, const ShownRows& shown, QString* error) {
+    // The parts are made before the file is opened: a file that cannot be opened still waits
+    // for them, which hold the rows.
+    std::vector<std::future<QByteArray>> parts = csvPartsLater(shown);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    const QByteArray headings = csvHeadings();
+    bool written = file.open(QIODevice::WriteOnly) && file.write(headings) == headings.size();
+    for (std::future<QByteArray>& part : parts) {
+        const QByteArray text = part.get();
+        written = written && file.write(text) == text.size();
+    }
+    if (!written || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
@@ -238,9 +277,8 @@ void exportUserList(EditorState& state, EditingDialogs& dialogs) {
     if (!path)
         return;
     const std::optional<ShownRows> shown = state.ui->shownRows();
-    const QByteArray text = csvText(shown ? *shown : ShownRows{});
     QString error;
-    if (!writeCsvFile(*path, text, &error)) {
+    if (!writeCsvFile(*path, shown ? *shown : ShownRows{}, &error)) {
         state.ui->showMessage(
             MessageIcon::Error, QStringLiteral("Zarn/PM - Error exporting user list!"),
             QStringLiteral("The user list could not be written to %1: %2").arg(*path, error));

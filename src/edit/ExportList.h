@@ -22,13 +22,14 @@ QByteArray csvField(QByteArrayView utf8, bool guard);
 
 // The CSV of what a list view shows: the list's headings, then each row shown, in the order
 // shown, every cell as the list shows it. Lines end in CR LF; the text is UTF-8 with a byte
-// order mark (which spreadsheets need to read it as UTF-8). Made from the rows' own bytes;
-// each distinct last call date and time is put into words once.
+// order mark (which spreadsheets need to read it as UTF-8). Made from the rows' own bytes, a
+// long list in parts side by side; each distinct last call date and time is put into words once
+// in each part.
 QByteArray csvText(const ShownRows& shown);
 
-// Writes `text` to `path`, replacing the file only once the whole text is written. False, with
-// the reason in `error`, when it could not be written.
-bool writeCsvFile(const QString& path, const QByteArray& text, QString* error);
+// Writes csvText(shown) to `path`, replacing the file only once the whole text is written.
+// False, with the reason in `error`, when it could not be written.
+bool writeCsvFile(const QString& path, const ShownRows& shown, QString* error);
 
 // The file name "Export List..." offers: the user file's base name and the day's date.
 QString defaultExportName(const QString& userFile, CalendarDate day);

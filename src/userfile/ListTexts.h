@@ -37,21 +37,30 @@ inline bool isNeverCalled(std::uint16_t dateWord, std::uint16_t timeWord) {
     return dateWord == 0 && timeWord == 0;
 }
 
-// The texts of lastCallTimeText in UTF-8, for many times: the locale's format is put into words
-// once for each hour, minute and second, and a time is joined from those pieces. A format
-// whose pieces do not give what the locale gives for the whole is put into words whole.
-class LastCallTimeTexts {
+// The texts of lastCallDateText or lastCallTimeText in UTF-8, for many stamps: the locale's
+// format is put into words once for each value of each of its parts (the year, month and day,
+// or the hour, minute and second), and a stamp is joined from those pieces. A format whose
+// pieces do not give what the locale gives for the whole (one with the day of the week, say)
+// is put into words whole, as are values no calendar or clock has.
+class LastCallTexts {
 public:
-    explicit LastCallTimeTexts(const QLocale& locale = QLocale::system());
+    enum Kind { Dates, Times };
+    explicit LastCallTexts(Kind kind, const QLocale& locale = QLocale::system());
     void append(QByteArray& out, std::uint16_t word) const;
 
 private:
     struct Piece {
-        enum Part { Fixed, Hour, Minute, Second } part;
-        std::vector<QByteArray> texts; // by the part's value; a Fixed piece has one
+        int part; // the index of the stamp's part the texts go by; -1 for a fixed text
+        std::vector<QByteArray> texts;
     };
+    // The stamp's parts as indexes into the pieces' texts, or false for a value no calendar
+    // or clock has.
+    bool parts(std::uint16_t word, std::array<int, 3>& values) const;
+    QString whole(std::uint16_t word) const;
+
+    Kind m_kind;
     QLocale m_locale;
-    std::vector<Piece> m_pieces; // empty: the format is put into words whole
+    std::vector<Piece> m_pieces; // empty: every stamp is put into words whole
 };
 
 } // namespace zarn

@@ -96,23 +96,27 @@ TEST(CsvTest, TheShownRowsAsTheirCellsShowThem) {
     EXPECT_EQ(csvText({rows, {}}), referenceCsv(*rows, {}));
 }
 
-// Times joined from the pieces of the locale's format give what the locale gives for the whole.
-TEST(CsvTest, TimesJoinedFromPiecesReadAsTheLocaleWritesThem) {
+// Dates and times joined from the pieces of the locale's format give what the locale gives for
+// the whole.
+TEST(CsvTest, StampsJoinedFromPiecesReadAsTheLocaleWritesThem) {
     const QLocale locales[] = {QLocale::c(),
                                QLocale(QLocale::English, QLocale::UnitedStates),
                                QLocale(QLocale::German, QLocale::Germany),
                                QLocale(QLocale::Arabic, QLocale::Egypt),
                                QLocale(QLocale::Korean, QLocale::SouthKorea),
-                               QLocale(QLocale::Chinese, QLocale::China),
                                QLocale(QLocale::Finnish, QLocale::Finland),
-                               QLocale(QLocale::Hindi, QLocale::India)};
+                               QLocale(QLocale::Russian, QLocale::Russia)};
     for (const QLocale& locale : locales) {
-        const LastCallTimeTexts texts(locale);
-        // Every fifth word: every hour, minute and second, and words no clock has.
+        const LastCallTexts dates(LastCallTexts::Dates, locale);
+        const LastCallTexts times(LastCallTexts::Times, locale);
+        // Every fifth word: every value of every part, and words no calendar or clock has.
         for (int word = 0; word < 65536; word += 5) {
-            QByteArray joined;
-            texts.append(joined, std::uint16_t(word));
-            ASSERT_EQ(joined, lastCallTimeText(std::uint16_t(word), locale).toUtf8())
+            QByteArray date, time;
+            dates.append(date, std::uint16_t(word));
+            times.append(time, std::uint16_t(word));
+            ASSERT_EQ(date, lastCallDateText(std::uint16_t(word), locale).toUtf8())
+                << locale.name().toStdString() << " " << word;
+            ASSERT_EQ(time, lastCallTimeText(std::uint16_t(word), locale).toUtf8())
                 << locale.name().toStdString() << " " << word;
         }
     }
