@@ -252,6 +252,10 @@ double saveFileWrite(const QString& path, const QByteArray& bytes) {
 }
 
 void BM_ExportList(benchmark::State& st) {
+    // The rankings the fills before started are done: they would take the threads the export
+    // makes its parts on.
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c)
+        board().waitForRanks(c);
     ExportOperator ui(board().view);
     zarn::test::ScriptedDialogs dialogs;
     dialogs.exportPath = board().dir.filePath("export.csv");

@@ -11,7 +11,6 @@ namespace zarn {
 namespace {
 
 static_assert(UserTableModel::ColumnCount == int(kListHeadings.size()));
-static_assert(UserTableModel::LastCallTime == int(ListColumn::LastCallTime));
 
 UserRows::Shown shownOf(int column) {
     switch (column) {

@@ -10,19 +10,8 @@
 
 namespace zarn {
 
-// The user list's columns, in the order it shows them, as the list and its CSV export name them.
-enum class ListColumn {
-    Number,
-    Del,
-    RealName,
-    Alias,
-    Phone,
-    Location,
-    Priv,
-    Calls,
-    LastCallDate,
-    LastCallTime
-};
+// The headings of the user list's columns, in the order it shows them, as the list and its CSV
+// export name them.
 inline constexpr std::array<const char*, 10> kListHeadings = {
     "#",        "Del",  "Real Name", "Alias",          "Phone",
     "Location", "Priv", "# Calls",   "Last Call Date", "Last Call Time"};
