@@ -5,6 +5,7 @@
 #include "app/UserListProxy.h"
 #include "app/UserSelection.h"
 #include "app/UserTableModel.h"
+#include "userfile/PrefixSearch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,6 +18,8 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace zarn {
 
@@ -268,6 +271,7 @@ void UserListView::resizeEvent(QResizeEvent* event) {
 
 bool UserListView::fillRows(UserRows rows) {
     m_model->setRows(std::move(rows));
+    m_selection->showChosenAfterFill();
     selectFirstRow();
     m_left->setFocus();
     return true;
@@ -336,6 +340,26 @@ int UserListView::hiddenSelectedCount() const {
     return int(m_selection->hiddenCount());
 }
 
+std::size_t UserListView::hiddenCountOf(const std::vector<std::uint32_t>& users) const {
+    std::size_t hidden = 0;
+    for (const std::uint32_t user : users) {
+        const int source = m_model->rowOfUser(user);
+        hidden += source >= 0 && m_proxy->rowOfSource(source) < 0;
+    }
+    return hidden;
+}
+
+void UserListView::usersMoved(const std::vector<std::int32_t>& places) {
+    // A fill puts user i in row i.
+    std::vector<int> rows;
+    for (const int r : m_selection->chosenRows()) {
+        const std::uint32_t user = m_model->userAt(r);
+        if (user < places.size() && places[user] >= 0)
+            rows.push_back(places[user]);
+    }
+    m_selection->carryToNextFill(std::move(rows));
+}
+
 bool UserListView::revealAndSelectUser(std::uint32_t index) {
     const int source = m_model->rowOfUser(index);
     if (source < 0)
@@ -355,17 +379,15 @@ bool UserListView::revealAndSelectUser(std::uint32_t index) {
 }
 
 std::optional<std::uint32_t> UserListView::searchString(const QString& prefix) const {
-    for (int r = 0; r < m_proxy->rowCount(); ++r) {
-        const int source = m_proxy->sourceRowAt(r);
-        for (const int column : {UserTableModel::RealName, UserTableModel::Alias}) {
-            if (m_model->index(source, column)
-                    .data()
-                    .toString()
-                    .startsWith(prefix, Qt::CaseInsensitive))
-                return m_model->userAt(source);
-        }
-    }
-    return std::nullopt;
+    const auto texts = [this](std::size_t r) {
+        const int source = m_proxy->sourceRowAt(int(r));
+        return std::pair(m_model->index(source, UserTableModel::RealName).data().toString(),
+                         m_model->index(source, UserTableModel::Alias).data().toString());
+    };
+    const auto row = firstWithPrefix(std::size_t(m_proxy->rowCount()), texts, QStringView(prefix));
+    if (!row)
+        return std::nullopt;
+    return m_model->userAt(m_proxy->sourceRowAt(int(*row)));
 }
 
 std::optional<std::uint32_t> UserListView::neighbourRow(std::uint32_t index, int step) const {

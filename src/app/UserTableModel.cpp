@@ -216,13 +216,4 @@ void UserTableModel::appendRows(const UserRows& rows) {
     endInsertRows();
 }
 
-std::optional<int> UserTableModel::findPrefix(const QString& prefix) const {
-    for (std::size_t r = 0; r < m_rows->size(); ++r) {
-        if (m_rows->shownStartsWith(r, UserRows::Shown::Name, prefix) ||
-            m_rows->shownStartsWith(r, UserRows::Shown::Alias, prefix))
-            return int(r);
-    }
-    return std::nullopt;
-}
-
 } // namespace zarn

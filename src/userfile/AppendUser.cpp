@@ -7,12 +7,14 @@
 #include "userfile/Journal.h"
 #include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
+#include "userfile/RecordCheck.h"
 #include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <new>
@@ -74,6 +76,12 @@ void appendUserRecord(UserFile& state, const Settings& settings,
                       const std::function<void()>& editSelectedUser) {
     if (!confirmBoardIdle(state.ui, settings))
         return;
+    // A record appended after records cut at the wrong places would not be a user either.
+    if (const QString why = implausibleRecords(state.image); !why.isEmpty()) {
+        showError(state, implausibleRecordsText(settings.userBbs, why,
+                                                QStringLiteral("no record was appended")));
+        return;
+    }
     const std::optional<std::int64_t> users = usersInFile(settings.userBbs);
     if (!users)
         return; // the write open below would fail the same way
@@ -128,10 +136,38 @@ void appendUserRecord(UserFile& state, const Settings& settings,
     // it; the record then takes the largest slot itself.
     const std::uint16_t slot = !largest ? 0 : *largest == 0xFFFF ? 0xFFFF : *largest + 1;
     UserRecord(reinterpret_cast<std::uint8_t*>(blank.data()), length).set(field::lastReadPtr, slot);
-    bool written = size >= 0 && file.writeAt(size, blank.constData(), length) && file.sync();
-    if (!written && size >= 0)
-        file.truncate(size); // take back the part of the record that did get out
-    const QString why = file.errorString();
+    // The record goes to the journal first, meant for the file as the append leaves it: a power
+    // cut once the journal is on disk has the next start complete the record, whatever part of
+    // it (and of the longer size) reached the disk.
+    Journal journal;
+    std::optional<FileIdentity> grown = file.identity();
+    if (size < 0 || !grown) {
+        showError(state, QStringLiteral("Error writing to user file.\n\n") + file.errorString());
+        return;
+    }
+    grown->size = size + length;
+    // No backup copy is made for the record: the one there holds an older file.
+    if (!journal.writeSave(path, *grown, {{size, length, blank.constData()}}) ||
+        !journal.seal(false)) {
+        showError(state, QStringLiteral("Error writing to user file.\n\nThe save journal beside "
+                                        "%1 could not be written: %2.")
+                             .arg(QDir::toNativeSeparators(settings.userBbs),
+                                  journal.errorString()));
+        return;
+    }
+    bool written = file.writeAt(size, blank.constData(), length) && file.sync();
+    QString why = file.errorString();
+    if (!written) {
+        // Take back the part of the record that did get out; the journal then no longer fits.
+        if (file.truncate(size) && file.sync())
+            journal.remove();
+        else
+            journal.keep();
+    } else if (!journal.remove()) {
+        written = false;
+        why = QStringLiteral("The save journal beside %1 could not be removed: %2.")
+                  .arg(QDir::toNativeSeparators(settings.userBbs), journal.errorString());
+    }
     written = file.close() && written;
     if (!written) {
         showError(state, QStringLiteral("Error writing to user file.\n\n") +

@@ -17,9 +17,10 @@ inline constexpr std::array<const char*, 10> kListHeadings = {
     "Location", "Priv", "# Calls",   "Last Call Date", "Last Call Time"};
 
 // A last call date or time as the list shows it: in the locale's short format (times with
-// their seconds), and a value no calendar or clock has as its plain numbers.
-QString lastCallDateText(std::uint16_t word, const QLocale& locale = QLocale::system());
-QString lastCallTimeText(std::uint16_t word, const QLocale& locale = QLocale::system());
+// their seconds; by default the program's locale, QLocale()), and a value no calendar or
+// clock has as its plain numbers.
+QString lastCallDateText(std::uint16_t word, const QLocale& locale = QLocale());
+QString lastCallTimeText(std::uint16_t word, const QLocale& locale = QLocale());
 // A user who never called (every appended user) has a last call stamp of zero; it shows as
 // empty cells rather than as a day 0 of month 0.
 inline bool isNeverCalled(std::uint16_t dateWord, std::uint16_t timeWord) {
@@ -34,7 +35,7 @@ inline bool isNeverCalled(std::uint16_t dateWord, std::uint16_t timeWord) {
 class LastCallTexts {
 public:
     enum Kind { Dates, Times };
-    explicit LastCallTexts(Kind kind, const QLocale& locale = QLocale::system());
+    explicit LastCallTexts(Kind kind, const QLocale& locale = QLocale());
     void append(QByteArray& out, std::uint16_t word) const;
 
 private:

@@ -78,6 +78,15 @@ public:
         const std::optional<std::uint32_t> first = firstSelectedRow();
         return first ? std::vector<std::uint32_t>{*first} : std::vector<std::uint32_t>{};
     }
+    // The list is about to be filled anew with the same users in new places: user i of the rows
+    // now is user places[i] of the next fill, or gone (-1). A view that keeps a selection of
+    // users carries it over; without this call a fill starts with a selection of its own.
+    virtual void usersMoved(const std::vector<std::int32_t>& places) { (void)places; }
+    // How many of `users` the view's filter hides.
+    virtual std::size_t hiddenCountOf(const std::vector<std::uint32_t>& users) {
+        (void)users;
+        return 0;
+    }
     // How many selected users the view's filter hides. The commands act only on the selected
     // users that are shown (selectedRows) and say when some were left alone.
     virtual std::size_t hiddenSelectedCount() { return 0; }

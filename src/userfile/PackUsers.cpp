@@ -9,6 +9,7 @@
 #include "userfile/LoadedFile.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
+#include "userfile/RecordCheck.h"
 #include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
@@ -61,6 +62,11 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
     if (!mergeBeforeWrite(state, current, userFile, QStringLiteral("it was not packed"),
                           MergeCheck::EveryUser))
         return PackResult::NotOpened;
+    // Records cut at the wrong places would be packed as users: every user would be torn.
+    if (const QString why = implausibleRecords(state.image); !why.isEmpty()) {
+        report.error = implausibleRecordsText(userFile, why, QStringLiteral("it was not packed"));
+        return PackResult::NotOpened;
+    }
     ReplacementFile packed;
     if (!packed.open(path)) {
         report.error = QStringLiteral("The packed user file could not be made beside %1: %2.")
@@ -184,8 +190,18 @@ void packUsers(UserFile& state, const Settings& settings,
         return;
     const PackResult result = writePackedFile(
         state, settings.userBbs, lastReads, lost.isEmpty() ? AttributeLoss::Refuse : AttributeLoss::Accept);
-    if (result == PackResult::Packed)
+    if (result == PackResult::Packed) {
+        if (state.ui) {
+            // The users that stay keep their order, each moving up by the removed before it.
+            std::vector<std::int32_t> places(state.userCount, -1);
+            std::int32_t next = 0;
+            for (std::size_t i = 0; i < state.userCount; ++i)
+                if (!state.readRecord(i).isDeleted())
+                    places[i] = next++;
+            state.ui->usersMoved(places);
+        }
         reloadUserFile(state, settings.userBbs);
+    }
     const QString title = QStringLiteral("Zarn/PM - Pack & Save, Oops!");
     showStoreReport(state, title,
                     result == PackResult::WriteFailed

@@ -2,6 +2,7 @@
 
 #include "userfile/Operator.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -55,6 +56,14 @@ public:
     }
     std::size_t hiddenSelected = 0; // selected users the view's filter hides
     std::size_t hiddenSelectedCount() override { return hiddenSelected; }
+    std::vector<std::uint32_t> hiddenUsers; // the users the view's filter hides
+    std::size_t hiddenCountOf(const std::vector<std::uint32_t>& users) override {
+        return std::size_t(std::count_if(users.begin(), users.end(), [this](std::uint32_t u) {
+            return std::find(hiddenUsers.begin(), hiddenUsers.end(), u) != hiddenUsers.end();
+        }));
+    }
+    std::vector<std::int32_t> moved; // the places of the last usersMoved
+    void usersMoved(const std::vector<std::int32_t>& places) override { moved = places; }
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
     std::vector<std::uint32_t> shownOrder; // the users the view shows; empty: every row
