@@ -36,7 +36,7 @@ public:
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
-    std::vector<QStringList> shownTable() override;
+    std::optional<ShownRows> shownRows() override;
     void commandStateChanged(bool modified, bool anyDeleted) override;
     void statusChanged(const EditorStatus& status) override;
 

@@ -400,21 +400,12 @@ std::optional<std::uint32_t> UserListView::neighbourRow(std::uint32_t index, int
     return m_model->userAt(m_proxy->sourceRowAt(to));
 }
 
-std::vector<QStringList> UserListView::shownTable() const {
-    const QAbstractItemModel* model = m_proxy;
-    std::vector<QStringList> table;
-    table.reserve(std::size_t(model->rowCount()) + 1);
-    QStringList headings;
-    for (int c = 0; c < model->columnCount(); ++c)
-        headings << m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    table.push_back(headings);
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells << model->index(r, c).data().toString();
-        table.push_back(std::move(cells));
-    }
-    return table;
+ShownRows UserListView::shownRows() const {
+    ShownRows shown{m_model->sharedRows(), {}};
+    shown.order.resize(std::size_t(m_proxy->rowCount()));
+    for (std::size_t r = 0; r < shown.order.size(); ++r)
+        shown.order[r] = std::uint32_t(m_proxy->sourceRowAt(int(r)));
+    return shown;
 }
 
 } // namespace zarn

@@ -74,8 +74,8 @@ public:
     bool revealAndSelectUser(std::uint32_t index);
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) const;
     std::optional<std::uint32_t> searchString(const QString& prefix) const;
-    // The headings and every row shown, in display order, as the cells show them.
-    std::vector<QStringList> shownTable() const;
+    // The rows and the order in which they are shown, without a copy of their texts.
+    ShownRows shownRows() const;
 
 Q_SIGNALS:
     // Enter or a double click on a row.

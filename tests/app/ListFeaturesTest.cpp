@@ -118,14 +118,12 @@ void ListFeaturesTest::filterAndHeadingSortGiveTheCsvOfWhatIsShown() {
     view.filterLine()->setText(QStringLiteral("builder"));
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{1}));
     view.filterLine()->setText(QStringLiteral("a"));
-    const std::vector<QStringList> table = view.shownTable();
-    QCOMPARE(table.size(), std::size_t(6));
-    QCOMPARE(table[0].first(), QStringLiteral("#"));
-    QCOMPARE(table[0][2], QStringLiteral("Real Name"));
+    const QByteArray csv = csvText(view.shownRows());
+    QCOMPARE(csv.count("\r\n"), 6);
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF#,Del,Real Name,"));
     // Descending by name: Smith, Carl, Bob, ANNABEL, Anna Müller.
-    QCOMPARE(table[1][2], QStringLiteral("Smith, Anna"));
-    const QByteArray csv = csvText(table);
-    QVERIFY(csv.contains("\r\n0,,\"Smith, Anna\",a0,555-0100,Springfield,NORMAL/,10,"));
+    QVERIFY(csv.contains("# Calls,Last Call Date,Last Call Time\r\n0,,\"Smith, Anna\",a0,555-0100,"
+                         "Springfield,NORMAL/,10,"));
     QVERIFY(csv.contains("\r\n1,,\"Bob \"\"The Builder\"\" Jones\",a1,"));
     QVERIFY(csv.contains(QString::fromUtf8("\r\n2,,Anna M\u00fcller,a2,").toUtf8()));
 }

@@ -26,8 +26,8 @@ public:
     UserRows rows;
     int fills = 0;
     int removals = 0;
-    int redraws = 0;       // calls of redrawRows
-    int redrawnRows = 0;   // rows they carried
+    int redraws = 0;     // calls of redrawRows
+    int redrawnRows = 0; // rows they carried
     int updates = 0;
     QStringList statusMessages;
     QStringList warnings; // remarks for a log
@@ -68,8 +68,16 @@ public:
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
     std::vector<std::uint32_t> shownOrder; // the users the view shows; empty: every row
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
-    std::vector<QStringList> table; // what shownTable answers
-    std::vector<QStringList> shownTable() override { return table; }
+    // The rows filled, those of `shownOrder` (or every one) in that order.
+    std::optional<ShownRows> shownRows() override {
+        ShownRows shown{std::make_shared<const UserRows>(rows), {}};
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (shownOrder.empty())
+                shown.order.push_back(std::uint32_t(r));
+        for (const std::uint32_t user : shownOrder)
+            shown.order.push_back(std::uint32_t(rows.rowOfUser(user)));
+        return shown;
+    }
     void commandStateChanged(bool modified, bool anyDeleted) override;
 
     // Texts of the boxes shown, in order ("title|text").
