@@ -13,6 +13,7 @@
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <new>
@@ -28,10 +29,11 @@ void showError(UserFile& state, const QString& text) {
 }
 
 // The largest lastread slot among the records from whose start a whole 240-byte block can be
-// read, DEL-flagged ones included; nullopt when there is no such record.
-std::optional<std::uint16_t> largestSlot(const LockedFile& file, std::int64_t size,
-                                         std::uint16_t recordLength) {
-    std::optional<std::uint16_t> largest;
+// read, DEL-flagged ones included; nullopt when there is no such record. False when the file
+// could not be read: a slot taken from part of it could be one a user has.
+bool findLargestSlot(const LockedFile& file, std::int64_t size, std::uint16_t recordLength,
+                     std::optional<std::uint16_t>& largest) {
+    largest.reset();
     QByteArray chunk;
     // Read many records per call; only whole 240-byte blocks from a record's start count.
     constexpr std::int64_t kRecordsPerRead = 4096;
@@ -43,7 +45,7 @@ std::optional<std::uint16_t> largestSlot(const LockedFile& file, std::int64_t si
         chunk.resize(qsizetype(want));
         const std::int64_t got = file.readAt(start, chunk.data(), want);
         if (got < 0)
-            return largest;
+            return false;
         for (std::int64_t k = 0; k < kRecordsPerRead; ++k) {
             const std::int64_t at = k * recordLength;
             if (at + kFullRecordLength > got)
@@ -57,7 +59,7 @@ std::optional<std::uint16_t> largestSlot(const LockedFile& file, std::int64_t si
         if (got < want)
             break;
     }
-    return largest;
+    return true;
 }
 
 // The record length the file's first record gives, for a list that holds none (no load has
@@ -123,15 +125,21 @@ void appendUserRecord(UserFile& state, const Settings& settings,
         return;
     }
     const std::int64_t size = file.size();
-    const std::optional<std::uint16_t> largest = largestSlot(file, size, length);
+    std::optional<std::uint16_t> largest;
+    if (size < 0 || !findLargestSlot(file, size, length, largest)) {
+        showError(state, QStringLiteral("The user file %1 could not be read (%2), so no record "
+                                        "was appended.")
+                             .arg(QDir::toNativeSeparators(settings.userBbs), file.errorString()));
+        return;
+    }
     // A slot already in use would share that user's lastread pointers. 65535 has no slot above
     // it; the record then takes the largest slot itself.
     const std::uint16_t slot = !largest ? 0 : *largest == 0xFFFF ? 0xFFFF : *largest + 1;
     UserRecord(reinterpret_cast<std::uint8_t*>(blank.data()), length).set(field::lastReadPtr, slot);
-    bool written = size >= 0 && file.writeAt(size, blank.constData(), length) && file.sync();
-    if (!written && size >= 0)
-        file.truncate(size); // take back the part of the record that did get out
+    bool written = file.writeAt(size, blank.constData(), length) && file.sync();
     const QString why = file.errorString();
+    if (!written)
+        file.truncate(size); // take back the part of the record that did get out
     written = file.close() && written;
     if (!written) {
         showError(state, QStringLiteral("Error writing to user file.\n\n") +

@@ -237,7 +237,7 @@ LockedFile::~LockedFile() {
     close();
 }
 
-bool LockedFile::fail(int error) {
+bool LockedFile::fail(int error) const {
     m_error = systemErrorText(error);
     return false;
 }
@@ -302,13 +302,22 @@ void LockedFile::adopt(UniqueFd fd, const QByteArray& path) {
 
 std::int64_t LockedFile::size() const {
     struct stat st {};
-    if (!m_fd.isOpen() || ::fstat(m_fd.get(), &st) != 0)
+    if (!m_fd.isOpen() || ::fstat(m_fd.get(), &st) != 0) {
+        fail(m_fd.isOpen() ? errno : EBADF);
         return -1;
+    }
     return st.st_size;
 }
 
 std::int64_t LockedFile::readAt(std::int64_t offset, char* data, std::int64_t n) const {
-    return !m_fd.isOpen() ? -1 : readFully(m_fd.get(), data, n, offset);
+    if (!m_fd.isOpen()) {
+        fail(EBADF);
+        return -1;
+    }
+    const std::int64_t got = readFully(m_fd.get(), data, n, offset);
+    if (got < 0)
+        m_error = lastReadError();
+    return got;
 }
 
 bool LockedFile::writeAt(std::int64_t offset, const char* data, std::int64_t n) {
@@ -372,7 +381,9 @@ bool LockedFile::sync() {
 }
 
 bool LockedFile::truncate(std::int64_t size) {
-    return m_fd.isOpen() && fileCalls().truncate(m_fd.get(), off_t(size)) == 0;
+    if (!m_fd.isOpen())
+        return fail(EBADF);
+    return fileCalls().truncate(m_fd.get(), off_t(size)) == 0 || fail(errno);
 }
 
 bool LockedFile::close() {
@@ -387,8 +398,9 @@ ReplacementFile::~ReplacementFile() {
 
 bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
     discard();
+    m_error.clear();
     if (const auto f = faultsFor(target); f && f->failOpen)
-        return false;
+        return fail(EACCES);
     // A link is followed: the file it names is the one replaced, and the link stays.
     const QByteArray resolved = resolvedPath(target);
     QByteArray path = resolved + ".zarn-XXXXXX";
@@ -428,16 +440,23 @@ bool ReplacementFile::fail(int error) {
     return false;
 }
 
+bool ReplacementFile::notOpen() {
+    // The failure that closed it keeps its reason.
+    if (m_error.isEmpty())
+        m_error = systemErrorText(EBADF);
+    return false;
+}
+
 bool ReplacementFile::write(const char* data, std::int64_t n) {
     if (!m_fd.isOpen())
-        return false;
+        return notOpen();
     errno = 0;
     return writeAll(m_fd.get(), m_faultPath, -1, data, n) || fail(errno ? errno : ENOSPC);
 }
 
 bool ReplacementFile::sync() {
     if (!m_fd.isOpen())
-        return false;
+        return notOpen();
     if (m_synced)
         return true;
     if (injectedSyncFault(m_faultPath) || fileCalls().fsync(m_fd.get()) != 0)
@@ -448,7 +467,7 @@ bool ReplacementFile::sync() {
 
 bool ReplacementFile::commit(Flush flush, LockedFile* keepLocked) {
     if (!m_fd.isOpen())
-        return false;
+        return notOpen();
     if (flush == Flush::ToDisk && !sync())
         return false;
     const auto f = faultsFor(m_faultPath);

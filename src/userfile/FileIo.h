@@ -107,18 +107,18 @@ public:
     bool truncate(std::int64_t size);
     // False when the system reports an error for the close itself.
     bool close();
-    // Why the last open, write, flush or close failed.
+    // Why the last open, size, read, write, flush, truncation or close failed.
     QString errorString() const { return m_error; }
     // The last open failed because another program holds the file locked.
     bool lockedByOther() const { return m_lockedByOther; }
 
 private:
-    bool fail(int error);
+    bool fail(int error) const;
     bool writeMapped(const std::vector<ByteRun>& runs);
 
     UniqueFd m_fd;
     QByteArray m_path;
-    QString m_error;
+    mutable QString m_error; // a failed size or read sets it too
     bool m_lockedByOther = false;
 };
 
@@ -157,6 +157,7 @@ public:
 
 private:
     bool fail(int error);
+    bool notOpen();
 
     UniqueFd m_fd;
     bool m_synced = false;

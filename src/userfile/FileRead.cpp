@@ -18,6 +18,10 @@ int failed(QString reason) {
     return -1;
 }
 
+QString tooLargeText(std::int64_t limit) {
+    return QStringLiteral("larger than %1 bytes").arg(limit);
+}
+
 } // namespace
 
 UniqueFd openRegularFileForReading(const QByteArray& path) {
@@ -79,7 +83,11 @@ std::optional<QByteArray> readWholeFile(const QByteArray& path, std::int64_t lim
         return std::nullopt;
     std::optional<QByteArray> bytes;
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && st.st_size <= limit) {
+    if (::fstat(fd.get(), &st) != 0) {
+        failed(qt_error_string(errno));
+    } else if (st.st_size > limit) {
+        failed(tooLargeText(limit));
+    } else {
         // One more byte than the size, to see a file that grew meanwhile to its end.
         QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
         std::int64_t got = readFully(fd.get(), data.data(), data.size());
@@ -92,7 +100,9 @@ std::optional<QByteArray> readWholeFile(const QByteArray& path, std::int64_t lim
             }
             got += more;
         }
-        if (got >= 0 && got <= limit) {
+        if (got > limit) {
+            failed(tooLargeText(limit));
+        } else if (got >= 0) {
             data.truncate(qsizetype(got));
             bytes = std::move(data);
         }

@@ -35,8 +35,8 @@ std::optional<QByteArray>
 readWholeFile(const QByteArray& path,
               std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 2);
 
-// Why the last openRegularFileForReading or readFully on this thread failed, in the system's
-// words ("No such file or directory", "not a regular file").
+// Why the last openRegularFileForReading, readFully or readWholeFile on this thread failed, in
+// the system's words ("No such file or directory", "not a regular file").
 QString lastReadError();
 
 // True while a SIGINT or SIGTERM waits for this process. The headless runner holds both

@@ -42,8 +42,7 @@ bool mergeFileAsItIsNow(UserFile& state, const QString& userFile, const QString&
         return true; // nothing loaded, nothing to keep
     std::optional<QByteArray> disk = readWholeFile(nativePath(userFile));
     if (!disk) {
-        state.lastStore.error =
-            unreadableText(userFile, QStringLiteral("it cannot be opened"), outcome);
+        state.lastStore.error = unreadableText(userFile, lastReadError(), outcome);
         return false;
     }
     return mergeRead(state, std::move(*disk), userFile, outcome, check);
@@ -68,8 +67,12 @@ bool mergeBeforeWrite(UserFile& state, const LockedFile& file, const QString& us
         report.error = QStringLiteral("An error occurred allocating memory.");
         return false;
     }
-    if (size < 0 || file.readAt(0, disk.data(), size) != size) {
-        report.error = unreadableText(userFile, file.errorString(), outcome);
+    const std::int64_t got = size < 0 ? -1 : file.readAt(0, disk.data(), size);
+    if (got != size) {
+        // Shorter than its size only when a program that takes no lock cut it meanwhile.
+        report.error = unreadableText(
+            userFile, got < 0 ? file.errorString() : QStringLiteral("it got shorter while it was read"),
+            outcome);
         return false;
     }
     if (!mergeRead(state, std::move(disk), userFile, outcome, check))
