@@ -1,17 +1,29 @@
 // Sorting the user list: the stable sort against the repeated neighbour exchanges it replaces,
-// on the same random image, and its growth from 8,192 to 65,535 users.
+// on the same random image; and the two sorts a sysop waits for, on a board of 65,535 users
+// whose names all differ: Sort in the editor (the file compared with the list, the users
+// sorted, the list view filled again), against its goal of 50 ms, and ZRN_SortUsers in a fresh
+// zarnpm-run, against the same run with an empty macro.
 
+#include "SampleBoard.h"
 #include "SortReference.h"
+#include "app/UserListView.h"
 #include "bench_support.h"
 #include "edit/EditorState.h"
+#include "edit/EditorStore.h"
 #include "edit/Sort.h"
+#include "userfile/QuietOperator.h"
+#include "userfile/StoreMerge.h"
 #include "userfile/UserRecord.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,11 +80,11 @@ QByteArray randomImage(std::size_t count, std::uint32_t seed) {
 
 // Every name different, as on a board whose callers all signed up under their real names:
 // random syllables for a first and a last name, in mixed case, a repeat drawn again.
-QByteArray distinctNameImage(std::size_t count, std::uint32_t seed) {
-    static const char* const syllables[] = {"an", "ber", "cor", "da",  "el",  "fin", "gar", "ha",
-                                            "is", "jo",  "ka",  "lin", "mar", "no",  "or",  "pe",
-                                            "qu", "ro",  "sa",  "ti",  "ul",  "ve",  "wil", "xa",
-                                            "yo", "ze",  "th",  "sch", "mc",  "\x81", "\x94", "\xA4"};
+std::vector<QByteArray> distinctNames(std::size_t count, std::uint32_t seed) {
+    static const char* const syllables[] = {
+        "an",  "ber", "cor", "da", "el", "fin", "gar", "ha",   "is",   "jo",  "ka",
+        "lin", "mar", "no",  "or", "pe", "qu",  "ro",  "sa",   "ti",   "ul",  "ve",
+        "wil", "xa",  "yo",  "ze", "th", "sch", "mc",  "\x81", "\x94", "\xA4"};
     std::mt19937 rng(seed);
     auto word = [&](int parts) {
         QByteArray w;
@@ -81,23 +93,16 @@ QByteArray distinctNameImage(std::size_t count, std::uint32_t seed) {
         w[0] = char(w[0] >= 'a' && w[0] <= 'z' ? w[0] - 'a' + 'A' : w[0]);
         return w;
     };
-    QByteArray image(qsizetype(count * kLength), '\0');
+    std::vector<QByteArray> names;
     QSet<QByteArray> taken;
-    for (std::size_t i = 0; i < count; ++i) {
-        QByteArray name;
-        do {
-            name = word(2 + int(rng() % 2)) + ' ' + word(2 + int(rng() % 3));
-        } while (taken.contains(name.toUpper()));
-        taken.insert(name.toUpper());
-        UserRecord r(reinterpret_cast<std::uint8_t*>(image.data()) + i * kLength, kLength);
-        r.setText(field::name, name);
-        r.set(field::timesCalled, std::uint16_t(rng() % 1000));
-        r.set(field::lastReadPtr, std::uint16_t(i));
+    while (names.size() < count) {
+        const QByteArray name = word(2 + int(rng() % 2)) + ' ' + word(2 + int(rng() % 3));
+        if (!taken.contains(name.toUpper())) {
+            taken.insert(name.toUpper());
+            names.push_back(name);
+        }
     }
-    if (count)
-        UserRecord(reinterpret_cast<std::uint8_t*>(image.data()), kLength)
-            .set(field::structLen, kLength / 20);
-    return image;
+    return names;
 }
 
 void loadImage(EditorState& state, const QByteArray& image, std::size_t count) {
@@ -142,27 +147,91 @@ void BM_StableSort20000(benchmark::State& st, SortSpec sortSpec) {
     }
 }
 
-// The Sort command on `image` of `count` users, from a fresh copy of it each time.
-void sortLoop(benchmark::State& st, const QByteArray& image, std::size_t count,
-              const SortSpec& sortSpec) {
+// Fills a real list view, as the worker does.
+class ViewOperator : public QuietOperator {
+public:
+    explicit ViewOperator(UserListView& view) : m_view(view) {}
+    bool hasListView() const override { return true; }
+    bool fillRows(UserRows rows) override { return m_view.fillRows(std::move(rows)); }
+    void removeAllRows() override { m_view.fillRows({}); }
+
+private:
+    UserListView& m_view;
+};
+
+// The sample board of 65,535 users with every name made different, and the two macros.
+struct Board {
+    QTemporaryDir dir;
+    QString profile;
+    QString sortMacro;
+    QString emptyMacro;
+
+    Board() {
+        writeSampleBoard(dir.path(), {65535, 12, 1}, nullptr);
+        profile = dir.filePath("ZARNPM.INI");
+        QFile file(dir.filePath("USER.BBS"));
+        file.open(QIODevice::ReadWrite);
+        QByteArray image = file.readAll();
+        const std::vector<QByteArray> names = distinctNames(65535, 65535);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            UserRecord(reinterpret_cast<std::uint8_t*>(image.data()) + i * kLength, kLength)
+                .setText(field::name, names[i]);
+        file.seek(0);
+        file.write(image);
+        file.close();
+        sortMacro = write("sort.cmd", "call ZRN_SortUsers 'ASCENDING', 'NAME'\n");
+        emptyMacro = write("empty.cmd", "");
+    }
+    QString write(const char* name, const QByteArray& text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+};
+
+// Made after the application and gone before it.
+std::unique_ptr<Board> theBoard;
+
+// What Sort does once its dialog is closed: the file compared with the list (the board added
+// nobody), the users sorted and the list view filled again and laid out.
+void BM_EditorSortDistinctNames(benchmark::State& st) {
+    UserListView view;
+    view.resize(1000, 600);
+    view.show();
+    ViewOperator ui(view);
     EditorState state;
+    state.ui = &ui;
+    state.settings.userBbs = theBoard->dir.filePath("USER.BBS");
     for (auto _ : st) {
         st.PauseTiming();
-        loadImage(state, image, count);
+        loadUserFile(state);
+        QCoreApplication::processEvents();
         st.ResumeTiming();
-        sortUsersBy(state, sortSpec);
+        state.lastStore.clear();
+        if (!mergeFileAsItIsNow(state, state.settings.userBbs, QString(), MergeCheck::EveryUser) ||
+            !sortUsersBy(state, SortSpec{}))
+            st.SkipWithError("the sort failed");
+        QCoreApplication::processEvents();
     }
+    if (state.userCount != 65535)
+        st.SkipWithError("sample board not loaded");
 }
 
-void BM_StableSort(benchmark::State& st) {
-    const std::size_t count = std::size_t(st.range(0));
-    sortLoop(st, randomImage(count, std::uint32_t(count)), count, kByNameThenCalls);
+// fork and exec of zarnpm-run on the board: settings, load, area lists, then the macro.
+void runnerLoop(benchmark::State& st, const QString& macro) {
+    const std::vector<QByteArray> args{
+        "zarnpm-run", "--profile", QFile::encodeName(theBoard->profile), QFile::encodeName(macro)};
+    for (auto _ : st)
+        if (bench::runQuietly(ZARNPM_RUN_PATH, args) != 0)
+            st.SkipWithError("zarnpm-run failed");
 }
-
-// The Sort command on names that are all different: no two users share a key.
-void BM_SortDistinctNames(benchmark::State& st) {
-    const std::size_t count = std::size_t(st.range(0));
-    sortLoop(st, distinctNameImage(count, std::uint32_t(count)), count, kByNameDescending);
+void BM_RunnerSortDistinctNames(benchmark::State& st) {
+    runnerLoop(st, theBoard->sortMacro);
+}
+void BM_RunnerEmptyMacro(benchmark::State& st) {
+    runnerLoop(st, theBoard->emptyMacro);
 }
 
 BENCHMARK_CAPTURE(BM_ReferencePasses20000, ascending, kByNameThenCalls)
@@ -177,17 +246,17 @@ BENCHMARK_CAPTURE(BM_ReferencePasses20000, descending, kByNameDescending)
 BENCHMARK_CAPTURE(BM_StableSort20000, descending, kByNameDescending)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StableSort)->Arg(8192)->Arg(65535)->Repetitions(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortDistinctNames)
-    ->Arg(8192)
-    ->Arg(65535)
-    ->Repetitions(9)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorSortDistinctNames)->Repetitions(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunnerEmptyMacro)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunnerSortDistinctNames)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    theBoard = std::make_unique<Board>();
     zarn::bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf(
@@ -196,10 +265,14 @@ int main(int argc, char** argv) {
     std::printf(
         "repeated passes / stable sort, 20000 users, descending: %8.0fx (goal >= 500x)\n",
         reporter.ratio("BM_ReferencePasses20000/descending", "BM_StableSort20000/descending"));
-    std::printf("stable sort 65535 users / 8192 users:                   %8.2fx (goal <= 10x)\n",
-                reporter.ratio("BM_StableSort/65535", "BM_StableSort/8192"));
-    std::printf("sort of distinct names, 65535 users / 8192 users:       %8.2fx (goal <= 9x)\n",
-                reporter.ratio("BM_SortDistinctNames/65535", "BM_SortDistinctNames/8192"));
+    const auto editor = reporter.seconds.find("BM_EditorSortDistinctNames");
+    if (editor != reporter.seconds.end())
+        std::printf(
+            "Sort in the editor, 65535 distinct names:              %8.1f ms (goal < 50 ms)\n",
+            editor->second * 1000);
+    reporter.printRatio("zarnpm-run with ZRN_SortUsers on 65535 distinct names vs an empty macro",
+                        "BM_RunnerSortDistinctNames", "BM_RunnerEmptyMacro", "goal: at most 2x");
     benchmark::Shutdown();
+    theBoard.reset();
     return 0;
 }

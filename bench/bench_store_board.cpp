@@ -1,5 +1,6 @@
 #include "bench_store_board.h"
 
+#include "AreaFileBuilder.h"
 #include "areas/AreaRecord.h"
 #include "userfile/UserRecord.h"
 
@@ -74,7 +75,7 @@ Settings writeBenchBoard(const QString& dir, int users, int flaggedPercent, int 
         }
         records.push_back(a);
     }
-    writeBytes(s.msgAreas, buildAreaFile(records, 1200));
+    writeBytes(s.msgAreas, test::buildAreaFile(records, 1200));
     return s;
 }
 

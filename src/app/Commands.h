@@ -33,7 +33,6 @@ enum WorkerCommand : int {
 enum MainNotice : int {
     NOTE_WORKER_READY = 100,
     NOTE_WORKER_ENDED = 102,
-    NOTE_QUERY_STATE = 114,
     NOTE_HALT_MACRO = 115,
 };
 

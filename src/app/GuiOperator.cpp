@@ -35,6 +35,9 @@ GuiOperator::GuiOperator(MainWindow& window, UserListView& list) : m_window(wind
 
 void GuiOperator::showMessage(MessageIcon icon, const QString& title, const QString& text) {
     runOnGuiThread(&m_window, [this, icon, title, text] {
+        // Nobody is there to answer a box while the window goes.
+        if (m_window.tearingDown())
+            return;
         QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, &m_window);
         box.setObjectName(QStringLiteral("messageBox"));
         box.exec();
@@ -44,6 +47,8 @@ void GuiOperator::showMessage(MessageIcon icon, const QString& title, const QStr
 Answer GuiOperator::ask(MessageIcon icon, const QString& title, const QString& text,
                         bool withCancel) {
     return runOnGuiThread(&m_window, [this, icon, title, text, withCancel] {
+        if (m_window.tearingDown())
+            return withCancel ? Answer::Cancel : Answer::No;
         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
         if (withCancel)
             buttons |= QMessageBox::Cancel;

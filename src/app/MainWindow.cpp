@@ -118,7 +118,6 @@ MainWindow::MainWindow(StartOptions options, std::optional<WorkerOperations> ope
                                               m_options, this);
     m_thread = std::make_unique<WorkerThread>(*m_worker);
     m_thread->setObjectName(QStringLiteral("worker"));
-    // The stack size stays the platform's default: the macro interpreter runs on this thread.
     m_worker->moveToThread(m_thread.get());
     m_thread->start();
 
@@ -141,10 +140,13 @@ MainWindow::~MainWindow() {
     setLongOperationListener({});
     if (m_thread && m_thread->isRunning()) {
         // Normally the worker has ended before the window goes. When it has not, end it, and
-        // keep serving its calls on this thread until it is gone.
+        // keep serving its calls on this thread until it is gone. A macro it runs is halted
+        // (again while it has not ended): one waiting for input would never end by itself.
         m_worker->forceQuit();
-        while (!m_thread->wait(QDeadlineTimer(20)))
+        while (!m_thread->wait(QDeadlineTimer(20))) {
+            haltMacro();
             QCoreApplication::processEvents();
+        }
     }
     m_thread.reset();
     m_worker.reset();
@@ -318,49 +320,39 @@ void MainWindow::postCommand(int code, const QVariant& argument) {
 void MainWindow::runMenuCommand(int id) {
     switch (id) {
     case 201:
-    case 604:
         postCommand(CMD_SAVE);
         break;
     case 202:
-    case 605:
         postCommand(CMD_REVERT);
         break;
     case 203:
-    case 606:
         postCommand(CMD_PACK);
         break;
     case 204:
         close();
         break;
     case 205:
-    case 602:
         postCommand(CMD_SORT);
         break;
     case 206:
-    case 603:
         postCommand(CMD_RUN_MACRO, QString());
         break;
     case kLastOutputItem:
         m_macroOutput->showLastOutput();
         break;
     case 301:
-    case 608:
         postCommand(CMD_EDIT);
         break;
     case 302:
-    case 611:
         postCommand(CMD_TOGGLE_DEL);
         break;
     case 303:
-    case 607:
         postCommand(CMD_FIND);
         break;
     case 304:
-    case 610:
         postCommand(CMD_TEMPLATE);
         break;
     case 305:
-    case 609:
         postCommand(CMD_APPEND);
         break;
     case 207:

@@ -54,6 +54,8 @@ public:
 
     bool workerReady() const { return m_workerReady; }
     bool workerEnded() const { return m_workerEnded; }
+    // The window is being destroyed while its worker still runs (it did not end first).
+    bool tearingDown() const { return m_tearingDown; }
     // The editor state while the worker runs, nullptr before and after. Any thread may ask.
     EditorState* queryState() const;
     int beeps() const;

@@ -5,6 +5,7 @@
 #include "app/UserListProxy.h"
 #include "app/UserSelection.h"
 #include "app/UserTableModel.h"
+#include "userfile/PrefixSearch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,6 +18,8 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace zarn {
 
@@ -355,17 +358,15 @@ bool UserListView::revealAndSelectUser(std::uint32_t index) {
 }
 
 std::optional<std::uint32_t> UserListView::searchString(const QString& prefix) const {
-    for (int r = 0; r < m_proxy->rowCount(); ++r) {
-        const int source = m_proxy->sourceRowAt(r);
-        for (const int column : {UserTableModel::RealName, UserTableModel::Alias}) {
-            if (m_model->index(source, column)
-                    .data()
-                    .toString()
-                    .startsWith(prefix, Qt::CaseInsensitive))
-                return m_model->userAt(source);
-        }
-    }
-    return std::nullopt;
+    const auto texts = [this](std::size_t r) {
+        const int source = m_proxy->sourceRowAt(int(r));
+        return std::pair(m_model->index(source, UserTableModel::RealName).data().toString(),
+                         m_model->index(source, UserTableModel::Alias).data().toString());
+    };
+    const auto row = firstWithPrefix(std::size_t(m_proxy->rowCount()), texts, QStringView(prefix));
+    if (!row)
+        return std::nullopt;
+    return m_model->userAt(m_proxy->sourceRowAt(int(*row)));
 }
 
 std::optional<std::uint32_t> UserListView::neighbourRow(std::uint32_t index, int step) const {

@@ -38,7 +38,7 @@ UserRows::Shown shownOf(int column) {
 // The locale's short time format, with the seconds added where it leaves them out: the list
 // shows the stored seconds.
 QString shortTimeFormatWithSeconds() {
-    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
     if (!format.contains(u's')) {
         const qsizetype minutes = format.indexOf(QStringLiteral("mm"));
         if (minutes >= 0)
@@ -236,20 +236,11 @@ void UserTableModel::appendRows(const UserRows& rows) {
     endInsertRows();
 }
 
-std::optional<int> UserTableModel::findPrefix(const QString& prefix) const {
-    for (std::size_t r = 0; r < m_rows->size(); ++r) {
-        if (m_rows->shownStartsWith(r, UserRows::Shown::Name, prefix) ||
-            m_rows->shownStartsWith(r, UserRows::Shown::Alias, prefix))
-            return int(r);
-    }
-    return std::nullopt;
-}
-
 QString UserTableModel::dateText(std::uint16_t word) {
     const CalendarDate d = stampDate(word);
     const QDate date(d.year, d.month, d.day);
     if (date.isValid())
-        return QLocale::system().toString(date, QLocale::ShortFormat);
+        return QLocale().toString(date, QLocale::ShortFormat);
     return QStringLiteral("%1-%2-%3")
         .arg(d.year, 4, 10, QLatin1Char('0'))
         .arg(d.month, 2, 10, QLatin1Char('0'))
@@ -260,7 +251,7 @@ QString UserTableModel::timeText(std::uint16_t word) {
     const ClockTime t = stampTime(word);
     const QTime time(t.hours, t.minutes, t.seconds);
     if (time.isValid())
-        return QLocale::system().toString(time, shortTimeFormatWithSeconds());
+        return QLocale().toString(time, shortTimeFormatWithSeconds());
     return QStringLiteral("%1:%2:%3")
         .arg(t.hours, 2, 10, QLatin1Char('0'))
         .arg(t.minutes, 2, 10, QLatin1Char('0'))

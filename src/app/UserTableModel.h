@@ -61,8 +61,6 @@ public:
     // The display row of a user, or -1.
     int rowOfUser(std::uint32_t userIndex) const;
     std::uint32_t userAt(int row) const { return m_rows->row(std::size_t(row)).index; }
-    // The first row, from the top, whose name or alias starts with `prefix` (case ignored).
-    std::optional<int> findPrefix(const QString& prefix) const;
 
     static QString dateText(std::uint16_t word);
     static QString timeText(std::uint16_t word);

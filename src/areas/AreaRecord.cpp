@@ -55,17 +55,4 @@ void writeAreaRecord(QByteArray& buffer, qsizetype at, const AreaRecord& record)
     putText(buffer, at + area::filePathOffset, area::filePathWidth, record.filePath);
 }
 
-QByteArray buildAreaFile(const std::vector<AreaRecord>& records, std::uint16_t structLen) {
-    QByteArray out;
-    qsizetype at = 0;
-    for (AreaRecord r : records) {
-        r.structLen = structLen;
-        if (out.size() < at + qsizetype(structLen))
-            out.append(at + qsizetype(structLen) - out.size(), '\0');
-        writeAreaRecord(out, at, r);
-        at += structLen;
-    }
-    return out;
-}
-
 } // namespace zarn

@@ -74,9 +74,4 @@ AreaRecord parseAreaRecord(QByteArrayView block);
 // and NUL-terminated; bytes of the block that belong to no field are left as they are.
 void writeAreaRecord(QByteArray& buffer, qsizetype at, const AreaRecord& record);
 
-// A whole area data file: record k at k * structLen, every record carrying `structLen` (the
-// records' own structLen is ignored). The file is long enough for each record's whole block, so
-// a structLen below kAreaBlockSize gives overlapping blocks; cut the result to test short files.
-QByteArray buildAreaFile(const std::vector<AreaRecord>& records, std::uint16_t structLen);
-
 } // namespace zarn

@@ -21,11 +21,6 @@ void ListSpinBox::setPosition(int position) {
         setValue(position);
 }
 
-QString ListSpinBox::currentItem() const {
-    const int p = position();
-    return p < 0 ? QString() : m_items[p];
-}
-
 QString ListSpinBox::textFromValue(int value) const {
     return value >= 0 && value < m_items.size() ? m_items[value] : QString();
 }

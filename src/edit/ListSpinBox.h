@@ -17,7 +17,6 @@ public:
     // -1 when the list is empty.
     int position() const { return m_items.isEmpty() ? -1 : value(); }
     void setPosition(int position);
-    QString currentItem() const;
 
 protected:
     QString textFromValue(int value) const override;

@@ -1,109 +1,84 @@
 #include "edit/ReorderedUsers.h"
 
-#include "edit/GatherRecords.h"
-#include "edit/SortOrder.h"
+#include "userfile/ImageBuffer.h"
 #include "userfile/UserList.h"
 
 #include <algorithm>
-#include <atomic>
-#include <limits>
-#include <system_error>
-#include <thread>
+#include <cstring>
 
 namespace zarn {
 namespace {
 
-// How much of the sort's order is final, handed from the sort to the thread that moves the
-// records as their places become known.
-class SettledPart {
-public:
-    void publish(std::size_t end) {
-        m_end.store(end, std::memory_order_release);
-        m_end.notify_one();
-    }
-    // The sort failed: no more of the order will become final.
-    void abandon() { publish(kAbandoned); }
-    // Waits until the first `end` elements are final; false once the sort was abandoned.
-    bool reached(std::size_t end) {
-        std::size_t now = m_end.load(std::memory_order_acquire);
-        while (now < end) {
-            m_end.wait(now, std::memory_order_acquire);
-            now = m_end.load(std::memory_order_acquire);
-        }
-        return now != kAbandoned;
-    }
-
-private:
-    static constexpr std::size_t kAbandoned = std::numeric_limits<std::size_t>::max();
-    std::atomic<std::size_t> m_end{0};
+// A user and the first eight bytes of its sort key as one number: most comparisons end there.
+struct KeyedUser {
+    std::uint64_t head;
+    std::uint32_t user;
 };
 
 } // namespace
 
-ReorderedUsers reorderedUsers(const UserFile& list, const SortSpec& sortSpec) {
+std::vector<std::uint32_t> sortedOrder(const UserFile& list, const SortSpec& sortSpec) {
     const std::size_t count = list.userCount;
-    const std::size_t length = list.recordLength;
-    const auto* base = reinterpret_cast<const std::uint8_t*>(list.image.constData());
-    std::vector<std::uint32_t> order(count);
-    RecordGather gather(list.image, length);
-    // Every entry is built anew from its record, while the record is in the cache for the
-    // move; the marks move with the records.
-    std::vector<UserEntry> entries = list.entries;
-    // The records are moved a chunk at a time, by whichever thread takes the chunk first.
-    constexpr std::size_t kChunk = 2048;
-    const std::size_t chunks = (count + kChunk - 1) / kChunk;
-    std::atomic<std::size_t> nextChunk{0};
-    // Moves chunks until none is left, once `settledTo(end)` says that the users up to
-    // `end` stand where they stay; answers how many of the users it moved are marked.
-    const auto moveChunks = [&](const auto& settledTo) {
-        std::uint32_t marked = 0;
-        for (std::size_t c; (c = nextChunk.fetch_add(1)) < chunks;) {
-            const std::size_t first = c * kChunk;
-            const std::size_t end = std::min(count, first + kChunk);
-            if (!settledTo(end))
-                break;
-            gather.range(order, first, end, [&](std::size_t i, const std::uint8_t* record) {
-                const UserRecordView rec(record, length);
-                UserEntry& entry = entries[i];
-                describeEntry(entry, rec);
-                entry.markedDeleted = rec.isDeleted();
-                entry.changed = 1;
-                marked += entry.markedDeleted ? 1 : 0;
-            });
-        }
-        return marked;
+    // Every key in one block, padded with zeros to a whole number of eight-byte words, so that
+    // the comparisons read memory that stays in the processor's cache.
+    const std::size_t stride = std::max<std::size_t>(8, (sortKeyLength(sortSpec) + 7) / 8 * 8);
+    std::vector<std::uint8_t> keys(count * stride, 0);
+    std::vector<KeyedUser> users(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* key = keys.data() + i * stride;
+        writeSortKey(key, list.readRecord(i), sortSpec);
+        std::uint64_t head = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            head = (head << 8) | key[k];
+        users[i] = {head, std::uint32_t(i)};
+    }
+    const auto before = [&](const KeyedUser& a, const KeyedUser& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return std::memcmp(keys.data() + a.user * stride + 8, keys.data() + b.user * stride + 8,
+                           stride - 8) < 0;
     };
-    // On a board larger than the processor's cache the move waits on memory: there a
-    // thread of its own moves the users whose places are settled while the others are
-    // still being sorted. On a smaller one they are moved here afterwards, while they are
-    // still in this processor's cache.
-    SettledPart settledPart;
-    std::uint32_t markedByMover = 0;
-    std::jthread mover;
-    if (std::size_t(list.image.size()) >= gather::kStreamedFrom) {
-        try {
-            mover = std::jthread([&] {
-                // The new image's pages are taken from the system while the keys are read.
-                gather.populate();
-                markedByMover =
-                    moveChunks([&](std::size_t upTo) { return settledPart.reached(upTo); });
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: all of it here afterwards.
+    // Equal users keep their order both ways.
+    if (sortSpec.ascending)
+        std::stable_sort(users.begin(), users.end(), before);
+    else
+        std::stable_sort(users.begin(), users.end(),
+                         [&](const KeyedUser& a, const KeyedUser& b) { return before(b, a); });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = users[i].user;
+    return order;
+}
+
+ReorderedUsers reorderedUsers(const UserFile& list, const SortSpec& sortSpec) {
+    ReorderedUsers sorted;
+    sorted.order = sortedOrder(list, sortSpec);
+    const std::size_t count = sorted.order.size();
+    const std::size_t length = list.recordLength;
+    const auto* from = reinterpret_cast<const std::uint8_t*>(list.image.constData());
+    sorted.image = freshImageBuffer(list.image.size());
+    auto* to = reinterpret_cast<std::uint8_t*>(sorted.image.data());
+    // Every entry is built anew from its record; the marks move with the records.
+    sorted.entries = list.entries;
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < count; ++i) {
+        // The records are read out of order: asked for a few ahead, they need not be waited on.
+        if (i + kAhead < count) {
+            const std::uint8_t* next = from + std::size_t(sorted.order[i + kAhead]) * length;
+            for (std::size_t line = 0; line < length; line += 64)
+                __builtin_prefetch(next + line);
         }
+        std::memcpy(to + i * length, from + std::size_t(sorted.order[i]) * length, length);
+        const UserRecordView rec(to + i * length, length);
+        UserEntry& entry = sorted.entries[i];
+        describeEntry(entry, rec);
+        entry.markedDeleted = rec.isDeleted();
+        entry.changed = 1;
+        sorted.marked += entry.markedDeleted ? 1 : 0;
     }
-    const auto settled = [&](std::size_t end) { settledPart.publish(end); };
-    try {
-        sortUserOrder(order, base, length, sortSpec, settled);
-    } catch (...) {
-        settledPart.abandon();
-        throw;
-    }
-    std::uint32_t marked = moveChunks([](std::size_t) { return true; });
-    if (mover.joinable())
-        mover.join();
-    marked += markedByMover;
-    return {std::move(order), gather.finish(count), std::move(entries), marked};
+    const std::size_t whole = count * length;
+    std::memcpy(to + whole, from + whole, std::size_t(list.image.size()) - whole);
+    return sorted;
 }
 
 } // namespace zarn

@@ -19,8 +19,13 @@ struct ReorderedUsers {
     std::uint32_t marked = 0;       // entries with the Del mark
 };
 
-// Sorts the users of `list` by `sortSpec` (as sortUserOrder) and gathers their records and
-// entries in the new order; `list` is left as it is. Throws std::bad_alloc.
+// The users of `list` in the order of a stable sort by `sortSpec`: by their sort keys
+// (writeSortKey), ascending or descending, users with equal keys keeping their order. Element
+// i is the user that goes to place i. Throws std::bad_alloc.
+std::vector<std::uint32_t> sortedOrder(const UserFile& list, const SortSpec& sortSpec);
+
+// sortedOrder, and the users' records and entries gathered in that order; `list` is left as
+// it is. Throws std::bad_alloc.
 ReorderedUsers reorderedUsers(const UserFile& list, const SortSpec& sortSpec);
 
 } // namespace zarn

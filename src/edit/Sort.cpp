@@ -5,12 +5,13 @@
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
 #include "edit/ReorderedUsers.h"
-#include "edit/SortOrder.h"
 #include "userfile/BoardActivity.h"
 #include "userfile/LongOperation.h"
+#include "userfile/RecordCheck.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserList.h"
+#include "userfile/Vocabulary.h"
 
 #include <algorithm>
 #include <array>
@@ -37,52 +38,85 @@ constexpr std::array<KeyWord, 7> kKeyWords = {{
     {"CALLDATE", sortkey::lastCall},
 }};
 
-// Byte by byte up to and including the terminating NUL (or the field's end). A field the
-// record does not hold reads as an empty text.
-int compareText(const UserRecordView& a, const UserRecordView& b, TextField f) {
-    const std::uint8_t* pa = a.holds(f.offset, f.width) ? a.data() + f.offset : nullptr;
-    const std::uint8_t* pb = b.holds(f.offset, f.width) ? b.data() + f.offset : nullptr;
-    for (std::uint16_t i = 0; i < f.width; ++i) {
-        const std::int8_t ca = pa ? foldedSortByte(pa[i]) : 0;
-        const std::int8_t cb = pb ? foldedSortByte(pb[i]) : 0;
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        if (ca == 0)
-            return 0;
-    }
-    return 0;
-}
-
-template <typename T> int compareNumber(T a, T b) {
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-int compareStamp(PackedStamp a, PackedStamp b) {
-    if (a.date != b.date)
-        return compareNumber(a.date, b.date);
-    return compareNumber(a.time, b.time);
-}
-
-// `key` is a primary code, 101 to 107.
-int compareByKey(const UserRecordView& a, const UserRecordView& b, std::uint16_t key) {
+// The text field a key code sorts by; none for the number keys and unknown codes.
+std::optional<TextField> textKeyField(std::uint16_t key) {
     switch (key) {
     case sortkey::name:
-        return compareText(a, b, field::name);
+        return field::name;
     case sortkey::alias:
-        return compareText(a, b, field::alias);
-    case sortkey::priv:
-        return compareNumber(a.get(field::priv), b.get(field::priv));
+        return field::alias;
     case sortkey::phone:
-        return compareText(a, b, field::phone);
+        return field::phone;
     case sortkey::location:
-        return compareText(a, b, field::location);
+        return field::location;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The length of one key's part of the sort key; `key` is a primary code or anything else.
+std::size_t keyLength(std::uint16_t key) {
+    if (const std::optional<TextField> text = textKeyField(key))
+        return text->width;
+    switch (key) {
+    case sortkey::priv:
     case sortkey::calls:
-        return compareNumber(a.get(field::timesCalled), b.get(field::timesCalled));
+        return 2;
     case sortkey::lastCall:
-        return compareStamp(a.stamp(field::lastCall), b.stamp(field::lastCall));
+        return 4;
     default:
         return 0;
     }
+}
+
+std::uint8_t* putWord(std::uint8_t* out, std::uint16_t value) {
+    out[0] = std::uint8_t(value >> 8);
+    out[1] = std::uint8_t(value);
+    return out + 2;
+}
+
+// Writes keyLength(key) bytes.
+void writeKey(std::uint8_t* out, const UserRecordView& rec, std::uint16_t key) {
+    if (const std::optional<TextField> f = textKeyField(key)) {
+        std::size_t k = 0;
+        if (rec.holds(f->offset, f->width)) {
+            const std::uint8_t* text = rec.data() + f->offset;
+            for (; k < f->width && text[k] != 0; ++k)
+                out[k] = std::uint8_t(std::uint8_t(asciiUpper(char(text[k]))) ^ 0x80u);
+        }
+        if (k < f->width)
+            out[k++] = 0x80; // the NUL
+        std::memset(out + k, 0, f->width - k);
+        return;
+    }
+    switch (key) {
+    case sortkey::priv:
+        putWord(out, std::uint16_t(std::uint16_t(rec.get(field::priv)) ^ 0x8000u));
+        break;
+    case sortkey::calls:
+        putWord(out, rec.get(field::timesCalled));
+        break;
+    case sortkey::lastCall: {
+        const PackedStamp stamp = rec.stamp(field::lastCall);
+        putWord(putWord(out, stamp.date), stamp.time);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The primary and the secondary key as primary codes; 0 for one that is not a known key.
+std::uint16_t primaryKey(const SortSpec& sortSpec) {
+    return sortSpec.primary >= sortkey::firstPrimary && sortSpec.primary <= sortkey::lastPrimary
+               ? sortSpec.primary
+               : 0;
+}
+std::uint16_t secondaryKey(const SortSpec& sortSpec) {
+    return sortSpec.secondary >= sortkey::firstSecondary &&
+                   sortSpec.secondary <= sortkey::lastSecondary
+               ? std::uint16_t(sortSpec.secondary - sortkey::secondaryOffset)
+               : 0;
 }
 
 } // namespace
@@ -125,16 +159,14 @@ std::optional<std::uint16_t> sortKeyFromWord(QByteArrayView word, bool secondary
     return std::nullopt;
 }
 
-int compareUsers(const UserRecordView& a, const UserRecordView& b, const SortSpec& sortSpec) {
-    int result = 0;
-    if (sortSpec.primary >= sortkey::firstPrimary && sortSpec.primary <= sortkey::lastPrimary)
-        result = compareByKey(a, b, sortSpec.primary);
-    if (result != 0 || sortSpec.secondary == 0)
-        return result;
-    if (sortSpec.secondary >= sortkey::firstSecondary &&
-        sortSpec.secondary <= sortkey::lastSecondary)
-        return compareByKey(a, b, std::uint16_t(sortSpec.secondary - sortkey::secondaryOffset));
-    return 0;
+std::size_t sortKeyLength(const SortSpec& sortSpec) {
+    return keyLength(primaryKey(sortSpec)) + keyLength(secondaryKey(sortSpec));
+}
+
+void writeSortKey(std::uint8_t* out, const UserRecordView& rec, const SortSpec& sortSpec) {
+    const std::uint16_t primary = primaryKey(sortSpec);
+    writeKey(out, rec, primary);
+    writeKey(out + keyLength(primary), rec, secondaryKey(sortSpec));
 }
 
 bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
@@ -175,6 +207,15 @@ bool saveSortSpec(const QString& profilePath, const SortSpec& sortSpec) {
     return profile.setBytes(QLatin1String(kSortDataKey), sortSpecBytes(sortSpec));
 }
 
+bool refuseImplausibleRecords(EditorState& state) {
+    const QString why = implausibleRecords(state.image);
+    if (why.isEmpty())
+        return false;
+    state.lastStore.error = implausibleRecordsText(state.settings.userBbs, why,
+                                                   QStringLiteral("the users were not sorted"));
+    return true;
+}
+
 void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profilePath) {
     if (!confirmBoardIdle(state))
         return;
@@ -188,8 +229,11 @@ void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profi
     const bool merged =
         mergeFileAsItIsNow(state, state.settings.userBbs,
                            QStringLiteral("the users were not sorted"), MergeCheck::EveryUser);
-    showStoreReport(state, QStringLiteral("Zarn/PM - Sort Users"), QString(), !merged);
     if (merged)
+        refuseImplausibleRecords(state);
+    showStoreReport(state, QStringLiteral("Zarn/PM - Sort Users"), QString(),
+                    !state.lastStore.error.isEmpty());
+    if (state.lastStore.error.isEmpty())
         sortUsersBy(state, sortSpec);
 }
 

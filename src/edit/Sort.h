@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -45,16 +46,28 @@ std::optional<SortSpec> sortSpecFromBytes(QByteArrayView bytes);
 // ignoring case; nothing for any other word.
 std::optional<std::uint16_t> sortKeyFromWord(QByteArrayView word, bool secondary);
 
-// Negative, 0 or positive as a sorts before, with or after b in ascending order. Texts compare
-// byte by byte as signed 8-bit values with a-z taken as A-Z; privileges as signed numbers,
-// calls unsigned, last calls chronologically. An unknown key code compares everything equal.
-int compareUsers(const UserRecordView& a, const UserRecordView& b, const SortSpec& sortSpec);
+// The order of the sort, defined once: a user's sort key is a string of bytes, and users sort
+// ascending as their keys compare as unsigned bytes, first to last. The key is the primary
+// key's bytes, then the secondary key's:
+//  - a text (Name, Alias, Phone, Location) byte by byte up to its NUL, each read as a signed
+//    8-bit value with a-z taken as A-Z (stored with the sign bit flipped, so that unsigned
+//    order is signed order), the NUL as 0 and nothing after it; a field the record does not
+//    hold reads as an empty text;
+//  - Priv as a signed number, # Calls unsigned, Last Call as date, then time;
+//  - an unknown key code as no bytes, so that it orders every user equal.
+inline constexpr std::size_t kMaxSortKeyLength = 72; // two texts of 36 bytes
+std::size_t sortKeyLength(const SortSpec& sortSpec);
+// Writes the sortKeyLength(sortSpec) bytes of `rec`'s key to `out`.
+void writeSortKey(std::uint8_t* out, const UserRecordView& rec, const SortSpec& sortSpec);
 
-// Reorders the records inside the image by `sortSpec` (stable, ascending or descending, equal
-// users keeping their relative order), then rebuilds every entry, marks every entry changed,
+// Reorders the records inside the image by their sort keys (stable, ascending or descending,
+// equal users keeping their relative order), then rebuilds every entry, marks every entry changed,
 // refills the list view and sets `modified`. No dialog, no profile, no activity check.
 // False, with nothing changed, when the working memory for the sort cannot be had.
 bool sortUsersBy(EditorState& state, const SortSpec& sortSpec);
+// Before a sort: when the list's records do not read as the board's records
+// (implausibleRecords), puts the reason in lastStore.error and answers true.
+bool refuseImplausibleRecords(EditorState& state);
 
 // The sort keys remembered in the profile, or the defaults (Name, ascending) when the profile
 // or its "SortData" entry cannot be read.

@@ -60,7 +60,10 @@ MacroOutcome runWithOutputWindow(EditorState& state, MacroRun& run, MacroOutputV
     });
     const bool shown = view.openOutput(pending, streams.inputFd());
     context.setWindowOpen(shown);
+    // Handle 0 is the window's pipe: F3, or the editor closing, also ends a PULL that waits.
+    run.setInputEndsOnHalt(true);
     MacroOutcome outcome = runMacro(run, context, path);
+    run.setInputEndsOnHalt(false);
     context.setWindowOpen(false);
     std::fflush(stdout);
     reader.stop();

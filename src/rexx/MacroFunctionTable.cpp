@@ -11,8 +11,6 @@ const std::array<MacroFunction, kMacroFunctionCount> MacroFunctionTable = {
     {ZARN_MACRO_FUNCTIONS(ZARN_MACRO_TABLE_ENTRY)}};
 #undef ZARN_MACRO_TABLE_ENTRY
 
-static_assert(kMacroFunctionCount == 68);
-
 namespace {
 
 using EntryPoint = APIRET(APIENTRY*)(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);

@@ -4,7 +4,8 @@
 
 #include <array>
 
-// The 68 external functions a macro calls, in the order they are registered.
+// The external functions a macro calls, in the order they are registered; their number is
+// kMacroFunctionCount.
 #define ZARN_MACRO_FUNCTIONS(X)                                                                    \
     X(ClearWindow)                                                                                 \
     X(QueryIndex)                                                                                  \

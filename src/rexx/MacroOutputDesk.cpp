@@ -37,7 +37,9 @@ bool MacroOutputDesk::open(PendingOutput& output, int inputFd) {
     m_window->raise();
     m_window->activateWindow();
     // The window manager adds the frame after the window is shown.
-    QTimer::singleShot(100, m_window, [this] { place(m_window); });
+    // The window itself, not m_window: the macro may have ended by then (the window stays
+    // until it is deleted, while m_window already is empty).
+    QTimer::singleShot(100, m_window, [this, window = m_window] { place(window); });
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "rexx/MacroRunner.h"
 
+#include "rexx/InterpreterThread.h"
 #include "rexx/MacroContext.h"
 #include "rexx/MacroFunctions.h"
+#include "rexx/MacroStreams.h"
 #include "rexx/RexxInterpreter.h"
 
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 
 #include <fcntl.h>
@@ -32,11 +35,18 @@ std::atomic<bool> g_runActive{false};
 std::atomic<pthread_t> g_macroThread{};
 std::atomic<int> g_forwarding{0};
 
+// While a run whose input ends on a halt runs: /dev/null, put in place of handle 0 on a halt.
+// A read that waits for input goes on waiting after the signal, and would keep the macro from
+// its next clause.
+thread_local volatile std::sig_atomic_t t_nullInput = -1;
+
 void onHaltSignal(int signal) {
     const int savedErrno = errno;
     if (t_accepting) {
         t_haltsRaised = t_haltsRaised + 1;
         rexx::haltCallingThread();
+        if (t_nullInput >= 0)
+            ::dup2(t_nullInput, 0);
     } else {
         g_forwarding.fetch_add(1);
         if (g_runActive.load() && !pthread_equal(g_macroThread.load(), pthread_self()))
@@ -113,54 +123,75 @@ bool MacroRun::isRunning() const {
 MacroOutcome runMacro(MacroRun& run, MacroContext& context, const QString& path,
                       const QByteArray* argument) {
     const std::lock_guard oneRun(g_oneRunAtATime);
-    const sigset_t haltSet = haltSignalSet();
-    SignalGuard signals;
-    pthread_sigmask(SIG_BLOCK, &haltSet, nullptr);
-
-    registerMacroFunctions();
-    signals.install();
-    run.m_haltRequested.store(false);
-    {
-        const std::lock_guard lock(run.m_lock);
-        run.m_running = true;
-        run.m_thread = pthread_self();
-    }
-    g_macroThread.store(pthread_self());
-    g_runActive.store(true);
-
     const QByteArray absolutePath = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    rexx::StartResult started;
-    {
-        const MacroContextScope scope(context);
-        t_haltsRaised = 0;
-        t_accepting = 1;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (run.m_haltRequested.load()) {
-            t_haltsRaised = 1;
-            rexx::haltCallingThread();
-        }
-        pthread_sigmask(SIG_UNBLOCK, &haltSet, nullptr);
-        started = rexx::startMacroFile(absolutePath, argument);
-        pthread_sigmask(SIG_BLOCK, &haltSet, nullptr);
-        t_accepting = 0;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-    }
-
-    {
-        const std::lock_guard lock(run.m_lock);
-        run.m_running = false;
-    }
-    g_runActive.store(false);
-    while (g_forwarding.load() != 0)
-        sched_yield();
-    discardPendingHaltSignals(haltSet);
-    if (t_haltsRaised)
-        clearLeftOverHalt();
-    deregisterMacroFunctions();
-
     MacroOutcome outcome;
-    outcome.code = started.code;
-    outcome.result = std::move(started.result);
+    rexx::onInterpreterThread([&] {
+        const sigset_t haltSet = haltSignalSet();
+        SignalGuard signals;
+        pthread_sigmask(SIG_BLOCK, &haltSet, nullptr);
+
+        registerMacroFunctions();
+        signals.install();
+        run.m_haltRequested.store(false);
+        {
+            const std::lock_guard lock(run.m_lock);
+            run.m_running = true;
+            run.m_thread = pthread_self();
+        }
+        g_macroThread.store(pthread_self());
+        g_runActive.store(true);
+
+        rexx::StartResult started;
+        const UniqueFd nullInput(run.m_inputEndsOnHalt.load()
+                                     ? ::open("/dev/null", O_RDONLY | O_CLOEXEC)
+                                     : -1);
+        t_nullInput = nullInput.get();
+        {
+            const MacroContextScope scope(context);
+            t_haltsRaised = 0;
+            t_accepting = 1;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            if (run.m_haltRequested.load()) {
+                t_haltsRaised = 1;
+                rexx::haltCallingThread();
+            }
+            pthread_sigmask(SIG_UNBLOCK, &haltSet, nullptr);
+            started = rexx::startMacroFile(absolutePath, argument);
+            pthread_sigmask(SIG_BLOCK, &haltSet, nullptr);
+            t_accepting = 0;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
+        t_nullInput = -1;
+        // Stopped for using too much stack: an error of the macro, whatever it made of the halt.
+        const bool stackFull = rexx::stackBoundReached();
+        if (stackFull)
+            t_haltsRaised = t_haltsRaised + 1;
+
+        {
+            const std::lock_guard lock(run.m_lock);
+            run.m_running = false;
+        }
+        g_runActive.store(false);
+        while (g_forwarding.load() != 0)
+            sched_yield();
+        discardPendingHaltSignals(haltSet);
+        if (t_haltsRaised)
+            clearLeftOverHalt();
+        deregisterMacroFunctions();
+
+        outcome.code = started.code;
+        outcome.result = std::move(started.result);
+        if (stackFull) {
+            outcome.code = kMacroStackFull;
+            outcome.result.reset();
+            const QByteArray line = "Error 11 running \"" + absolutePath +
+                                    "\": Control stack full: its calls nested deeper than the " +
+                                    QByteArray::number(qulonglong(rexx::kMacroStackBytes >> 20)) +
+                                    " MB of stack a macro may use, so it was stopped\n";
+            std::fflush(stderr);
+            writeWhole(2, line.constData(), line.size());
+        }
+    });
     return outcome;
 }
 

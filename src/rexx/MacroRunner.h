@@ -16,6 +16,9 @@ namespace zarn {
 class MacroContext;
 
 inline constexpr long kMacroHalted = -4;
+// REXX error 11, "Control stack full": the macro's calls nested deeper than the interpreter's
+// stack allows, and it was stopped.
+inline constexpr long kMacroStackFull = -11;
 
 // How a macro ended: 0 normally, kMacroHalted when halted, otherwise minus the REXX error
 // number (a wrong argument count to a ZRN_ function is error 40).
@@ -35,6 +38,9 @@ public:
     // Callable from any thread; does nothing when no macro runs under this handle.
     void haltMacro();
     bool isRunning() const;
+    // With true, a halt also ends the macro's standard input (the editor's pipe from the output
+    // window): a macro waiting in PULL then reads an end of file and stops at its next clause.
+    void setInputEndsOnHalt(bool ends) { m_inputEndsOnHalt.store(ends); }
 
 private:
     friend MacroOutcome runMacro(MacroRun&, MacroContext&, const QString&, const QByteArray*);
@@ -43,14 +49,15 @@ private:
     bool m_running = false;
     pthread_t m_thread{};
     std::atomic<bool> m_haltRequested{false};
+    std::atomic<bool> m_inputEndsOnHalt{false};
 };
 
-// Runs the macro file `path` on the calling thread and returns when it has ended. The 68 ZRN_
+// Runs the macro file `path` on the interpreter's thread and returns when it has ended. The ZRN_
 // functions are registered for this run only and reach the editor through `context`; the
 // macro gets `argument` as its argument string when one is given. SAY, PULL and the
 // interpreter's error messages use the process's standard handles as they are. The signal
-// dispositions and this thread's signal mask are as before afterwards. One macro runs at a time
-// in the process; a second caller waits.
+// dispositions are as before afterwards, and the macro runs with the calling thread's signal
+// mask. One macro runs at a time in the process; a second caller waits.
 MacroOutcome runMacro(MacroRun& run, MacroContext& context, const QString& path,
                       const QByteArray* argument = nullptr);
 

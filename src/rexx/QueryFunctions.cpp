@@ -3,6 +3,7 @@
 
 #include "userfile/Dates.h"
 #include "userfile/Operator.h"
+#include "userfile/PrefixSearch.h"
 #include "userfile/Vocabulary.h"
 
 namespace zarn::macro {
@@ -38,10 +39,6 @@ int flagList(const MacroArgs& args, MacroResult& result, OptionField which) {
         });
 }
 
-bool startsWithIgnoringCase(QByteArrayView text, QByteArrayView prefix) {
-    return text.size() >= prefix.size() && equalsIgnoringCase(text.first(prefix.size()), prefix);
-}
-
 } // namespace
 
 int ZRN_QueryIndex(const MacroArgs& args, MacroResult& result) {
@@ -51,15 +48,12 @@ int ZRN_QueryIndex(const MacroArgs& args, MacroResult& result) {
     EditorState* state = findEditorState();
     if (!state)
         return 0;
-    const QByteArrayView prefix = args[0];
-    for (std::size_t i = 0; i < state->userCount; ++i) {
+    const auto texts = [&](std::size_t i) {
         const UserRecordView rec = state->readRecord(i);
-        if (startsWithIgnoringCase(rec.textView(field::name), prefix) ||
-            startsWithIgnoringCase(rec.textView(field::alias), prefix)) {
-            result.setNumber(std::int64_t(i));
-            break;
-        }
-    }
+        return std::pair(rec.textView(field::name), rec.textView(field::alias));
+    };
+    if (const auto found = firstWithPrefix(state->userCount, texts, args[0]))
+        result.setNumber(std::int64_t(*found));
     return 0;
 }
 

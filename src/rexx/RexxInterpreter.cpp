@@ -1,5 +1,6 @@
 #include "rexx/RexxInterpreter.h"
 
+#include "rexx/InterpreterThread.h"
 #include "rexx/RexxSaa.h"
 
 #include <array>
@@ -17,27 +18,6 @@ namespace {
 
 constexpr std::size_t kInlineArgs = 8;
 
-StartResult start(const char* name, const QByteArray* argument, PRXSTRING instore) {
-    RXSTRING arg;
-    LONG argc = 0;
-    if (argument) {
-        MAKERXSTRING(arg, const_cast<char*>(argument->constData()), ULONG(argument->size()));
-        argc = 1;
-    }
-    SHORT returnCode = 0;
-    RXSTRING result;
-    MAKERXSTRING(result, nullptr, 0);
-    StartResult out;
-    out.code = long(RexxStart(argc, argc ? &arg : nullptr, name, instore, "CMD", RXCOMMAND, nullptr,
-                              &returnCode, &result));
-    out.returnCode = returnCode;
-    if (result.strptr) {
-        out.result = QByteArray(result.strptr, qsizetype(result.strlength));
-        RexxFreeMemory(result.strptr);
-    }
-    return out;
-}
-
 struct ExtraSlot {
     std::atomic<MacroHandler> handler{nullptr};
     char name[64] = {};
@@ -54,6 +34,36 @@ APIRET APIENTRY extraEntryPoint(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRIN
 using EntryPoint = APIRET(APIENTRY*)(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
 constexpr std::array<EntryPoint, 4> kExtraEntryPoints = {extraEntryPoint<0>, extraEntryPoint<1>,
                                                          extraEntryPoint<2>, extraEntryPoint<3>};
+
+// The program's own functions, registered on the thread that is about to run a macro.
+void registerExtraFunctionsHere() {
+    const std::lock_guard lock(g_extraLock);
+    for (std::size_t k = 0; k < g_extra.size(); ++k)
+        if (g_extra[k].handler.load())
+            RexxRegisterFunctionExe(g_extra[k].name, kExtraEntryPoints[k]);
+}
+
+StartResult start(const char* name, const QByteArray* argument, PRXSTRING instore) {
+    RXSTRING arg;
+    LONG argc = 0;
+    if (argument) {
+        MAKERXSTRING(arg, const_cast<char*>(argument->constData()), ULONG(argument->size()));
+        argc = 1;
+    }
+    registerExtraFunctionsHere();
+    SHORT returnCode = 0;
+    RXSTRING result;
+    MAKERXSTRING(result, nullptr, 0);
+    StartResult out;
+    out.code = long(RexxStart(argc, argc ? &arg : nullptr, name, instore, "CMD", RXCOMMAND, nullptr,
+                              &returnCode, &result));
+    out.returnCode = returnCode;
+    if (result.strptr) {
+        out.result = QByteArray(result.strptr, qsizetype(result.strlength));
+        RexxFreeMemory(result.strptr);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -97,19 +107,24 @@ APIRET callHandler(MacroHandler handler, ULONG argc, PRXSTRING argv, PRXSTRING r
 }
 
 StartResult startMacroFile(const QByteArray& absolutePath, const QByteArray* argument) {
-    return start(absolutePath.constData(), argument, nullptr);
+    StartResult out;
+    onInterpreterThread([&] { out = start(absolutePath.constData(), argument, nullptr); });
+    return out;
 }
 
 StartResult startMacroSource(const char* name, const QByteArray& source) {
-    const KeptSignalDispositions kept;
-    RXSTRING instore[2];
-    MAKERXSTRING(instore[0], const_cast<char*>(source.constData()), ULONG(source.size()));
-    MAKERXSTRING(instore[1], nullptr, 0);
-    StartResult out = start(name, nullptr, instore);
-    // The interpreter hands back the tokenised image of the source in the second string; it is
-    // ours to free.
-    if (instore[1].strptr)
-        RexxFreeMemory(instore[1].strptr);
+    StartResult out;
+    onInterpreterThread([&] {
+        const KeptSignalDispositions kept;
+        RXSTRING instore[2];
+        MAKERXSTRING(instore[0], const_cast<char*>(source.constData()), ULONG(source.size()));
+        MAKERXSTRING(instore[1], nullptr, 0);
+        out = start(name, nullptr, instore);
+        // The interpreter hands back the tokenised image of the source in the second string; it
+        // is ours to free.
+        if (instore[1].strptr)
+            RexxFreeMemory(instore[1].strptr);
+    });
     return out;
 }
 
@@ -118,7 +133,6 @@ void haltCallingThread() {
 }
 
 bool registerExtraFunction(const char* name, MacroHandler handler) {
-    const KeptSignalDispositions kept;
     const std::lock_guard lock(g_extraLock);
     for (std::size_t k = 0; k < g_extra.size(); ++k) {
         ExtraSlot& slot = g_extra[k];
@@ -128,6 +142,9 @@ bool registerExtraFunction(const char* name, MacroHandler handler) {
             return false;
         std::strcpy(slot.name, name);
         slot.handler.store(handler);
+        if (!isInterpreterThread())
+            return true; // registered on the thread of each macro run
+        const KeptSignalDispositions kept;
         return RexxRegisterFunctionExe(name, kExtraEntryPoints[k]) == RXFUNC_OK ||
                RexxQueryFunction(name) == RXFUNC_OK;
     }
@@ -135,7 +152,7 @@ bool registerExtraFunction(const char* name, MacroHandler handler) {
 }
 
 void deregisterExtraFunction(const char* name) {
-    {
+    if (isInterpreterThread()) {
         const KeptSignalDispositions kept;
         RexxDeregisterFunction(name);
     }

@@ -8,8 +8,11 @@
 #include <csignal>
 #include <optional>
 
-// The calls into the REXX interpreter (Regina). Registration, runs and halts all act on the
-// calling thread: a function registered on one thread is unknown to a macro started on another.
+// The calls into the REXX interpreter (Regina). Every run happens on an interpreter thread of
+// its own (InterpreterThread.h), whichever thread calls. Regina keeps registrations per thread
+// (a function registered on one thread is unknown to a macro started on another), so the
+// functions registered here are registered again on each run's thread. Halts act on the
+// calling thread.
 namespace zarn::rexx {
 
 // The signals the interpreter takes: it installs handlers of its own for them on its first call
@@ -50,9 +53,10 @@ StartResult startMacroSource(const char* name, const QByteArray& source);
 // signal handler running on the macro's thread.
 void haltCallingThread();
 
-// Registers a function of the program's own under `name` on the calling thread; at most four
-// such functions at a time. False when there is no free place or the interpreter refused it.
-// Both leave the signal dispositions as they were.
+// Registers a function of the program's own under `name` for the macros run from now on (at
+// once when called on an interpreter thread); at most four such functions at a time. False
+// when there is no free place or the interpreter refused it. Both leave the signal
+// dispositions as they were.
 bool registerExtraFunction(const char* name, MacroHandler handler);
 void deregisterExtraFunction(const char* name);
 

@@ -7,6 +7,7 @@
 #include "userfile/Journal.h"
 #include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
+#include "userfile/RecordCheck.h"
 #include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
@@ -76,6 +77,12 @@ void appendUserRecord(UserFile& state, const Settings& settings,
                       const std::function<void()>& editSelectedUser) {
     if (!confirmBoardIdle(state.ui, settings))
         return;
+    // A record appended after records cut at the wrong places would not be a user either.
+    if (const QString why = implausibleRecords(state.image); !why.isEmpty()) {
+        showError(state, implausibleRecordsText(settings.userBbs, why,
+                                                QStringLiteral("no record was appended")));
+        return;
+    }
     const std::optional<std::int64_t> users = usersInFile(settings.userBbs);
     if (!users)
         return; // the write open below would fail the same way

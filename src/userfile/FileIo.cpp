@@ -1,5 +1,6 @@
 #include "userfile/FileIo.h"
 
+#include "userfile/FaultSignal.h"
 #include "userfile/FileCalls.h"
 #include "userfile/FileRead.h"
 
@@ -68,14 +69,7 @@ struct sigaction g_previousSigbus {};
 void onSigbus(int signal, siginfo_t* info, void* context) {
     if (t_mappedCopy)
         siglongjmp(*t_mappedCopy, 1);
-    // Not ours: as the program would have had it.
-    if (g_previousSigbus.sa_flags & SA_SIGINFO) {
-        g_previousSigbus.sa_sigaction(signal, info, context);
-    } else if (g_previousSigbus.sa_handler != SIG_IGN && g_previousSigbus.sa_handler != SIG_DFL) {
-        g_previousSigbus.sa_handler(signal);
-    } else {
-        ::signal(SIGBUS, SIG_DFL); // the fault repeats on return and ends the process
-    }
+    passFaultOn(g_previousSigbus, signal, info, context);
 }
 
 void catchSigbusOnce() {

@@ -228,7 +228,7 @@ bool recoverJournalAt(LockedFile& userFile, const QByteArray& path,
     if (!bytes) {
         // Not ours to judge: left alone.
         report.outcome = Outcome::NotAFile;
-        report.error = S_ISREG(st.st_mode) ? lastReadError() : QString();
+        report.error = S_ISREG(st.st_mode) ? lastReadError() : notRegularFileText(st.st_mode);
         return done(false);
     }
     const auto drop = [&](Outcome outcome) {

@@ -83,9 +83,4 @@ std::vector<std::uint16_t> sortedSlots(std::vector<std::uint16_t> slots) {
     return slots;
 }
 
-void clearLastReadSlots(const std::vector<LastReadFile>& files, std::vector<std::uint16_t> slots) {
-    if (!slots.empty())
-        clearSlotsInFiles(files, sortedSlots(std::move(slots)));
-}
-
 } // namespace zarn

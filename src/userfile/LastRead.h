@@ -27,8 +27,4 @@ bool clearSlotsInFiles(const std::vector<LastReadFile>& files,
 // The slots sorted, each once.
 std::vector<std::uint16_t> sortedSlots(std::vector<std::uint16_t> slots);
 
-// Writes zero over the slots `slots` in every file of `files`, opening each once. Only words
-// whose offset lies below the file's size are cleared. A file that cannot be opened is skipped.
-void clearLastReadSlots(const std::vector<LastReadFile>& files, std::vector<std::uint16_t> slots);
-
 } // namespace zarn

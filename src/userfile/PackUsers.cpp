@@ -9,6 +9,7 @@
 #include "userfile/LoadedFile.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
+#include "userfile/RecordCheck.h"
 #include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
@@ -61,6 +62,11 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
     if (!mergeBeforeWrite(state, current, userFile, QStringLiteral("it was not packed"),
                           MergeCheck::EveryUser))
         return PackResult::NotOpened;
+    // Records cut at the wrong places would be packed as users: every user would be torn.
+    if (const QString why = implausibleRecords(state.image); !why.isEmpty()) {
+        report.error = implausibleRecordsText(userFile, why, QStringLiteral("it was not packed"));
+        return PackResult::NotOpened;
+    }
     ReplacementFile packed;
     if (!packed.open(path)) {
         report.error = QStringLiteral("The packed user file could not be made beside %1: %2.")

@@ -7,59 +7,19 @@ namespace {
 
 using Kind = RecordPart::Kind;
 
-template <typename T> constexpr RecordPart value(IntField<T> f, const char* label) {
-    return {f.offset, std::uint16_t(sizeof(T)), Kind::Value, label};
-}
-template <typename T> constexpr RecordPart bitSet(IntField<T> f, const char* label) {
-    return {f.offset, std::uint16_t(sizeof(T)), Kind::Bits, label};
-}
-constexpr RecordPart text(TextField f, const char* label) {
-    return {f.offset, f.width, Kind::Value, label};
-}
-constexpr RecordPart stamp(StampField f, const char* label) {
-    return {f.offset, 4, Kind::Value, label};
-}
-
-// Every interpreted field, in offset order, named as the Edit User dialog labels it (the
-// option bits as the group that holds their check boxes); the fields the dialog does not show
-// as the list or the guide calls them.
+// Every interpreted field, in offset order.
+#define ZARN_TEXT_PART(name, offset, width, label) RecordPart{offset, width, Kind::Value, label},
+#define ZARN_VALUE_PART(type, name, offset, label)                                                 \
+    RecordPart{offset, std::uint16_t(sizeof(type)), Kind::Value, label},
+#define ZARN_BITS_PART(type, name, offset, label)                                                  \
+    RecordPart{offset, std::uint16_t(sizeof(type)), Kind::Bits, label},
+#define ZARN_STAMP_PART(name, offset, label) RecordPart{offset, 4, Kind::Value, label},
 constexpr RecordPart kFields[] = {
-    text(field::name, "Name"),
-    text(field::location, "Location"),
-    text(field::alias, "Alias"),
-    text(field::phone, "Phone"),
-    value(field::lastReadPtr, "Lastread slot"),
-    text(field::password, "Password"),
-    value(field::timesCalled, "# Calls"),
-    value(field::helpLevel, "Help Lvl"),
-    value(field::video, "Video"),
-    value(field::nulls, "Nulls"),
-    bitSet(field::bits, "Options"),
-    bitSet(field::bits2, "Options"),
-    value(field::priv, "Priviledge"),
-    value(field::structLen, "Record length byte"),
-    value(field::timeToday, "Time On"),
-    bitSet(field::flags, "Perm/Del"),
-    value(field::screenWidth, "Screen X"),
-    value(field::screenLength, "Screen Y"),
-    value(field::credit, "Credit"),
-    value(field::debit, "Debit"),
-    value(field::expiryPriv, "Exp. Priv"),
-    stamp(field::expiryDate, "Expire Date/Mins"),
-    value(field::expiryMinutes, "Expire Date/Mins"),
-    bitSet(field::expiryFlags, "Expire By/Expiry Action"),
-    stamp(field::lastCall, "Last Call"),
-    bitSet(field::keys, "Keys"),
-    value(field::language, "Language"),
-    value(field::protocol, "Protocol"),
-    value(field::uploads, "Uploads"),
-    value(field::downloads, "DL"),
-    value(field::downloadsToday, "DL Today"),
-    text(field::lastMsgArea, "Msg Area"),
-    text(field::lastFileArea, "File Area"),
-    value(field::compressor, "Compressor"),
-    value(field::extra, "Extra"),
-};
+    ZARN_USER_RECORD_FIELDS(ZARN_TEXT_PART, ZARN_VALUE_PART, ZARN_BITS_PART, ZARN_STAMP_PART)};
+#undef ZARN_TEXT_PART
+#undef ZARN_VALUE_PART
+#undef ZARN_BITS_PART
+#undef ZARN_STAMP_PART
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "userfile/FileIo.h"
 #include "userfile/FileRead.h"
 #include "userfile/ImageBuffer.h"
+#include "userfile/RecordCheck.h"
 #include "userfile/Recovery.h"
 #include "userfile/UserFile.h"
 
@@ -148,6 +149,12 @@ bool loadUserFile(UserFile& state, const QString& path) {
     state.base.reset(state.image);
     rememberLoadedFile(state, file.get());
     fillUserView(state);
+    if (const QString why = implausibleRecords(state.image); !why.isEmpty() && state.ui)
+        state.ui->showMessage(
+            MessageIcon::Error, QStringLiteral("Zarn/PM - User file damaged?"),
+            implausibleRecordsText(path, why,
+                                   QStringLiteral("Pack & Save, Sort Users and Append Record "
+                                                  "refuse to run on it")));
     return true;
 }
 

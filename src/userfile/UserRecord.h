@@ -28,44 +28,58 @@ struct StampField {
     std::uint16_t offset;
 };
 
-// Offsets of every field the editor interprets. Everything else in a record is carried through
-// untouched.
+// Every field the editor interprets, in offset order, with the name a merge's conflict report
+// gives it (as the Edit User dialog labels it, the option bits as the group that holds their
+// check boxes; the fields the dialog does not show as the list or the guide calls them): the
+// one list of the record's fields. Everything else in a record is carried through untouched.
+// TEXT(name, offset, width, label); VALUE and BITS(type, name, offset, label), BITS for a set
+// of bits that a merge takes bit by bit; STAMP(name, offset, label).
+#define ZARN_USER_RECORD_FIELDS(TEXT, VALUE, BITS, STAMP)                                          \
+    TEXT(name, 0, 36, "Name")                                                                      \
+    TEXT(location, 36, 36, "Location")                                                             \
+    TEXT(alias, 72, 21, "Alias")                                                                   \
+    TEXT(phone, 93, 15, "Phone")                                                                   \
+    VALUE(std::uint16_t, lastReadPtr, 108, "Lastread slot")                                        \
+    TEXT(password, 112, 16, "Password")                                                            \
+    VALUE(std::uint16_t, timesCalled, 128, "# Calls")                                              \
+    VALUE(std::uint8_t, helpLevel, 130, "Help Lvl")                                                \
+    VALUE(std::uint8_t, video, 133, "Video")                                                       \
+    VALUE(std::uint8_t, nulls, 134, "Nulls")                                                       \
+    BITS(std::uint8_t, bits, 135, "Options")                                                       \
+    BITS(std::uint16_t, bits2, 138, "Options")                                                     \
+    VALUE(std::int16_t, priv, 140, "Priviledge")                                                   \
+    VALUE(std::uint8_t, structLen, 161, "Record length byte")                                      \
+    VALUE(std::uint16_t, timeToday, 162, "Time On")                                                \
+    BITS(std::uint16_t, flags, 164, "Perm/Del")                                                    \
+    VALUE(std::uint8_t, screenWidth, 174, "Screen X")                                              \
+    VALUE(std::uint8_t, screenLength, 175, "Screen Y")                                             \
+    VALUE(std::uint16_t, credit, 176, "Credit")                                                    \
+    VALUE(std::uint16_t, debit, 178, "Debit")                                                      \
+    VALUE(std::int16_t, expiryPriv, 180, "Exp. Priv")                                              \
+    STAMP(expiryDate, 182, "Expire Date/Mins")                                                     \
+    VALUE(std::uint32_t, expiryMinutes, 186, "Expire Date/Mins")                                   \
+    BITS(std::uint8_t, expiryFlags, 190, "Expire By/Expiry Action")                                \
+    STAMP(lastCall, 192, "Last Call")                                                              \
+    BITS(std::uint32_t, keys, 196, "Keys")                                                         \
+    VALUE(std::uint8_t, language, 200, "Language")                                                 \
+    VALUE(std::int8_t, protocol, 201, "Protocol")                                                  \
+    VALUE(std::uint32_t, uploads, 202, "Uploads")                                                  \
+    VALUE(std::uint32_t, downloads, 206, "DL")                                                     \
+    VALUE(std::uint32_t, downloadsToday, 210, "DL Today")                                          \
+    TEXT(lastMsgArea, 214, 10, "Msg Area")                                                         \
+    TEXT(lastFileArea, 224, 10, "File Area")                                                       \
+    VALUE(std::uint8_t, compressor, 234, "Compressor")                                             \
+    VALUE(std::int32_t, extra, 236, "Extra")
+
+// The fields by name: field::name, field::priv, ...
 namespace field {
-inline constexpr TextField name{0, 36};
-inline constexpr TextField location{36, 36};
-inline constexpr TextField alias{72, 21};
-inline constexpr TextField phone{93, 15};
-inline constexpr IntField<std::uint16_t> lastReadPtr{108};
-inline constexpr TextField password{112, 16};
-inline constexpr IntField<std::uint16_t> timesCalled{128};
-inline constexpr IntField<std::uint8_t> helpLevel{130};
-inline constexpr IntField<std::uint8_t> video{133};
-inline constexpr IntField<std::uint8_t> nulls{134};
-inline constexpr IntField<std::uint8_t> bits{135};
-inline constexpr IntField<std::uint16_t> bits2{138};
-inline constexpr IntField<std::int16_t> priv{140};
-inline constexpr IntField<std::uint8_t> structLen{161};
-inline constexpr IntField<std::uint16_t> timeToday{162};
-inline constexpr IntField<std::uint16_t> flags{164};
-inline constexpr IntField<std::uint8_t> screenWidth{174};
-inline constexpr IntField<std::uint8_t> screenLength{175};
-inline constexpr IntField<std::uint16_t> credit{176};
-inline constexpr IntField<std::uint16_t> debit{178};
-inline constexpr IntField<std::int16_t> expiryPriv{180};
-inline constexpr StampField expiryDate{182};
-inline constexpr IntField<std::uint32_t> expiryMinutes{186};
-inline constexpr IntField<std::uint8_t> expiryFlags{190};
-inline constexpr StampField lastCall{192};
-inline constexpr IntField<std::uint32_t> keys{196};
-inline constexpr IntField<std::uint8_t> language{200};
-inline constexpr IntField<std::int8_t> protocol{201};
-inline constexpr IntField<std::uint32_t> uploads{202};
-inline constexpr IntField<std::uint32_t> downloads{206};
-inline constexpr IntField<std::uint32_t> downloadsToday{210};
-inline constexpr TextField lastMsgArea{214, 10};
-inline constexpr TextField lastFileArea{224, 10};
-inline constexpr IntField<std::uint8_t> compressor{234};
-inline constexpr IntField<std::int32_t> extra{236};
+#define ZARN_TEXT_FIELD(name, offset, width, label) inline constexpr TextField name{offset, width};
+#define ZARN_INT_FIELD(type, name, offset, label) inline constexpr IntField<type> name{offset};
+#define ZARN_STAMP_FIELD(name, offset, label) inline constexpr StampField name{offset};
+ZARN_USER_RECORD_FIELDS(ZARN_TEXT_FIELD, ZARN_INT_FIELD, ZARN_INT_FIELD, ZARN_STAMP_FIELD)
+#undef ZARN_TEXT_FIELD
+#undef ZARN_INT_FIELD
+#undef ZARN_STAMP_FIELD
 } // namespace field
 
 // Bits of the option fields.

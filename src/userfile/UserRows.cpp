@@ -8,19 +8,6 @@
 namespace zarn {
 namespace {
 
-// The characters of one of a row's texts.
-struct ShownChars {
-    char16_t chars[255];
-    qsizetype length = 0;
-    QStringView view() const { return QStringView(chars, length); }
-};
-
-void convert(QByteArrayView bytes, ShownChars& out) {
-    out.length = std::min<qsizetype>(bytes.size(), qsizetype(std::size(out.chars)));
-    for (qsizetype i = 0; i < out.length; ++i)
-        out.chars[i] = cp437::toUnicode(std::uint8_t(bytes[i]));
-}
-
 QByteArrayView cut(QByteArrayView text) {
     return text.first(std::min<qsizetype>(text.size(), 255));
 }
@@ -129,14 +116,6 @@ QString UserRows::shown(std::size_t r, Shown what) const {
     default:
         return cp437::toUnicode(text(r, Text(int(what) - int(Shown::Name))));
     }
-}
-
-bool UserRows::shownStartsWith(std::size_t r, Shown what, QStringView prefix) const {
-    if (what == Shown::Del || what == Shown::Priv)
-        return shown(r, what).startsWith(prefix, Qt::CaseInsensitive);
-    ShownChars chars;
-    convert(text(r, Text(int(what) - int(Shown::Name))), chars);
-    return chars.view().startsWith(prefix, Qt::CaseInsensitive);
 }
 
 std::ptrdiff_t UserRows::rowOfUser(std::uint32_t index) const {

@@ -50,9 +50,6 @@ public:
     // The row's four texts and its Priv label case folded, in UTF-8, separated by line feeds
     // (which no filter word holds, so that none is found across two texts).
     QByteArrayView filterText(std::size_t r) const;
-    // Whether the shown text starts with `prefix`, case ignored, as QString::startsWith
-    // would answer for shown(r, what); makes no copy.
-    bool shownStartsWith(std::size_t r, Shown what, QStringView prefix) const;
 
     // The row of user `index`, or -1.
     std::ptrdiff_t rowOfUser(std::uint32_t index) const;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void clearWindowEmptiesThePane();
     void theWindowIsPlacedAndLaidOut();
     void theFileDialogFindsMacrosInAnyCase();
+    void closingTheEditorEndsAMacroThatWaitsForInput();
     void paneTextKeepsLines_data();
     void paneTextKeepsLines();
 
@@ -252,7 +255,11 @@ void OutputWindowTest::theWindowIsPlacedAndLaidOut() {
     QTRY_COMPARE(out->frameGeometry(), QRect(10, desktop.height() - 410, 400, 400));
     QCOMPARE(out->sendButton()->text(), "SEND");
     QCOMPARE(out->inputLine()->maxLength(), 80);
-    QVERIFY(QFontInfo(out->pane()->font()).fixedPitch());
+    // Fixed pitch as the sysop sees it, whichever family the machine gives for it (some that
+    // are fixed pitch do not say so): every character takes the same width.
+    const QFontMetricsF metrics(out->pane()->font());
+    for (const QChar c : QStringLiteral("iIl.,:;| WMm@#0_"))
+        QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'x'));
     QCOMPARE(out->pane()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(out->pane()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     out->resize(300, 200);
@@ -299,6 +306,21 @@ void OutputWindowTest::theFileDialogFindsMacrosInAnyCase() {
     shown.sort();
     QCOMPARE(shown, QStringList({"lower.cmd", "mixed.Cmd", "upper.CMD"}));
     QVERIFY(!w.menuAction(208)->isEnabled()); // nothing ran
+}
+
+// The editor's window goes while its macro waits on PULL (as after a failed check): the macro
+// is halted and the worker ends, instead of the teardown waiting for it for ever.
+void OutputWindowTest::closingTheEditorEndsAMacroThatWaitsForInput() {
+    open();
+    m_window->postCommand(CMD_RUN_MACRO, macro("parse pull x\nexit 0\n"));
+    QVERIFY(waitForWindow());
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout,
+                     [] { qFatal("the editor waited for its macro for 10 seconds"); });
+    watchdog.start(10000);
+    m_shell.reset();
+    watchdog.stop();
 }
 
 void OutputWindowTest::paneTextKeepsLines_data() {

@@ -310,7 +310,7 @@ void ShellTest::commandsWhileADialogIsOpen() {
         // The worker waits for this box; commands reach it meanwhile.
         w.runMenuCommand(303); // Find: refused with a beep
         w.runMenuCommand(201); // Save: dropped without a beep
-        w.runMenuCommand(604);
+        w.toolAction(604)->trigger(); // Save's button
         QTest::qWait(300);
         beepsWhileOpen = w.beeps();
         ModalScript::press(qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok));
@@ -481,7 +481,7 @@ void ShellTest::macroLocksEverythingWhileItRuns() {
         release = true;
     };
     MainWindow& w = s.open({}, ops);
-    w.runMenuCommand(603);
+    w.toolAction(603)->trigger(); // the REXX Macro button
     QTRY_VERIFY(running.load());
     QTRY_VERIFY(w.commandsLocked());
     for (int id = 602; id <= 621; ++id)

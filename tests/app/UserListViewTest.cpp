@@ -1,8 +1,10 @@
 #include "app/UserListProxy.h"
 #include "app/UserListView.h"
+#include "app/UserListProxy.h"
 #include "app/UserTableModel.h"
 #include "userfile/Dates.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -19,9 +21,12 @@ using namespace zarn;
 class UserListViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void columnsHeadingsAndPanes();
     void datesAndTimes_data();
     void datesAndTimes();
+    void anotherLocalesOrderAndSeparators();
+    void modelAndProxyKeepTheModelRules();
     void copiedColumnsChangeOnlyOnRefill();
     void aColumnIsOrderedByItsValuesAsTheyAreNow();
     void revealScrollsToTopAndSelectsOnlyThatRow();
@@ -54,7 +59,19 @@ QString cell(UserTableModel* m, int row, int column, int role = Qt::DisplayRole)
     return m->data(m->index(row, column), role).toString();
 }
 
+// The text with the narrow no-break space that newer locale data puts before AM and PM read as
+// a plain space, so that the literal texts hold for every Qt version.
+QString plain(QString text) {
+    return text.replace(QChar(0x202F), u' ');
+}
+
 } // namespace
+
+// Dates and times are shown in the program's locale: the tests fix it, so that they compare
+// with literal texts on every machine.
+void UserListViewTest::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
 
 void UserListViewTest::columnsHeadingsAndPanes() {
     UserListView view;
@@ -94,35 +111,70 @@ void UserListViewTest::datesAndTimes_data() {
     QTest::addColumn<int>("day");
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("year");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("ordinary") << 21 << 12 << 1996 << true;
-    QTest::newRow("day 0") << 0 << 5 << 1995 << false;
-    QTest::newRow("month 15") << 3 << 15 << 1995 << false;
-    QTest::newRow("30 February") << 30 << 2 << 1996 << false;
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ordinary") << 21 << 12 << 1996 << "12/21/96";
+    QTest::newRow("day 0") << 0 << 5 << 1995 << "1995-05-00";
+    QTest::newRow("month 15") << 3 << 15 << 1995 << "1995-15-03";
+    QTest::newRow("30 February") << 30 << 2 << 1996 << "1996-02-30";
 }
 
 void UserListViewTest::datesAndTimes() {
     QFETCH(int, day);
     QFETCH(int, month);
     QFETCH(int, year);
-    QFETCH(bool, valid);
+    QFETCH(QString, shown);
     std::uint16_t word = 0;
     setStampDate(word, day, month, year);
-    const QString text = UserTableModel::dateText(word);
-    if (valid)
-        QCOMPARE(text, QLocale::system().toString(QDate(year, month, day), QLocale::ShortFormat));
-    else
-        QCOMPARE(text, QStringLiteral("%1-%2-%3")
-                           .arg(year)
-                           .arg(month, 2, 10, QLatin1Char('0'))
-                           .arg(day, 2, 10, QLatin1Char('0')));
+    QCOMPARE(UserTableModel::dateText(word), shown);
 
     std::uint16_t time = 0;
     setStampTime(time, 14, 31, 29); // 14:31:58 as the board stamps it: the field holds 29
-    QVERIFY(UserTableModel::timeText(time).contains("29"));
-    QVERIFY(UserTableModel::timeText(time).contains("31"));
+    QCOMPARE(plain(UserTableModel::timeText(time)), "2:31:29 PM");
     setStampTime(time, 25, 61, 31);
     QCOMPARE(UserTableModel::timeText(time), "25:61:31");
+}
+
+void UserListViewTest::anotherLocalesOrderAndSeparators() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::uint16_t date = 0, time = 0;
+    setStampDate(date, 5, 6, 1996);
+    setStampTime(time, 9, 7, 3);
+    const QString dateText = UserTableModel::dateText(date);
+    const QString timeText = UserTableModel::timeText(time);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(dateText, "05.06.96");
+    QCOMPARE(timeText, "09:07:03");
+}
+
+// Every change the list view makes, watched by Qt's own checker of the model rules (rows and
+// columns, parents, signals announced before and after each change) on the model and on the
+// filtering, sorting proxy above it.
+void UserListViewTest::modelAndProxyKeepTheModelRules() {
+    UserListView view;
+    const auto mode = QAbstractItemModelTester::FailureReportingMode::QtTest;
+    QAbstractItemModelTester modelTester(view.model(), mode);
+    QAbstractItemModelTester proxyTester(view.proxy(), mode);
+    view.fillRows(rows(6));
+    UserRows changed;
+    UserRow r;
+    r.index = 2;
+    r.calls = 40;
+    changed.append(r, {"Changed", "Alias2", "", ""});
+    view.redrawRows(std::move(changed));
+    view.updateRows(rows(6));
+    UserRows more;
+    r.index = 6;
+    more.append(r, {"User 6", "Late", "", ""});
+    view.appendRows(std::move(more));
+    view.proxy()->setFilterText("User 1");
+    view.proxy()->sort(UserTableModel::RealName, Qt::DescendingOrder);
+    view.proxy()->setFilterText(QString());
+    view.proxy()->sort(UserTableModel::Calls, Qt::AscendingOrder);
+    view.redrawRows(rows(3));
+    view.proxy()->sort(-1);
+    view.removeAllRows();
+    view.fillRows(rows(2));
+    QCOMPARE(view.proxy()->rowCount(), 2);
 }
 
 void UserListViewTest::copiedColumnsChangeOnlyOnRefill() {
@@ -418,10 +470,9 @@ void UserListViewTest::zeroStampShowsEmptyCells() {
     QCOMPARE(cell(m, 0, UserTableModel::LastCallDate), QString());
     QCOMPARE(cell(m, 0, UserTableModel::LastCallTime), QString());
     QCOMPARE(cell(m, 1, UserTableModel::LastCallDate), "1980-00-00");
-    QCOMPARE(cell(m, 1, UserTableModel::LastCallTime), UserTableModel::timeText(0x0001));
-    QCOMPARE(cell(m, 2, UserTableModel::LastCallDate),
-             QLocale::system().toString(QDate(1996, 6, 5), QLocale::ShortFormat));
-    QCOMPARE(cell(m, 2, UserTableModel::LastCallTime), UserTableModel::timeText(0));
+    QCOMPARE(plain(cell(m, 1, UserTableModel::LastCallTime)), "12:00:01 AM");
+    QCOMPARE(cell(m, 2, UserTableModel::LastCallDate), "6/5/96");
+    QCOMPARE(plain(cell(m, 2, UserTableModel::LastCallTime)), "12:00:00 AM");
 }
 
 void UserListViewTest::firstRowIsSelectedWhenFilled() {

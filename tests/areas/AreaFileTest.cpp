@@ -1,4 +1,5 @@
 #include "areas/AreaFile.h"
+#include "AreaFileBuilder.h"
 #include "UserFileFixture.h"
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
@@ -69,7 +70,7 @@ TEST(AreaRecordTest, WritesAndReadsEveryFieldAtItsOffset) {
 }
 
 TEST_F(AreaFileTest, ListsNamesOfAreasWithEachSectionInFileOrder) {
-    write(buildAreaFile(tenAreas(), 1200));
+    write(test::buildAreaFile(tenAreas(), 1200));
     loadBoth();
     EXPECT_EQ(state.msgAreas, names({0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(state.fileAreas, names({3, 5, 7, 9}));
@@ -77,7 +78,7 @@ TEST_F(AreaFileTest, ListsNamesOfAreasWithEachSectionInFileOrder) {
 }
 
 TEST_F(AreaFileTest, ShortLastBlockIsNotRead) {
-    QByteArray bytes = buildAreaFile(tenAreas(), 1200);
+    QByteArray bytes = test::buildAreaFile(tenAreas(), 1200);
     bytes.truncate(9 * 1200 + 1119); // record 9 lacks one byte of its block
     write(bytes);
     loadBoth();
@@ -88,14 +89,14 @@ TEST_F(AreaFileTest, OddRecordLengthsStillEnd) {
     // A length of 0 reads the first record only; a length below the block steps by it and
     // uses only the record's own bytes.
     const std::vector<AreaRecord> areas = {{0, "One", 0, "/m1", "/f1"}, {0, "Two", 0, "/m2", {}}};
-    QByteArray zeroLength = buildAreaFile(areas, 1200);
+    QByteArray zeroLength = test::buildAreaFile(areas, 1200);
     zeroLength[4] = zeroLength[5] = '\0';
     write(zeroLength);
     loadBoth();
     EXPECT_EQ(state.msgAreas, std::vector<QByteArray>{"One"});
     EXPECT_EQ(state.fileAreas, std::vector<QByteArray>{"One"});
 
-    QByteArray small = buildAreaFile(areas, 300);
+    QByteArray small = test::buildAreaFile(areas, 300);
     small.append(2000, '\0');
     write(small);
     loadBoth();
@@ -104,7 +105,7 @@ TEST_F(AreaFileTest, OddRecordLengthsStillEnd) {
 }
 
 TEST_F(AreaFileTest, MissingFileReportsOnlyThatList) {
-    write(buildAreaFile(tenAreas(), 1200));
+    write(test::buildAreaFile(tenAreas(), 1200));
     state.settings.msgAreas = dir.filePath("MISSING.DAT");
     loadBoth();
     EXPECT_EQ(state.fileAreas.size(), 4u);
@@ -148,7 +149,7 @@ TEST_F(AreaFileTest, ATinyRecordLengthStepsByNoLessThanARecordThatCanNameAnArea)
     // A length field of 1 once meant one step, and one 1120-byte read, per byte of the file.
     const std::vector<AreaRecord> areas = {{0, "One", 0, "/m1", "/f1"}};
     for (const std::uint16_t structLen : {1, 50}) {
-        QByteArray bytes = buildAreaFile(areas, 1200);
+        QByteArray bytes = test::buildAreaFile(areas, 1200);
         bytes[4] = char(structLen);
         bytes[5] = 0;
         bytes.append(100000, 'x');

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, ::testing::ValuesIn(loadExamples()
                              return "line" + std::to_string(info.param.line);
                          });
 
-// The reference has an entry for each of the 68 functions, followed by an example that calls it.
+// The reference has an entry for each function, followed by an example that calls it.
 TEST(Guide, DocumentsEveryFunctionWithAnExample) {
     const QByteArray guide = guideLines().join('\n');
     for (const MacroFunction& f : MacroFunctionTable) {
@@ -219,6 +219,24 @@ TEST(Guide, BeginsWithTheCommonJobsAndItsLinksLeadToItsParts) {
         EXPECT_TRUE(anchors.count(anchor)) << "no part for the link #" << anchor.toStdString();
     }
     EXPECT_GT(links, 0) << "no link found: the pattern is wrong";
+}
+
+// Wherever the documents give the number of ZRN_ functions ("68 ZRN_ functions", the man pages'
+// "68\n.B ZRN_\nfunctions"), it is the number in the function table.
+TEST(Guide, EveryCountOfTheFunctionsIsTheTables) {
+    const QRegularExpression count(
+        QStringLiteral("(\\d+)\\s+(?:\\.B\\s+)?`?ZRN_`?[\\s_-]*functions"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const char* name : {"README.md", "docs/guide.md", "packaging/man/zarnpm.1",
+                             "packaging/man/zarnpm-run.1", "packaging/CMakeLists.txt"}) {
+        const QString text = QString::fromUtf8(
+            test::readFile(QStringLiteral(ZARN_SOURCE_DIR "/") + QLatin1String(name)));
+        ASSERT_FALSE(text.isEmpty()) << name;
+        int found = 0;
+        for (auto it = count.globalMatch(text); it.hasNext(); ++found)
+            EXPECT_EQ(it.next().captured(1).toUInt(), kMacroFunctionCount) << name;
+        EXPECT_GT(found, 0) << name << " gives no number";
+    }
 }
 
 } // namespace

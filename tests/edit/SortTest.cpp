@@ -3,17 +3,18 @@
 #include "SortReference.h"
 #include "UserFileFixture.h"
 #include "config/Profile.h"
-#include "edit/GatherRecords.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/UserList.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 using namespace zarn;
 using zarn::test::bubbleSortReference;
+using zarn::test::compareUsers;
 using zarn::test::ScriptedDialogs;
 using zarn::test::UserFileBuilder;
 
@@ -139,10 +140,16 @@ TEST(CompareUsers, Table) {
         UserRecord x = b.at(0), y = b.at(1);
         c.setUp(x, y);
         const SortSpec sortSpec{10, c.secondary, c.primary, 1};
-        const int result = compareUsers(x, y, sortSpec);
-        EXPECT_EQ((result > 0) - (result < 0), c.expected);
-        const int reverse = compareUsers(y, x, sortSpec);
-        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.expected);
+        const auto sign = [](int r) { return (r > 0) - (r < 0); };
+        // The program's sort keys and the rules written out both give the expected order.
+        const std::size_t length = sortKeyLength(sortSpec);
+        std::uint8_t keyX[kMaxSortKeyLength], keyY[kMaxSortKeyLength];
+        writeSortKey(keyX, x, sortSpec);
+        writeSortKey(keyY, y, sortSpec);
+        EXPECT_EQ(sign(std::memcmp(keyX, keyY, length)), c.expected);
+        EXPECT_EQ(sign(std::memcmp(keyY, keyX, length)), -c.expected);
+        EXPECT_EQ(sign(compareUsers(x, y, sortSpec)), c.expected);
+        EXPECT_EQ(sign(compareUsers(y, x, sortSpec)), -c.expected);
     }
 }
 
@@ -156,50 +163,6 @@ TEST(SortSpecBytes, RoundTripAndWords) {
     EXPECT_EQ(sortKeyFromWord("Name", true), 108);
     EXPECT_FALSE(sortKeyFromWord("AGE", false));
     EXPECT_FALSE(sortKeyFromWord("NAME ", false));
-}
-
-// Small images and images past the size from which the records are written around the
-// cache, with record lengths that do and do not divide into 16 bytes and bytes after the last
-// record: every byte lands where the order puts it, and each position is reported once, in turn.
-TEST(GatherRecords, EveryByteWhereTheOrderPutsIt) {
-    struct Case {
-        std::size_t count;
-        std::size_t length;
-        std::size_t tail;
-    };
-    const std::size_t large = gather::kStreamedFrom / kFullRecordLength + 3;
-    for (const Case c : {Case{1, kFullRecordLength, 0}, Case{300, kFullRecordLength, 7},
-                         Case{300, 260, 0}, Case{large, kFullRecordLength, 13}, Case{large, 260, 5},
-                         Case{large, kShortRecordLength, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.count << " records of " << c.length << " bytes");
-        std::mt19937 rng(std::uint32_t(c.count + c.length));
-        QByteArray image(qsizetype(c.count * c.length + c.tail), Qt::Uninitialized);
-        for (char& byte : image)
-            byte = char(rng());
-        std::vector<std::uint32_t> order(c.count);
-        for (std::uint32_t i = 0; i < c.count; ++i)
-            order[i] = i;
-        std::shuffle(order.begin(), order.end(), rng);
-        const QByteArray before(image.constData(), image.size());
-
-        std::size_t next = 0;
-        RecordGather gather(image, c.length);
-        gather.range(order, 0, c.count, [&](std::size_t i, const std::uint8_t* record) {
-            ASSERT_EQ(i, next++);
-            ASSERT_EQ(record, reinterpret_cast<const std::uint8_t*>(image.constData()) +
-                                  order[i] * c.length);
-        });
-        const QByteArray gathered = gather.finish(c.count);
-
-        EXPECT_EQ(next, c.count);
-        EXPECT_EQ(image, before); // the image gathered from is left as it was
-        QByteArray expected;
-        for (const std::uint32_t from : order)
-            expected += image.mid(qsizetype(from * c.length), qsizetype(c.length));
-        expected += image.right(qsizetype(c.tail));
-        ASSERT_EQ(gathered.size(), expected.size());
-        EXPECT_TRUE(gathered == expected);
-    }
 }
 
 class SortUsersTest : public test::TempUserFileTest {};
@@ -247,7 +210,7 @@ TEST_F(SortUsersTest, ManyDistinctKeysAsTheRepeatedPasses) {
     }
 }
 
-// Enough users with repeated keys that equal keys are found by hashing rather than sorted.
+// Many users with the same keys: equal users keep their order, ascending and descending.
 TEST_F(SortUsersTest, ManyRepeatedKeysAsTheRepeatedPasses) {
     const std::vector<SortSpec> specs = {
         {10, 0, 101, 1},   {10, 113, 101, 0}, {10, 112, 102, 1}, {10, 0, 103, 0},
@@ -269,8 +232,8 @@ TEST_F(SortUsersTest, ManyRepeatedKeysAsTheRepeatedPasses) {
 }
 
 // Names that share their first 8, 16 or 24 bytes and differ after them, or only in case or in
-// a byte above 0x7F near their end: the sort reads keys eight bytes at a time and must still
-// order every byte of them.
+// a byte above 0x7F near their end: the sort compares the keys' first eight bytes apart from
+// the rest and must still order every byte of them.
 TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
     static const char* const stems[] = {"Caller ", "Bartholomew Smithe",
                                         "Bartholomew Smithersonian ", "bartholomew smithersonian ",
@@ -307,11 +270,11 @@ TEST_F(SortUsersTest, LongSharedBeginningsAsTheRepeatedPasses) {
     }
 }
 
-// A board too large for the processor's cache, where the records are moved while the sort
-// still runs: the same bytes, entries and marks as a plain stable sort of the records, for keys
-// that are all different (settled a part at a time) and keys that repeat (settled at once).
+// A board too large for the repeated passes: the same bytes, entries and marks as a plain
+// stable sort of the records by compareUsers, for keys that are mostly different and keys that
+// repeat.
 TEST_F(SortUsersTest, LargeBoardAsAStableSortOfTheRecords) {
-    constexpr std::size_t kUsers = gather::kStreamedFrom / kFullRecordLength + 2000;
+    constexpr std::size_t kUsers = 20000;
     std::mt19937 rng(7);
     UserFileBuilder b;
     for (std::size_t i = 0; i < kUsers; ++i) {

@@ -1,8 +1,8 @@
 // Kills zarnpm-run at moments spread over a save, a sort and save, and a pack, then starts it
 // again as a sysop would: every file of the board is then, byte for byte, as it was before the
 // killed run or as a run that was not killed leaves it, and no file of ours is left behind.
+#include "AreaFileBuilder.h"
 #include "UserFileBuilder.h"
-#include "areas/AreaRecord.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -85,7 +85,7 @@ protected:
         const std::vector<AreaRecord> areas = {
             {0, "GENERAL", 0, QFile::encodeName(work + "/msg/general"), {}},
             {0, "BASE", area::baseFileType, QFile::encodeName(work + "/msg/base"), {}}};
-        ASSERT_TRUE(writeFile(original + "/AREA.DAT", buildAreaFile(areas, 1200)));
+        ASSERT_TRUE(writeFile(original + "/AREA.DAT", test::buildAreaFile(areas, 1200)));
         ASSERT_TRUE(writeFile(original + "/empty.cmd", "exit 0\n"));
     }
 

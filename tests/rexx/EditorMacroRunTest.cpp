@@ -8,8 +8,10 @@
 #include <QFile>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -20,35 +22,55 @@ using zarn::test::UserFileBuilder;
 
 namespace {
 
-// An output window without a window: it gathers the output and types scripted lines.
+// An output window without a window: it gathers the output and types scripted lines. The run
+// calls it on its own thread; the test reads `shown`, `outcome` and `clears` once the run has
+// ended, and may wait for the window and type into it meanwhile.
 class GatheringView : public MacroOutputView {
 public:
     bool showable = true;
     QByteArray shown; // what reached the "pane"
     QString outcome;  // the kept outcome line
     int clears = 0;
-    PendingOutput* output = nullptr;
-    int input = -1;
 
     bool openOutput(PendingOutput& o, int inputFd) override {
         if (!showable)
             return false;
-        output = &o;
-        input = inputFd;
+        const std::lock_guard lock(m_lock);
+        m_output = &o;
+        m_input = inputFd;
+        m_changed.notify_all();
         return true;
     }
     bool clearOutput() override {
         ++clears;
-        output->discard();
+        const std::lock_guard lock(m_lock);
+        m_output->discard();
         shown.clear();
         return true;
     }
     void closeOutput(const QString& line) override {
-        shown += output->takeAll();
+        const std::lock_guard lock(m_lock);
+        shown += m_output->takeAll();
         outcome = line;
-        output = nullptr;
+        m_output = nullptr;
+        m_input = -1;
     }
-    void type(const QByteArray& line) { writeWhole(input, line.constData(), line.size()); }
+    // Waits up to five seconds for the window to open; false when it did not.
+    bool waitUntilOpen() {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_output != nullptr; });
+    }
+    // Types a line while the window is open; false when it is not.
+    bool type(const QByteArray& line) {
+        const std::lock_guard lock(m_lock);
+        return m_input >= 0 && writeWhole(m_input, line.constData(), line.size());
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    PendingOutput* m_output = nullptr;
+    int m_input = -1;
 };
 
 // REXX.ERR lives in the current directory, as in the editor.
@@ -67,12 +89,32 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
         ASSERT_TRUE(test::writeFile(QStringLiteral("REXX.ERR"), "left from an earlier run"));
     }
-    void TearDown() override { QDir::setCurrent(previousDir); }
+    // A macro still running (after a failed check) is halted, so that no test waits for it.
+    void TearDown() override {
+        if (running.valid()) {
+            for (int i = 0; i < 500 && running.wait_for(std::chrono::milliseconds(10)) !=
+                                           std::future_status::ready;
+                 ++i) {
+                handle.haltMacro();
+                view.type("\n"); // for a PULL that a halt does not end
+            }
+            ASSERT_EQ(running.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+                << "the macro did not end";
+            running.get();
+        }
+        QDir::setCurrent(previousDir);
+    }
 
     std::optional<MacroOutcome> run(const QByteArray& source) {
         test::writeFile(QStringLiteral("m.cmd"), source);
         return runEditorMacro(f.state, handle, view, QStringLiteral("m.cmd"));
     }
+    // Runs `source` on a thread of its own; `running` answers its outcome.
+    void start(const QByteArray& source) {
+        running = std::async(std::launch::async, [this, source] { return run(source); });
+    }
+    // Declared last: destroyed first, after TearDown has seen the run end.
+    std::future<std::optional<MacroOutcome>> running;
 };
 
 TEST_F(EditorMacroRun, NormalEndShowsNothingAndLeavesNoErrorFile) {
@@ -105,8 +147,7 @@ TEST_F(EditorMacroRun, AnErrorIsReportedAndItsCauseKeptInTheErrorFile) {
 }
 
 TEST_F(EditorMacroRun, AHaltIsReportedAndLeavesNoErrorFile) {
-    std::future<std::optional<MacroOutcome>> running =
-        std::async(std::launch::async, [this] { return run("do forever\nend"); });
+    start("do forever\nend");
     for (int i = 0; i < 500 && !handle.isRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     handle.haltMacro();
@@ -120,6 +161,34 @@ TEST_F(EditorMacroRun, AHaltIsReportedAndLeavesNoErrorFile) {
     EXPECT_EQ(view.outcome, "REXX Macro halted.");
 }
 
+// The editor's run of a macro that calls itself without end: a REXX error, reported as any
+// other, and the editor goes on.
+TEST_F(EditorMacroRun, ARecursionWithoutEndIsReportedAsRexxError11) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "Regina's traceback of a halt this deep writes past its own trace buffer";
+#endif
+    const auto outcome = run("call deeper 1\nexit 0\ndeeper: call deeper arg(1) + 1\n");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, -11);
+    ASSERT_EQ(f.ui.shown.size(), 1u);
+    EXPECT_EQ(f.ui.shown[0].text, "REXX Error!\nRexxStart return code = 11.\n\nThe file REXX.ERR "
+                                  "contains the error cause.\n\n");
+    EXPECT_TRUE(test::readFile(QStringLiteral("REXX.ERR")).contains("Error 11 running"));
+    EXPECT_TRUE(run("return ZRN_QueryName(0)")->normal());
+}
+
+// F3 (or the editor closing) while the macro waits in PULL: the halt also ends its input.
+TEST_F(EditorMacroRun, AHaltEndsAPullThatWaitsForInput) {
+    start("parse pull x\nexit 0");
+    ASSERT_TRUE(view.waitUntilOpen());
+    for (int i = 0; i < 500 && !handle.isRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // into the PULL
+    handle.haltMacro();
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(running.get()->halted());
+}
+
 TEST_F(EditorMacroRun, AMissingFileIsReported) {
     EXPECT_FALSE(runEditorMacro(f.state, handle, view, QStringLiteral("nosuch.cmd")));
     ASSERT_EQ(f.ui.shown.size(), 1u);
@@ -131,14 +200,9 @@ TEST_F(EditorMacroRun, AMissingFileIsReported) {
 
 TEST_F(EditorMacroRun, SayAndPullGoThroughTheWindowAndTheHandlesComeBack) {
     const int stdoutBefore = ::fcntl(1, F_GETFL);
-    std::future<std::optional<MacroOutcome>> running = std::async(std::launch::async, [this] {
-        return run("say 'Who?'\nparse pull who\nsay 'Hello' who'!'\n'echo from a command'\n"
-                   "exit 0");
-    });
-    for (int i = 0; i < 1000 && !view.output; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(view.output);
-    view.type("Ann Smith\r\n");
+    start("say 'Who?'\nparse pull who\nsay 'Hello' who'!'\n'echo from a command'\nexit 0");
+    ASSERT_TRUE(view.waitUntilOpen());
+    ASSERT_TRUE(view.type("Ann Smith\r\n"));
     ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(running.get()->normal());
     EXPECT_EQ(view.shown, "Who?\nHello Ann Smith!\nfrom a command\n");

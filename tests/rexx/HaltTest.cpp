@@ -44,24 +44,35 @@ protected:
         return path;
     }
 
-    // Starts `path` on a thread of its own and waits until the macro runs.
-    std::future<MacroOutcome> start(const QString& path) {
-        auto outcome = std::async(std::launch::async, [this, path] {
+    // Starts `path` on a thread of its own and waits until the macro runs; `running` answers
+    // its outcome.
+    void start(const QString& path) {
+        running = std::async(std::launch::async, [this, path] {
             WholeRunContext context(f.state);
             return runMacro(handle, context, path);
         });
         for (int i = 0; i < 500 && !handle.isRunning(); ++i)
             std::this_thread::sleep_for(2ms);
         std::this_thread::sleep_for(50ms);
-        return outcome;
     }
+    // A macro still running after a failed check is halted, so that no test waits for it.
+    void TearDown() override {
+        if (!running.valid())
+            return;
+        for (int i = 0; i < 500 && running.wait_for(10ms) != std::future_status::ready; ++i)
+            handle.haltMacro();
+        ASSERT_EQ(running.wait_for(0s), std::future_status::ready) << "the macro did not end";
+        running.get();
+    }
+    // Declared last: destroyed first, after TearDown has seen the run end.
+    std::future<MacroOutcome> running;
 };
 
 TEST_F(Halting, StopsALoopThatCallsNoFunctionAndNothingCarriesOver) {
     const QString loop = macro("do forever\n  nop\nend\n");
     const QString plain = macro("return 'ran' ZRN_QueryName(0)", "plain.rexx");
 
-    std::future<MacroOutcome> running = start(loop);
+    start(loop);
     ASSERT_TRUE(handle.isRunning());
     handle.haltMacro();
     ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
@@ -78,8 +89,7 @@ TEST_F(Halting, StopsALoopThatCallsNoFunctionAndNothingCarriesOver) {
 }
 
 TEST_F(Halting, StopsALoopThatCallsFunctions) {
-    std::future<MacroOutcome> running =
-        start(macro("do forever\n  x = ZRN_QueryName(0) ZRN_QueryUserCount()\nend\n"));
+    start(macro("do forever\n  x = ZRN_QueryName(0) ZRN_QueryUserCount()\nend\n"));
     handle.haltMacro();
     ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
     EXPECT_TRUE(running.get().halted());
@@ -111,7 +121,7 @@ TEST_F(Halting, AHaltTheMacroTrapsDoesNotReachTheNextMacroOnTheThread) {
 }
 
 TEST_F(Halting, ASignalToTheProcessHaltsTheMacroRunningOnAnotherThread) {
-    std::future<MacroOutcome> running = start(macro("do forever\nend\n"));
+    start(macro("do forever\nend\n"));
     ASSERT_TRUE(handle.isRunning());
     ::kill(::getpid(), SIGTERM);
     ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
@@ -119,8 +129,7 @@ TEST_F(Halting, ASignalToTheProcessHaltsTheMacroRunningOnAnotherThread) {
 }
 
 TEST_F(Halting, ASignalToTheProcessHaltsAMacroOnAnotherThreadWhileItCallsFunctions) {
-    std::future<MacroOutcome> running =
-        start(macro("do forever\n  n = ZRN_QueryUserCount()\nend\n", "calls.rexx"));
+    start(macro("do forever\n  n = ZRN_QueryUserCount()\nend\n", "calls.rexx"));
     ASSERT_TRUE(handle.isRunning());
     ::kill(::getpid(), SIGINT);
     ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
@@ -152,6 +161,44 @@ TEST_F(Halting, SignalDispositionsAreRestoredAfterEveryRun) {
     EXPECT_EQ(dispositions(), before);
     f.run("say ZRN_QueryName(0) 'on the test thread'");
     EXPECT_EQ(dispositions(), before);
+}
+
+// Regina's traceback of an error more than about 20 calls deep writes past the end of its own
+// trace buffer, which AddressSanitizer reports (in libregina, also from the regina program):
+// an untrapped halt deep in a recursion is not run under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReginaTracebackOverflows = true;
+#else
+constexpr bool kReginaTracebackOverflows = false;
+#endif
+
+// Regina bounds neither the nesting of calls nor its own stack: a macro that recurses without
+// end is stopped at the stack bound and ends as REXX error 11, also when it traps the halt,
+// and the next macro runs as usual.
+TEST_F(Halting, ARecursionWithoutEndEndsAsRexxError11) {
+    const struct {
+        const char* source;
+        bool traps; // the halt: the interpreter then prints no traceback of the calls
+    } recursions[] = {
+        {"call deeper 1\nexit 0\ndeeper: call deeper arg(1) + 1\nreturn\n", false},
+        {"return deeper(1)\ndeeper: return deeper(arg(1) + 1) + 1\n", false},
+        {"signal on halt\ncall deeper 1\nexit 0\nhalt: return 'trapped'\n"
+         "deeper: call deeper arg(1) + 1\nreturn\n",
+         true},
+    };
+    for (const auto& [source, traps] : recursions) {
+        SCOPED_TRACE(source);
+        if (!traps && kReginaTracebackOverflows)
+            continue;
+        const MacroOutcome outcome = f.run(source);
+        EXPECT_EQ(outcome.code, kMacroStackFull);
+        EXPECT_FALSE(outcome.result);
+        EXPECT_EQ(macroOutcomeMessage(outcome), "REXX Error!\nRexxStart return code = 11.\n\n"
+                                                "The file REXX.ERR contains the error cause.\n\n");
+    }
+    const MacroOutcome next = f.run("'true'\nreturn rc ZRN_QueryName(0)");
+    EXPECT_TRUE(next.normal()) << next.code;
+    EXPECT_EQ(next.result.value_or(""), "0 Ann");
 }
 
 TEST_F(Halting, OutcomeMessagesAndErrorCodes) {

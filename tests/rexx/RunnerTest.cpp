@@ -223,6 +223,19 @@ TEST_F(Runner, ErrorsGoToStandardError) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("REXX.ERR"))));
 }
 
+// A macro that calls itself without end is stopped as REXX error 11 instead of ending the
+// runner with SIGSEGV.
+TEST_F(Runner, ARecursionWithoutEndEndsAsRexxError11) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "Regina's traceback of a halt this deep writes past its own trace buffer";
+#endif
+    const RunResult r = run({QStringLiteral("--user-file"), userFile,
+                             macro("call deeper 1\nexit 0\ndeeper: call deeper arg(1) + 1\n")});
+    EXPECT_EQ(r.status, 70) << r.err.right(400).constData();
+    EXPECT_TRUE(r.err.contains("Error 11 running")) << r.err.right(400).constData();
+    EXPECT_TRUE(r.err.contains("the macro ended with REXX error 11"));
+}
+
 TEST_F(Runner, SettingsComeFromTheProfileInTheCurrentDirectory) {
     {
         QSettings ini(dir.filePath(QStringLiteral("ZARNPM.INI")), QSettings::IniFormat);

@@ -1,8 +1,11 @@
 #include "RecordingOperator.h"
 
+#include "userfile/PrefixSearch.h"
+
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace zarn::test {
 
@@ -69,11 +72,14 @@ bool RecordingOperator::revealAndSelectUser(std::uint32_t index) {
 }
 
 std::optional<std::uint32_t> RecordingOperator::searchString(const QString& prefix) {
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (rows.shownStartsWith(r, UserRows::Shown::Name, prefix))
-            return rows.row(r).index;
-    }
-    return std::nullopt;
+    const auto texts = [this](std::size_t r) {
+        return std::pair(rows.shown(r, UserRows::Shown::Name),
+                         rows.shown(r, UserRows::Shown::Alias));
+    };
+    const auto row = firstWithPrefix(rows.size(), texts, QStringView(prefix));
+    if (!row)
+        return std::nullopt;
+    return rows.row(*row).index;
 }
 
 std::optional<std::uint32_t> RecordingOperator::neighbourRow(std::uint32_t index, int step) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "AreaFileBuilder.h"
 #include "UserFileFixture.h"
-#include "areas/AreaRecord.h"
 #include "userfile/FileIo.h"
 
 #include <QDir>

@@ -54,7 +54,7 @@ const char kHelp[] =
     "\n"
     "DESCRIPTION\n"
     "    Loads the user file and the area lists named by the settings, then runs the REXX\n"
-    "    macro MACRO with the 68 ZRN_ functions, exactly as the editor runs it. ARGS, joined by\n"
+    "    macro MACRO with the ZRN_ functions, exactly as the editor runs it. ARGS, joined by\n"
     "    blanks, are the macro's argument string (ARG). SAY writes to standard output, PULL\n"
     "    reads standard input, and error messages go to standard error. Macros read and\n"
     "    write code page 437, as the user file holds its texts; unless --raw is given, SAY\n"
