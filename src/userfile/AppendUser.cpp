@@ -4,17 +4,14 @@
 #include "userfile/BoardActivity.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
-#include "userfile/Journal.h"
-#include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
 #include "userfile/RecordCheck.h"
-#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
+#include "userfile/WriteTransaction.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <new>
@@ -111,32 +108,20 @@ void appendUserRecord(UserFile& state, const Settings& settings,
         return;
     }
 
-    const QByteArray path = nativePath(settings.userBbs);
-    LockedFile file;
-    if (!file.open(path)) {
-        showError(state, openFailedText(settings.userBbs, file));
-        return;
-    }
-    // An earlier save that was cut short is completed first: it was meant to be in the file.
-    std::vector<FoundJournal> found;
-    if (!recoverJournal(file, path, &found)) {
-        showError(state, recoveryFailedText(found, settings.userBbs));
-        return;
-    }
     // The list is about to be loaded anew, but the file must still be the one it shows.
     state.lastStore.clear();
-    if (state.base.known &&
-        !mergeBeforeWrite(state, file, settings.userBbs, QStringLiteral("no record was appended"),
-                          MergeCheck::EveryUser)) {
-        showError(state, state.lastStore.error);
+    WriteTransaction write;
+    if (!write.begin(state, settings.userBbs, QStringLiteral("no record was appended"),
+                     MergeCheck::EveryUser, WriteTransaction::Unloaded::Allow)) {
+        showError(state, write.errorString());
         return;
     }
+    LockedFile& file = write.file();
     const std::int64_t size = file.size();
     std::optional<std::uint16_t> largest;
     if (size < 0 || !findLargestSlot(file, size, length, largest)) {
-        showError(state, QStringLiteral("The user file %1 could not be read (%2), so no record "
-                                        "was appended.")
-                             .arg(QDir::toNativeSeparators(settings.userBbs), file.errorString()));
+        showError(state, unreadableText(settings.userBbs, file.errorString(),
+                                        QStringLiteral("no record was appended")));
         return;
     }
     // A slot already in use would share that user's lastread pointers. 65535 has no slot above

@@ -6,15 +6,13 @@
 #include "userfile/FileUserCount.h"
 #include "userfile/Journal.h"
 #include "userfile/LastRead.h"
-#include "userfile/LoadedFile.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
 #include "userfile/RecordCheck.h"
-#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
-#include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
+#include "userfile/WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,21 +45,13 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
     StoreReport& report = state.lastStore;
     report.clear();
     const QByteArray path = nativePath(userFile);
-    LockedFile current; // keeps other lockers out of the old file until it is replaced
-    if (!current.open(path)) {
-        report.error = openFailedText(userFile, current);
-        return PackResult::NotOpened;
-    }
-    std::vector<FoundJournal> found;
-    if (!recoverJournal(current, path, &found)) {
-        report.error = recoveryFailedText(found, userFile);
-        return PackResult::NotOpened;
-    }
     // The pack starts from the file as it is now: the board's changes and the users it added
-    // since the load are packed with the sysop's.
-    if (!mergeBeforeWrite(state, current, userFile, QStringLiteral("it was not packed"),
-                          MergeCheck::EveryUser))
+    // since the load are packed with the sysop's. The lock keeps other lockers out of the old
+    // file until it is replaced.
+    WriteTransaction write;
+    if (!write.begin(state, userFile, QStringLiteral("it was not packed"), MergeCheck::EveryUser))
         return PackResult::NotOpened;
+    LockedFile& current = write.file();
     // Records cut at the wrong places would be packed as users: every user would be torn.
     if (const QString why = implausibleRecords(state.image); !why.isEmpty()) {
         report.error = implausibleRecordsText(userFile, why, QStringLiteral("it was not packed"));
@@ -188,8 +178,9 @@ void packUsers(UserFile& state, const Settings& settings,
                                         QStringLiteral("\n\nPack anyway?"),
                                     false) != Answer::Yes))
         return;
-    const PackResult result = writePackedFile(
-        state, settings.userBbs, lastReads, lost.isEmpty() ? AttributeLoss::Refuse : AttributeLoss::Accept);
+    const PackResult result =
+        writePackedFile(state, settings.userBbs, lastReads,
+                        lost.isEmpty() ? AttributeLoss::Refuse : AttributeLoss::Accept);
     if (result == PackResult::Packed)
         reloadUserFile(state, settings.userBbs);
     const QString title = QStringLiteral("Zarn/PM - Pack & Save, Oops!");

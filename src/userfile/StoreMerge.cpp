@@ -29,12 +29,12 @@ bool mergeRead(UserFile& state, QByteArray disk, const QString& userFile, const 
     return true;
 }
 
+} // namespace
+
 QString unreadableText(const QString& userFile, const QString& why, const QString& outcome) {
     return QStringLiteral("The user file %1 could not be read (%2), so %3.")
         .arg(QDir::toNativeSeparators(userFile), why, outcome);
 }
-
-} // namespace
 
 bool mergeFileAsItIsNow(UserFile& state, const QString& userFile, const QString& outcome,
                         MergeCheck check) {
@@ -70,9 +70,10 @@ bool mergeBeforeWrite(UserFile& state, const LockedFile& file, const QString& us
     const std::int64_t got = size < 0 ? -1 : file.readAt(0, disk.data(), size);
     if (got != size) {
         // Shorter than its size only when a program that takes no lock cut it meanwhile.
-        report.error = unreadableText(
-            userFile, got < 0 ? file.errorString() : QStringLiteral("it got shorter while it was read"),
-            outcome);
+        report.error = unreadableText(userFile,
+                                      got < 0 ? file.errorString()
+                                              : QStringLiteral("it got shorter while it was read"),
+                                      outcome);
         return false;
     }
     if (!mergeRead(state, std::move(disk), userFile, outcome, check))

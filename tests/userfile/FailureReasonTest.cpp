@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "userfile/FileCalls.h"
 #include "userfile/FileRead.h"
+#include "userfile/Journal.h"
 #include "userfile/Recovery.h"
 
 #include <cerrno>
@@ -37,14 +38,13 @@ protected:
     }
     QString unreadable(const QString& outcome) const {
         return QStringLiteral("The user file %1 could not be read (%2), so %3.")
-            .arg(QDir::toNativeSeparators(state.settings.userBbs), systemErrorText(EBADF),
-                 outcome);
+            .arg(QDir::toNativeSeparators(state.settings.userBbs), systemErrorText(EBADF), outcome);
     }
 };
 
-// Save, Pack & Save and Append Record read the file under their lock before they write: a read
-// that fails refuses each of them with the system's reason, and nothing is written.
-TEST_F(FailureReasonTest, AnUnreadableUserFileRefusesEveryWriteWithItsReason) {
+// Save, Pack & Save and Append Record begin alike: each refuses a user file it cannot read, or
+// one whose journal it cannot complete, with the same reason, and writes nothing.
+TEST_F(FailureReasonTest, SavePackAndAppendRefuseAFileTheyCannotStartOnAlike) {
     UnreadableUserFile calls;
     const auto save = [&] {
         state.record(0).set(field::credit, 7);
@@ -69,15 +69,30 @@ TEST_F(FailureReasonTest, AnUnreadableUserFileRefusesEveryWriteWithItsReason) {
         {pack, "it was not packed"},
         {append, "no record was appended"},
     };
-    for (const auto& [write, outcome] : writes) {
-        SCOPED_TRACE(outcome.toStdString());
-        twoUsers();
-        const QByteArray before = userFile();
-        setFileCalls(&calls);
-        const QString error = write();
-        setFileCalls(nullptr);
-        EXPECT_EQ(error.toStdString(), unreadable(outcome).toStdString());
-        EXPECT_EQ(userFile(), before);
+    const QString journal = QFile::decodeName(journalPath(nativePath(state.settings.userBbs)));
+    const QString blocked =
+        QStringLiteral(
+            "Something other than a save journal of Zarn/PM is at %1 (not a regular file "
+            "but a directory); Zarn/PM leaves it alone and saves nothing to %2 while it is there. "
+            "Remove it, or move it elsewhere, and start Zarn/PM again.")
+            .arg(QDir::toNativeSeparators(journal),
+                 QDir::toNativeSeparators(state.settings.userBbs));
+    for (const bool unreadableFile : {true, false}) {
+        for (const auto& [write, outcome] : writes) {
+            SCOPED_TRACE(outcome.toStdString());
+            twoUsers();
+            const QByteArray before = userFile();
+            if (unreadableFile)
+                setFileCalls(&calls);
+            else
+                ASSERT_TRUE(QDir().mkdir(journal)); // a journal that is not one
+            const QString error = write();
+            setFileCalls(nullptr);
+            QDir().rmdir(journal);
+            EXPECT_EQ(error.toStdString(),
+                      (unreadableFile ? unreadable(outcome) : blocked).toStdString());
+            EXPECT_EQ(userFile(), before);
+        }
     }
 }
 
