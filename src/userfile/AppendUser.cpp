@@ -4,6 +4,7 @@
 #include "userfile/BoardActivity.h"
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
+#include "userfile/Journal.h"
 #include "userfile/Operator.h"
 #include "userfile/RecordCheck.h"
 #include "userfile/SaveUsers.h"
@@ -12,8 +13,10 @@
 #include "userfile/UserList.h"
 #include "userfile/WriteTransaction.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <new>
 
 namespace zarn {
@@ -117,6 +120,7 @@ void appendUserRecord(UserFile& state, const Settings& settings,
         return;
     }
     LockedFile& file = write.file();
+    const QByteArray path = nativePath(settings.userBbs);
     const std::int64_t size = file.size();
     std::optional<std::uint16_t> largest;
     if (size < 0 || !findLargestSlot(file, size, length, largest)) {
@@ -128,10 +132,39 @@ void appendUserRecord(UserFile& state, const Settings& settings,
     // it; the record then takes the largest slot itself.
     const std::uint16_t slot = !largest ? 0 : *largest == 0xFFFF ? 0xFFFF : *largest + 1;
     UserRecord(reinterpret_cast<std::uint8_t*>(blank.data()), length).set(field::lastReadPtr, slot);
+    // The record goes to the journal first, meant for the file as the append leaves it: a power
+    // cut once the journal is on disk has the next start complete the record, whatever part of
+    // it (and of the longer size) reached the disk.
+    Journal journal;
+    std::optional<FileIdentity> grown = file.identity();
+    if (!grown) {
+        showError(state,
+                  QStringLiteral("Error writing to user file.\n\n") + systemErrorText(errno));
+        return;
+    }
+    grown->size = size + length;
+    // No backup copy is made for the record: the one there holds an older file.
+    if (!journal.writeSave(path, *grown, {{size, length, blank.constData()}}) ||
+        !journal.seal(false)) {
+        showError(state, QStringLiteral("Error writing to user file.\n\nThe save journal beside "
+                                        "%1 could not be written: %2.")
+                             .arg(QDir::toNativeSeparators(settings.userBbs),
+                                  journal.errorString()));
+        return;
+    }
     bool written = file.writeAt(size, blank.constData(), length) && file.sync();
-    const QString why = file.errorString();
-    if (!written)
-        file.truncate(size); // take back the part of the record that did get out
+    QString why = file.errorString();
+    if (!written) {
+        // Take back the part of the record that did get out; the journal then no longer fits.
+        if (file.truncate(size) && file.sync())
+            journal.remove();
+        else
+            journal.keep();
+    } else if (!journal.remove()) {
+        written = false;
+        why = QStringLiteral("The save journal beside %1 could not be removed: %2.")
+                  .arg(QDir::toNativeSeparators(settings.userBbs), journal.errorString());
+    }
     written = file.close() && written;
     if (!written) {
         showError(state, QStringLiteral("Error writing to user file.\n\n") +

@@ -48,6 +48,18 @@ bool replaySave(LockedFile& userFile, const journal::Frame& frame, FoundJournal&
     return false;
 }
 
+// An Append Record's journal names the file as the append leaves it. A power cut before the
+// longer size reached the disk leaves the file shorter than that, but every byte it lacks is
+// one of the journal's last run: the journal completes it all the same.
+bool lacksOnlyTheLastRun(const journal::Frame& frame, const FileIdentity& now) {
+    if (now.device != frame.target.device || now.inode != frame.target.inode ||
+        now.size >= frame.target.size)
+        return false;
+    std::vector<ByteRun> runs;
+    return journal::readSaveBody(frame, runs) && !runs.empty() && runs.back().offset <= now.size &&
+           runs.back().offset + runs.back().length == frame.target.size;
+}
+
 } // namespace
 
 QByteArray journalPath(const QByteArray& userFile) {
@@ -258,7 +270,7 @@ bool recoverJournalAt(LockedFile& userFile, const QByteArray& path,
     }
     if (frame.kind == journal::kSaveKind) {
         // Meant for the file as it was; a file replaced or resized since then is left alone.
-        if (!(*now == frame.target))
+        if (!(*now == frame.target) && !lacksOnlyTheLastRun(frame, *now))
             return drop(Outcome::OtherFile);
         if (!replaySave(userFile, frame, report))
             return done(false); // kept for the next attempt
