@@ -310,7 +310,7 @@ std::int64_t LockedFile::readAt(std::int64_t offset, char* data, std::int64_t n)
     }
     const std::int64_t got = readFully(m_fd.get(), data, n, offset);
     if (got < 0)
-        m_error = lastReadError();
+        fail(errno);
     return got;
 }
 
@@ -508,14 +508,10 @@ void ReplacementFile::discard() {
     m_path.clear();
 }
 
-bool copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flush flush,
-              QString* error) {
+FileOutcome copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flush flush) {
     UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
-    if (!in.isOpen()) {
-        if (error)
-            *error = systemErrorText(errno);
-        return false;
-    }
+    if (!in.isOpen())
+        return FileOutcome::failed(systemErrorText(errno));
     ReplacementFile out;
     bool ok = out.open(to, from);
     QByteArray buffer;
@@ -541,9 +537,10 @@ bool copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flu
     const int readError = errno;
     in.reset();
     ok = ok && out.commit(flush);
-    if (!ok && error)
-        *error = out.errorString().isEmpty() ? systemErrorText(readError) : out.errorString();
-    return ok;
+    if (!ok)
+        return FileOutcome::failed(out.errorString().isEmpty() ? systemErrorText(readError)
+                                                               : out.errorString());
+    return {};
 }
 
 } // namespace zarn

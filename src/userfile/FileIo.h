@@ -53,6 +53,13 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> identityOf(int fd);
 
+// Whether a file operation succeeded and, when it did not, why.
+struct FileOutcome {
+    bool ok = true;
+    QString error; // the reason of a failure
+    static FileOutcome failed(QString why) { return {false, std::move(why)}; }
+};
+
 // Bytes that go to `offset` of a file from `data`.
 struct ByteRun {
     std::int64_t offset = 0;
@@ -169,9 +176,9 @@ private:
 };
 
 // Copies `from` over `to`, replacing an older `to` only once the copy is complete and, with
-// Flush::ToDisk, on disk. The reason of a failure goes to `error` when it is given.
-bool copyFile(const QByteArray& from, const QByteArray& to,
-              ReplacementFile::Flush flush = ReplacementFile::Flush::No, QString* error = nullptr);
+// Flush::ToDisk, on disk.
+FileOutcome copyFile(const QByteArray& from, const QByteArray& to,
+                     ReplacementFile::Flush flush = ReplacementFile::Flush::No);
 
 inline QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);

@@ -147,14 +147,13 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         current.close();
         if (!ok)
             return PackResult::WriteFailed;
-        QString why;
-        if (!clearSlotsInFiles(files, removedSlots, &why)) {
+        if (const FileOutcome cleared = clearSlotsInFiles(files, removedSlots); !cleared.ok) {
             // The journal stays: the next start clears what is left.
             journal.keep();
             report.warning = QStringLiteral("Not every lastread slot of the removed users could "
                                             "be cleared yet (%1); the next start of Zarn/PM "
                                             "clears the rest.")
-                                 .arg(why);
+                                 .arg(cleared.error);
         } else if (!journal.remove() && report.warning.isEmpty()) {
             report.warning = QStringLiteral("The pack journal beside %1 could not be removed: %2.")
                                  .arg(QDir::toNativeSeparators(userFile), journal.errorString());

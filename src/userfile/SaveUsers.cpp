@@ -50,11 +50,11 @@ QString backupFailedText(const QString& userFile, const QString& why) {
 } // namespace
 
 bool makeBackup(UserFile& state, const QString& path) {
-    QString why;
-    if (copyFile(nativePath(path), nativePath(backupPath(path)), ReplacementFile::Flush::ToDisk,
-                 &why))
+    const FileOutcome copied =
+        copyFile(nativePath(path), nativePath(backupPath(path)), ReplacementFile::Flush::ToDisk);
+    if (copied.ok)
         return true;
-    state.lastStore.warning = backupFailedText(path, why);
+    state.lastStore.warning = backupFailedText(path, copied.error);
     return false;
 }
 

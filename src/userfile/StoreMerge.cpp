@@ -40,12 +40,12 @@ bool mergeFileAsItIsNow(UserFile& state, const QString& userFile, const QString&
                         MergeCheck check) {
     if (!state.base.known)
         return true; // nothing loaded, nothing to keep
-    std::optional<QByteArray> disk = readWholeFile(nativePath(userFile));
-    if (!disk) {
-        state.lastStore.error = unreadableText(userFile, lastReadError(), outcome);
+    WholeFile disk = readWholeFile(nativePath(userFile));
+    if (!disk.bytes) {
+        state.lastStore.error = unreadableText(userFile, disk.error, outcome);
         return false;
     }
-    return mergeRead(state, std::move(*disk), userFile, outcome, check);
+    return mergeRead(state, std::move(*disk.bytes), userFile, outcome, check);
 }
 
 bool mergeBeforeWrite(UserFile& state, const LockedFile& file, const QString& userFile,
@@ -70,10 +70,8 @@ bool mergeBeforeWrite(UserFile& state, const LockedFile& file, const QString& us
     const std::int64_t got = size < 0 ? -1 : file.readAt(0, disk.data(), size);
     if (got != size) {
         // Shorter than its size only when a program that takes no lock cut it meanwhile.
-        report.error = unreadableText(userFile,
-                                      got < 0 ? file.errorString()
-                                              : QStringLiteral("it got shorter while it was read"),
-                                      outcome);
+        report.error =
+            unreadableText(userFile, got < 0 ? file.errorString() : readFailureText(got), outcome);
         return false;
     }
     if (!mergeRead(state, std::move(disk), userFile, outcome, check))

@@ -144,8 +144,9 @@ TEST_F(FailureReasonTest, AWholeFileThatCannotBeReadSaysWhy) {
         {path("ten"), "larger than 4 bytes"},
     };
     for (const auto& [file, reason] : cases) {
-        EXPECT_FALSE(readWholeFile(nativePath(file), 4)) << file.toStdString();
-        EXPECT_EQ(lastReadError().toStdString(), reason.toStdString());
+        const WholeFile whole = readWholeFile(nativePath(file), 4);
+        EXPECT_FALSE(whole.bytes) << file.toStdString();
+        EXPECT_EQ(whole.error.toStdString(), reason.toStdString());
     }
 }
 
