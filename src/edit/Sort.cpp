@@ -174,8 +174,13 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         ReorderedUsers sorted = reorderedUsers(state, sortSpec);
         std::vector<std::uint32_t> origin = state.base.reordered(sorted.order);
         // Nothing could fail from here on: the list changes all at once or not at all.
-        if (state.ui)
+        if (state.ui) {
+            std::vector<std::int32_t> places(sorted.order.size(), -1);
+            for (std::size_t i = 0; i < sorted.order.size(); ++i)
+                places[sorted.order[i]] = std::int32_t(i);
+            state.ui->usersMoved(places);
             state.ui->removeAllRows();
+        }
         state.image = std::move(sorted.image);
         state.entries = std::move(sorted.entries);
         state.setDeletedCount(sorted.marked);

@@ -177,11 +177,20 @@ void packUsers(UserFile& state, const Settings& settings,
                                         QStringLiteral("\n\nPack anyway?"),
                                     false) != Answer::Yes))
         return;
-    const PackResult result =
-        writePackedFile(state, settings.userBbs, lastReads,
-                        lost.isEmpty() ? AttributeLoss::Refuse : AttributeLoss::Accept);
-    if (result == PackResult::Packed)
+    const PackResult result = writePackedFile(
+        state, settings.userBbs, lastReads, lost.isEmpty() ? AttributeLoss::Refuse : AttributeLoss::Accept);
+    if (result == PackResult::Packed) {
+        if (state.ui) {
+            // The users that stay keep their order, each moving up by the removed before it.
+            std::vector<std::int32_t> places(state.userCount, -1);
+            std::int32_t next = 0;
+            for (std::size_t i = 0; i < state.userCount; ++i)
+                if (!state.readRecord(i).isDeleted())
+                    places[i] = next++;
+            state.ui->usersMoved(places);
+        }
         reloadUserFile(state, settings.userBbs);
+    }
     const QString title = QStringLiteral("Zarn/PM - Pack & Save, Oops!");
     showStoreReport(state, title,
                     result == PackResult::WriteFailed

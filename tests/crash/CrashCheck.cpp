@@ -30,6 +30,7 @@ constexpr std::uint16_t kRecordLength = 240;
 struct Sides {
     QByteArray user, backup;
     std::vector<QByteArray> lastReads;
+    friend bool operator==(const Sides&, const Sides&) = default;
 };
 
 class Board {
@@ -176,6 +177,14 @@ void printOps(const QString& name, const DiskImage& start, const std::vector<Dis
     }
 }
 
+// Whether `image` has a file that neither `start` nor `end` has.
+bool hasNewName(const DiskImage& image, const DiskImage& start, const DiskImage& end) {
+    for (const auto& [entry, key] : image.names)
+        if (!start.names.count(entry) && !end.names.count(entry))
+            return true;
+    return false;
+}
+
 struct Operation {
     QString name;
     std::function<void(EditorState&, int round)> prepare; // unsaved edits, before the recording
@@ -272,7 +281,14 @@ public:
                 }
                 recover(m_board);
                 const DiskImage recovered = scanTree(m_board.root);
-                const QString why = judge(old, done, m_board.sidesOf(recovered));
+                QString why = judge(old, done, m_board.sidesOf(recovered));
+                // A file of ours that recovery left (a journal kept) must not change the files
+                // at a later start.
+                if (why.isEmpty() && hasNewName(recovered, start, end)) {
+                    recover(m_board);
+                    if (m_board.sidesOf(scanTree(m_board.root)) != m_board.sidesOf(recovered))
+                        why = QStringLiteral("a second start changes what the first recovered");
+                }
                 if (!why.isEmpty())
                     fault(figures, QStringLiteral("power lost after %1 of %2 file operations: %3")
                                        .arg(point)
