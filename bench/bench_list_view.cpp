@@ -3,7 +3,10 @@
 // - a filter keystroke (the first after the rows are filled anew included) against a memmem
 //   pass of the same word over the rows' folded texts;
 // - a heading click against a stable sort of the names by collation keys made beforehand, and
-//   the click that reverses the order on its own (at most 2 ms).
+//   the click that reverses the order on its own (at most 2 ms);
+// - Export List, made on a worker thread as the editor's worker makes it, against writing the
+//   same bytes through QSaveFile; meanwhile the GUI thread answers the worker's call for the
+//   rows and its events, and the longest it spends in one call is taken.
 // The work of a keystroke or click is what runs on the GUI thread before it returns to its
 // event loop: the filter or order, the layout change and the views' answer to it. The repaint
 // of the screenful that follows costs the same whatever the number of users (bench_user_list):
@@ -12,24 +15,31 @@
 // a fill, whose ranks are still being made on other threads, is timed until the rows are in
 // order, beside the longest the GUI thread spent in one call meanwhile.
 #include "SampleBoard.h"
+#include "ScriptedDialogs.h"
+#include "app/GuiThread.h"
 #include "app/UserListProxy.h"
 #include "app/UserListView.h"
 #include "app/UserTableModel.h"
 #include "bench_support.h"
 #include "edit/EditorState.h"
 #include "edit/EditorStore.h"
+#include "edit/ExportList.h"
 #include "userfile/QuietOperator.h"
 
 #include <QApplication>
 #include <QCollator>
+#include <QFile>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -92,7 +102,7 @@ Board& board() {
     return *theBoard;
 }
 
-PairedTimes keystrokes, firstKeystrokes, clicks, reverseClicks, firstClicks;
+PairedTimes keystrokes, firstKeystrokes, clicks, reverseClicks, firstClicks, exports;
 // Keystrokes and clicks with their repaint, each paired with the work alone.
 PairedTimes withRepaint;
 double longestGuiCall = 0;
@@ -220,6 +230,66 @@ void BM_FirstClickAfterFill(benchmark::State& st) {
     board().proxy()->sort(-1);
 }
 
+// The worker's operator for Export List: the rows from the view, through the GUI thread.
+class ExportOperator : public zarn::QuietOperator {
+public:
+    explicit ExportOperator(zarn::UserListView& view) : m_view(view) {}
+    std::optional<zarn::ShownRows> shownRows() override {
+        return zarn::callOnGuiThread(&m_view, [this] { return std::optional(m_view.shownRows()); });
+    }
+
+private:
+    zarn::UserListView& m_view;
+};
+
+// The floor of an export: the same bytes written through QSaveFile.
+double saveFileWrite(const QString& path, const QByteArray& bytes) {
+    const double start = now();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return now() - start;
+}
+
+void BM_ExportList(benchmark::State& st) {
+    // The rankings the fills before started are done: they would take the threads the export
+    // makes its parts on.
+    for (int c = 0; c < UserTableModel::ColumnCount; ++c)
+        board().waitForRanks(c);
+    ExportOperator ui(board().view);
+    zarn::test::ScriptedDialogs dialogs;
+    dialogs.exportPath = board().dir.filePath("export.csv");
+    zarn::EditorState state;
+    state.ui = &ui;
+    state.settings.userBbs = board().dir.filePath("USER.BBS");
+    const QString floorPath = board().dir.filePath("floor.csv");
+    QByteArray bytes;
+    for (auto _ : st) {
+        const double floor = bytes.isEmpty() ? 0 : saveFileWrite(floorPath, bytes);
+        const double start = now();
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            zarn::exportUserList(state, dialogs);
+            done = true;
+        });
+        while (!done) {
+            const double call = now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longestGuiCall = std::max(longestGuiCall, now() - call);
+        }
+        worker.join();
+        const double work = now() - start;
+        if (bytes.isEmpty()) {
+            QFile written(*dialogs.exportPath);
+            written.open(QIODevice::ReadOnly);
+            bytes = written.readAll();
+        } else {
+            exports.add(work, floor);
+        }
+        st.SetIterationTime(work);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FilterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -236,6 +306,8 @@ BENCHMARK(BM_FirstClickAfterFill)
     ->Iterations(5)
     ->Repetitions(5);
 
+BENCHMARK(BM_ExportList)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -248,6 +320,7 @@ int main(int argc, char** argv) {
     std::printf("reverse click: median %.3f ms, longest %.3f ms (goal at most 2 ms: %s)\n",
                 reverseClicks.medianWork() * 1e3, reverseClicks.longestWork() * 1e3,
                 reverseClicks.medianWork() <= 0.002 ? "met" : "NOT met");
+    exports.printRatio("Export List / the same bytes through QSaveFile", 2.0);
     std::printf("click right after a fill, until the rows are ordered (the GUI thread free "
                 "meanwhile): median %.3f ms; stable sort by ready keys %.3f ms\n",
                 firstClicks.medianWork() * 1e3, firstClicks.medianFloor() * 1e3);

@@ -38,8 +38,8 @@ bool GuiEditingDialogs::markInactive(const std::vector<InactiveCandidate>& users
     return runOnGuiThread(m_window, [&] { return m_dialogs.markInactive(users, today, rule); });
 }
 
-std::optional<QString> GuiEditingDialogs::chooseExportFile() {
-    return runOnGuiThread(m_window, [&] { return m_dialogs.chooseExportFile(); });
+std::optional<QString> GuiEditingDialogs::chooseExportFile(const QString& suggestedName) {
+    return runOnGuiThread(m_window, [&] { return m_dialogs.chooseExportFile(suggestedName); });
 }
 
 } // namespace zarn

@@ -23,7 +23,7 @@ public:
     std::optional<QString> askFindText() override;
     bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
                       InactiveRule& rule) override;
-    std::optional<QString> chooseExportFile() override;
+    std::optional<QString> chooseExportFile(const QString& suggestedName) override;
 
 private:
     QWidget* m_window;

@@ -83,9 +83,8 @@ void GuiOperator::removeAllRows() {
 }
 
 void GuiOperator::redrawRows(UserRows changed) {
-    callOnGuiThread(&m_list, [this, c = std::move(changed)]() mutable {
-        m_list.redrawRows(std::move(c));
-    });
+    callOnGuiThread(&m_list,
+                    [this, c = std::move(changed)]() mutable { m_list.redrawRows(std::move(c)); });
 }
 
 std::optional<std::uint32_t> GuiOperator::firstSelectedRow() {
@@ -100,12 +99,21 @@ std::size_t GuiOperator::hiddenSelectedCount() {
     return callOnGuiThread(&m_list, [this] { return std::size_t(m_list.hiddenSelectedCount()); });
 }
 
+std::size_t GuiOperator::hiddenCountOf(const std::vector<std::uint32_t>& users) {
+    return callOnGuiThread(&m_list, [this, &users] { return m_list.hiddenCountOf(users); });
+}
+
+void GuiOperator::usersMoved(const std::vector<std::int32_t>& places) {
+    callOnGuiThread(&m_list, [this, &places] { m_list.usersMoved(places); });
+}
+
 bool GuiOperator::revealAndSelectUser(std::uint32_t index) {
     return callOnGuiThread(&m_list, [this, index] { return m_list.revealAndSelectUser(index); });
 }
 
-std::vector<QStringList> GuiOperator::shownTable() {
-    return callOnGuiThread(&m_list, [this] { return m_list.shownTable(); });
+std::optional<ShownRows> GuiOperator::shownRows() {
+    return callOnGuiThread(&m_list,
+                           [this] { return std::optional<ShownRows>(m_list.shownRows()); });
 }
 
 std::optional<std::uint32_t> GuiOperator::neighbourRow(std::uint32_t index, int step) {

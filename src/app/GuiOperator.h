@@ -31,10 +31,12 @@ public:
     std::optional<std::uint32_t> firstSelectedRow() override;
     std::vector<std::uint32_t> selectedRows() override;
     std::size_t hiddenSelectedCount() override;
+    std::size_t hiddenCountOf(const std::vector<std::uint32_t>& users) override;
+    void usersMoved(const std::vector<std::int32_t>& places) override;
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
-    std::vector<QStringList> shownTable() override;
+    std::optional<ShownRows> shownRows() override;
     void commandStateChanged(bool modified, bool anyDeleted) override;
     void statusChanged(const EditorStatus& status) override;
 

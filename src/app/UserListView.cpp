@@ -271,6 +271,7 @@ void UserListView::resizeEvent(QResizeEvent* event) {
 
 bool UserListView::fillRows(UserRows rows) {
     m_model->setRows(std::move(rows));
+    m_selection->showChosenAfterFill();
     selectFirstRow();
     m_left->setFocus();
     return true;
@@ -339,6 +340,26 @@ int UserListView::hiddenSelectedCount() const {
     return int(m_selection->hiddenCount());
 }
 
+std::size_t UserListView::hiddenCountOf(const std::vector<std::uint32_t>& users) const {
+    std::size_t hidden = 0;
+    for (const std::uint32_t user : users) {
+        const int source = m_model->rowOfUser(user);
+        hidden += source >= 0 && m_proxy->rowOfSource(source) < 0;
+    }
+    return hidden;
+}
+
+void UserListView::usersMoved(const std::vector<std::int32_t>& places) {
+    // A fill puts user i in row i.
+    std::vector<int> rows;
+    for (const int r : m_selection->chosenRows()) {
+        const std::uint32_t user = m_model->userAt(r);
+        if (user < places.size() && places[user] >= 0)
+            rows.push_back(places[user]);
+    }
+    m_selection->carryToNextFill(std::move(rows));
+}
+
 bool UserListView::revealAndSelectUser(std::uint32_t index) {
     const int source = m_model->rowOfUser(index);
     if (source < 0)
@@ -379,21 +400,12 @@ std::optional<std::uint32_t> UserListView::neighbourRow(std::uint32_t index, int
     return m_model->userAt(m_proxy->sourceRowAt(to));
 }
 
-std::vector<QStringList> UserListView::shownTable() const {
-    const QAbstractItemModel* model = m_proxy;
-    std::vector<QStringList> table;
-    table.reserve(std::size_t(model->rowCount()) + 1);
-    QStringList headings;
-    for (int c = 0; c < model->columnCount(); ++c)
-        headings << m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    table.push_back(headings);
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells << model->index(r, c).data().toString();
-        table.push_back(std::move(cells));
-    }
-    return table;
+ShownRows UserListView::shownRows() const {
+    ShownRows shown{m_model->sharedRows(), {}};
+    shown.order.resize(std::size_t(m_proxy->rowCount()));
+    for (std::size_t r = 0; r < shown.order.size(); ++r)
+        shown.order[r] = std::uint32_t(m_proxy->sourceRowAt(int(r)));
+    return shown;
 }
 
 } // namespace zarn

@@ -66,11 +66,16 @@ public:
     // Every selected user, shown or hidden, and of those the ones the filter hides.
     int selectedCount() const;
     int hiddenSelectedCount() const;
+    // How many of these users the filter hides.
+    std::size_t hiddenCountOf(const std::vector<std::uint32_t>& users) const;
+    // The next fill holds the same users in new places (Operator::usersMoved): the selected
+    // ones stay selected there.
+    void usersMoved(const std::vector<std::int32_t>& places);
     bool revealAndSelectUser(std::uint32_t index);
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) const;
     std::optional<std::uint32_t> searchString(const QString& prefix) const;
-    // The headings and every row shown, in display order, as the cells show them.
-    std::vector<QStringList> shownTable() const;
+    // The rows and the order in which they are shown, without a copy of their texts.
+    ShownRows shownRows() const;
 
 Q_SIGNALS:
     // Enter or a double click on a row.

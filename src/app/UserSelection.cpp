@@ -105,13 +105,24 @@ void UserSelectionModel::showChosen() {
 void UserSelectionModel::sourceFilled() {
     const QAbstractItemModel* source = m_proxy->sourceModel();
     m_chosen.assign(source ? std::size_t(source->rowCount()) : 0, 0);
+    if (m_chosen.empty()) {
+        // Emptied before it is filled anew: what is carried waits for the rows.
+        m_count = 0;
+        Q_EMIT chosenChanged();
+        return;
+    }
     for (const int r : m_carried)
         if (r >= 0 && std::size_t(r) < m_chosen.size())
             m_chosen[std::size_t(r)] = 1;
     m_carried.clear();
     m_count = std::size_t(std::count(m_chosen.begin(), m_chosen.end(), 1));
-    if (m_count > 0)
-        showChosen();
+    Q_EMIT chosenChanged();
+}
+
+void UserSelectionModel::showChosenAfterFill() {
+    if (m_count == 0)
+        return;
+    showChosen();
     Q_EMIT chosenChanged();
 }
 

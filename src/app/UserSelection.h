@@ -31,8 +31,11 @@ public:
     std::vector<int> shownChosenRows() const;
     // The source rows of every selected user, in source order.
     std::vector<int> chosenRows() const;
-    // The next fill of the source selects these rows instead of none.
+    // The next fill of the source with rows selects these rows instead of none.
     void carryToNextFill(std::vector<int> sourceRows) { m_carried = std::move(sourceRows); }
+    // Selects the shown rows of the chosen users anew: after a fill, once the views have
+    // reset their own state (a view's reset clears the selection it shares).
+    void showChosenAfterFill();
 
 Q_SIGNALS:
     // The set of selected users changed (emitted after it is up to date, unlike

@@ -1,10 +1,6 @@
 #include "app/UserTableModel.h"
 
-#include "userfile/Dates.h"
-
-#include <QDate>
-#include <QLocale>
-#include <QTime>
+#include "userfile/ListTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +10,7 @@
 namespace zarn {
 namespace {
 
-const char* const kHeadings[UserTableModel::ColumnCount] = {
-    "#",        "Del",  "Real Name", "Alias",          "Phone",
-    "Location", "Priv", "# Calls",   "Last Call Date", "Last Call Time"};
+static_assert(UserTableModel::ColumnCount == int(kListHeadings.size()));
 
 UserRows::Shown shownOf(int column) {
     switch (column) {
@@ -33,20 +27,6 @@ UserRows::Shown shownOf(int column) {
     default:
         return UserRows::Shown::Name;
     }
-}
-
-// The locale's short time format, with the seconds added where it leaves them out: the list
-// shows the stored seconds.
-QString shortTimeFormatWithSeconds() {
-    QString format = QLocale().timeFormat(QLocale::ShortFormat);
-    if (!format.contains(u's')) {
-        const qsizetype minutes = format.indexOf(QStringLiteral("mm"));
-        if (minutes >= 0)
-            format.insert(minutes + 2, QStringLiteral(":ss"));
-        else
-            format = QStringLiteral("HH:mm:ss");
-    }
-    return format;
 }
 
 // The order of the number, date, time and Priv columns; the text columns are ordered by their
@@ -192,7 +172,7 @@ QVariant UserTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(kHeadings[section]);
+        return QString::fromLatin1(kListHeadings[std::size_t(section)]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(section == Number ? Qt::AlignRight | Qt::AlignVCenter
                                                      : Qt::AlignCenter);
@@ -234,28 +214,6 @@ void UserTableModel::appendRows(const UserRows& rows) {
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     changingRows().append(rows);
     endInsertRows();
-}
-
-QString UserTableModel::dateText(std::uint16_t word) {
-    const CalendarDate d = stampDate(word);
-    const QDate date(d.year, d.month, d.day);
-    if (date.isValid())
-        return QLocale().toString(date, QLocale::ShortFormat);
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.year, 4, 10, QLatin1Char('0'))
-        .arg(d.month, 2, 10, QLatin1Char('0'))
-        .arg(d.day, 2, 10, QLatin1Char('0'));
-}
-
-QString UserTableModel::timeText(std::uint16_t word) {
-    const ClockTime t = stampTime(word);
-    const QTime time(t.hours, t.minutes, t.seconds);
-    if (time.isValid())
-        return QLocale().toString(time, shortTimeFormatWithSeconds());
-    return QStringLiteral("%1:%2:%3")
-        .arg(t.hours, 2, 10, QLatin1Char('0'))
-        .arg(t.minutes, 2, 10, QLatin1Char('0'))
-        .arg(t.seconds, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ListSource.h"
+#include "userfile/ListTexts.h"
 #include "userfile/Operator.h"
 
 #include <QAbstractTableModel>
@@ -52,6 +53,8 @@ public:
     void appendRows(const UserRows& rows);
 
     const UserRows& rows() const { return *m_rows; }
+    // The rows as they are now, kept as they are however the model changes.
+    std::shared_ptr<const UserRows> sharedRows() const { return m_rows; }
     // The text a cell shows (its DisplayRole).
     QString cellText(int row, int column) const { return cellText(*m_rows, row, column); }
     static QString cellText(const UserRows& rows, int row, int column);
@@ -62,13 +65,8 @@ public:
     int rowOfUser(std::uint32_t userIndex) const;
     std::uint32_t userAt(int row) const { return m_rows->row(std::size_t(row)).index; }
 
-    static QString dateText(std::uint16_t word);
-    static QString timeText(std::uint16_t word);
-    // A user who never called (every appended user) has a last call stamp of zero; it shows as
-    // empty cells rather than as a day 0 of month 0.
-    static bool isNeverCalled(std::uint16_t dateWord, std::uint16_t timeWord) {
-        return dateWord == 0 && timeWord == 0;
-    }
+    static QString dateText(std::uint16_t word) { return lastCallDateText(word); }
+    static QString timeText(std::uint16_t word) { return lastCallTimeText(word); }
 
 private:
     // The rows for a change: a copy of them first while a ranking job still reads them.

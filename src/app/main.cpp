@@ -4,6 +4,7 @@
 #include "app/HelpLibrary.h"
 #include "app/MainWindow.h"
 #include "app/Resources.h"
+#include "config/LocaleText.h"
 #include "config/ProgramFiles.h"
 #include "userfile/FileIo.h"
 
@@ -25,11 +26,11 @@ int main(int argc, char* argv[]) {
     const zarn::StartOptions options =
         zarn::parseCommandLine(arguments, startDirectory, filesDirectory);
     if (options.exitWith == zarn::StartOptions::Exit::Help) {
-        std::fputs(zarn::usageText().toLocal8Bit().constData(), stdout);
+        std::fputs(zarn::toLocaleText(zarn::usageText()).constData(), stdout);
         return 0;
     }
     if (options.exitWith == zarn::StartOptions::Exit::Version) {
-        std::fputs(zarn::versionText().toLocal8Bit().constData(), stdout);
+        std::fputs(zarn::toLocaleText(zarn::versionText()).constData(), stdout);
         return 0;
     }
     // Started from the desktop: the profile's directory under ~/.config may not exist yet.

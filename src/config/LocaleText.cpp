@@ -55,6 +55,23 @@ private:
     iconv_t m_cd;
 };
 
+// How text reaches or leaves a character set: UTF-8 and ASCII by hand, any other through iconv;
+// a set iconv does not know is taken for ASCII.
+struct Route {
+    Route(const QByteArray& charset, bool toCharset) : kind(kindOf(charset)) {
+        if (kind != Kind::Other)
+            return;
+        const char* set = charset.constData();
+        iconv.emplace(toCharset ? set : "UTF-8", toCharset ? "UTF-8" : set);
+        if (!iconv->isValid()) {
+            iconv.reset();
+            kind = Kind::Ascii;
+        }
+    }
+    Kind kind;
+    std::optional<Iconv> iconv;
+};
+
 std::size_t utf8SequenceLength(unsigned char lead) {
     return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
@@ -77,18 +94,10 @@ QByteArray localeCharset() {
 
 class LocaleEncoder::Impl {
 public:
-    explicit Impl(const QByteArray& charset) : m_kind(kindOf(charset)) {
-        if (m_kind != Kind::Other)
-            return;
-        m_iconv.emplace(charset.constData(), "UTF-8");
-        if (!m_iconv->isValid()) {
-            m_iconv.reset();
-            m_kind = Kind::Ascii;
-        }
-    }
+    explicit Impl(const QByteArray& charset) : m_route(charset, true) {}
 
     QByteArray encode(QStringView text) {
-        switch (m_kind) {
+        switch (m_route.kind) {
         case Kind::Utf8:
             return text.toUtf8();
         case Kind::Ascii:
@@ -101,7 +110,7 @@ public:
         out.reserve(in.size());
         char* from = in.data();
         std::size_t left = std::size_t(in.size());
-        while (m_iconv->convert(from, left, out) != 0 && left > 0) {
+        while (m_route.iconv->convert(from, left, out) != 0 && left > 0) {
             // A character the set lacks (the text is whole, so nothing is cut short).
             out.append('?');
             const std::size_t skip =
@@ -111,7 +120,7 @@ public:
         }
         char* reset = nullptr; // back to the set's initial state, for the next text
         std::size_t none = 0;
-        m_iconv->convert(reset, none, out);
+        m_route.iconv->convert(reset, none, out);
         return out;
     }
 
@@ -128,8 +137,7 @@ private:
         return out;
     }
 
-    Kind m_kind;
-    std::optional<Iconv> m_iconv;
+    Route m_route;
 };
 
 LocaleEncoder::LocaleEncoder() : LocaleEncoder(environmentCharset()) {}
@@ -142,18 +150,10 @@ QByteArray LocaleEncoder::encode(QStringView text) {
 
 class LocaleDecoder::Impl {
 public:
-    explicit Impl(const QByteArray& charset) : m_kind(kindOf(charset)) {
-        if (m_kind != Kind::Other)
-            return;
-        m_iconv.emplace("UTF-8", charset.constData());
-        if (!m_iconv->isValid()) {
-            m_iconv.reset();
-            m_kind = Kind::Ascii;
-        }
-    }
+    explicit Impl(const QByteArray& charset) : m_route(charset, false) {}
 
     QString decode(QByteArrayView bytes) {
-        switch (m_kind) {
+        switch (m_route.kind) {
         case Kind::Utf8:
             return m_utf8.decode(bytes);
         case Kind::Ascii: {
@@ -172,7 +172,7 @@ public:
         char* from = m_pending.data();
         std::size_t left = std::size_t(m_pending.size());
         for (;;) {
-            const int stop = m_iconv->convert(from, left, out);
+            const int stop = m_route.iconv->convert(from, left, out);
             if (stop != EILSEQ || left == 0)
                 break; // done, or the rest begins a character that the next bytes complete
             out.append("\xEF\xBF\xBD"); // not valid in the set
@@ -184,9 +184,8 @@ public:
     }
 
 private:
-    Kind m_kind;
+    Route m_route;
     QStringDecoder m_utf8{QStringDecoder::Utf8};
-    std::optional<Iconv> m_iconv;
     QByteArray m_pending;
 };
 

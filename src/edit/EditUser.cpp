@@ -60,8 +60,10 @@ EditUserEnd editOneUser(EditorState& state, EditingDialogs& dialogs, std::size_t
 
 void editUser(EditorState& state, EditingDialogs& dialogs) {
     const std::optional<std::size_t> row = selectedUser(state);
-    if (!row)
+    if (!row) {
+        noteHiddenSelection(state, QStringLiteral("Edit User"), 0);
         return;
+    }
     std::uint32_t index = std::uint32_t(*row);
     for (;;) {
         const EditUserEnd end = editOneUser(state, dialogs, index);

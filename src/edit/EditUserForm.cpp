@@ -187,10 +187,16 @@ bool dialogToRecord(const EditUserForm& form, UserRecord rec, KeySet& workingKey
     rec.set(field::credit, form.credit);
     rec.set(field::debit, form.debit);
 
-    storeArea(rec, field::lastMsgArea, lists.msgAreas, form.msgArea);
-    storeArea(rec, field::lastFileArea, lists.fileAreas, form.fileArea);
+    // An area or help level left at what the dialog opened on stays as the record holds it: an
+    // area the board no longer has, which opens on the first, or a help level the dialog does
+    // not know, changes only when the sysop chooses another. Looking at a user changes nothing.
+    if (form.msgArea != areaPosition(lists.msgAreas, rec.text(field::lastMsgArea)))
+        storeArea(rec, field::lastMsgArea, lists.msgAreas, form.msgArea);
+    if (form.fileArea != areaPosition(lists.fileAreas, rec.text(field::lastFileArea)))
+        storeArea(rec, field::lastFileArea, lists.fileAreas, form.fileArea);
 
-    if (form.helpLevel >= 0 && std::size_t(form.helpLevel) < HelpLevelTable.size())
+    if (form.helpLevel >= 0 && std::size_t(form.helpLevel) < HelpLevelTable.size() &&
+        form.helpLevel != helpLevelPosition(rec.get(field::helpLevel)))
         rec.set(field::helpLevel, HelpLevelTable[std::size_t(form.helpLevel)].value);
     if (form.video >= 0 && std::size_t(form.video) < VideoModeTable.size())
         rec.set(field::video, VideoModeTable[std::size_t(form.video)].value);

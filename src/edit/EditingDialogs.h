@@ -56,8 +56,11 @@ public:
                               InactiveRule& rule) {
         return false;
     }
-    // The file for "Export List...", or nothing after "Cancel".
-    virtual std::optional<QString> chooseExportFile() { return std::nullopt; }
+    // The file for "Export List...", `suggestedName` offered, or nothing after "Cancel".
+    virtual std::optional<QString> chooseExportFile(const QString& suggestedName) {
+        (void)suggestedName;
+        return std::nullopt;
+    }
 };
 
 } // namespace zarn

@@ -53,7 +53,8 @@ std::size_t countInactive(const std::vector<InactiveCandidate>& users, const Ina
     }));
 }
 
-std::size_t markInactiveUsers(UserFile& state, const InactiveRule& rule) {
+std::size_t markInactiveUsers(UserFile& state, const InactiveRule& rule,
+                              std::vector<std::uint32_t>* flaggedUsers) {
     const DayNumber now = dayNumber(today());
     ChangeRecorder recorder(state, QStringLiteral("Mark Inactive Users"));
     std::vector<std::uint32_t> flagged;
@@ -72,6 +73,8 @@ std::size_t markInactiveUsers(UserFile& state, const InactiveRule& rule) {
     state.modified = 1;
     redrawUserRows(state, flagged);
     recorder.commit();
+    if (flaggedUsers)
+        *flaggedUsers = flagged;
     return flagged.size();
 }
 
@@ -81,7 +84,16 @@ void markInactiveCommand(UserFile& state, EditingDialogs& dialogs) {
     rule.before = fromDayNumber(now - rule.days);
     if (!dialogs.markInactive(inactiveCandidates(state), now, rule))
         return;
-    markInactiveUsers(state, rule);
+    // The rule takes users from the whole file: the sysop hears of those the filter hides.
+    std::vector<std::uint32_t> flagged;
+    const std::size_t count = markInactiveUsers(state, rule, &flagged);
+    const std::size_t hidden = state.ui ? state.ui->hiddenCountOf(flagged) : 0;
+    if (hidden > 0)
+        state.ui->showStatusMessage(
+            QStringLiteral("Mark Inactive Users: %1 %2 flagged for deletion, %3 of them hidden by "
+                           "the filter")
+                .arg(countText(count), count == 1 ? QStringLiteral("user") : QStringLiteral("users"),
+                     countText(hidden)));
 }
 
 } // namespace zarn

@@ -43,9 +43,12 @@ std::size_t countInactive(const std::vector<InactiveCandidate>& users, const Ina
 // Sets the DEL flag of every user the rule takes, marks them changed and redraws their rows,
 // as one change that can be undone. Nothing else of the records changes. Answers how many
 // users were flagged.
-std::size_t markInactiveUsers(UserFile& state, const InactiveRule& rule);
+// `flagged`, when given, receives the users flagged.
+std::size_t markInactiveUsers(UserFile& state, const InactiveRule& rule,
+                              std::vector<std::uint32_t>* flagged = nullptr);
 
-// The "Mark Inactive Users" command: the dialog with its count, then markInactiveUsers.
+// The "Mark Inactive Users" command: the dialog with its count, then markInactiveUsers; the
+// status bar tells how many of the users it flagged the filter hides, when it hides any.
 void markInactiveCommand(UserFile& state, EditingDialogs& dialogs);
 
 } // namespace zarn

@@ -7,6 +7,7 @@
 #include "edit/ReorderedUsers.h"
 #include "userfile/BoardActivity.h"
 #include "userfile/LongOperation.h"
+#include "userfile/RecordCheck.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserList.h"
@@ -173,8 +174,13 @@ bool sortUsersBy(EditorState& state, const SortSpec& sortSpec) {
         ReorderedUsers sorted = reorderedUsers(state, sortSpec);
         std::vector<std::uint32_t> origin = state.base.reordered(sorted.order);
         // Nothing could fail from here on: the list changes all at once or not at all.
-        if (state.ui)
+        if (state.ui) {
+            std::vector<std::int32_t> places(sorted.order.size(), -1);
+            for (std::size_t i = 0; i < sorted.order.size(); ++i)
+                places[sorted.order[i]] = std::int32_t(i);
+            state.ui->usersMoved(places);
             state.ui->removeAllRows();
+        }
         state.image = std::move(sorted.image);
         state.entries = std::move(sorted.entries);
         state.setDeletedCount(sorted.marked);
@@ -206,6 +212,15 @@ bool saveSortSpec(const QString& profilePath, const SortSpec& sortSpec) {
     return profile.setBytes(QLatin1String(kSortDataKey), sortSpecBytes(sortSpec));
 }
 
+bool refuseImplausibleRecords(EditorState& state) {
+    const QString why = implausibleRecords(state.image);
+    if (why.isEmpty())
+        return false;
+    state.lastStore.error = implausibleRecordsText(state.settings.userBbs, why,
+                                                   QStringLiteral("the users were not sorted"));
+    return true;
+}
+
 void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profilePath) {
     if (!confirmBoardIdle(state))
         return;
@@ -219,8 +234,11 @@ void sortUsers(EditorState& state, EditingDialogs& dialogs, const QString& profi
     const bool merged =
         mergeFileAsItIsNow(state, state.settings.userBbs,
                            QStringLiteral("the users were not sorted"), MergeCheck::EveryUser);
-    showStoreReport(state, QStringLiteral("Zarn/PM - Sort Users"), QString(), !merged);
     if (merged)
+        refuseImplausibleRecords(state);
+    showStoreReport(state, QStringLiteral("Zarn/PM - Sort Users"), QString(),
+                    !state.lastStore.error.isEmpty());
+    if (state.lastStore.error.isEmpty())
         sortUsersBy(state, sortSpec);
 }
 

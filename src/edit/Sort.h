@@ -65,6 +65,9 @@ void writeSortKey(std::uint8_t* out, const UserRecordView& rec, const SortSpec& 
 // refills the list view and sets `modified`. No dialog, no profile, no activity check.
 // False, with nothing changed, when the working memory for the sort cannot be had.
 bool sortUsersBy(EditorState& state, const SortSpec& sortSpec);
+// Before a sort: when the list's records do not read as the board's records
+// (implausibleRecords), puts the reason in lastStore.error and answers true.
+bool refuseImplausibleRecords(EditorState& state);
 
 // The sort keys remembered in the profile, or the defaults (Name, ascending) when the profile
 // or its "SortData" entry cannot be read.

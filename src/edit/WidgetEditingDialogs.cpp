@@ -87,13 +87,14 @@ bool WidgetEditingDialogs::markInactive(const std::vector<InactiveCandidate>& us
     return true;
 }
 
-std::optional<QString> WidgetEditingDialogs::chooseExportFile() {
+std::optional<QString> WidgetEditingDialogs::chooseExportFile(const QString& suggestedName) {
     QFileDialog dialog(m_parent, QStringLiteral("Zarn/PM - Export List"));
     dialog.setObjectName(QStringLiteral("exportFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();

@@ -1,6 +1,7 @@
 #include "rexx/InterpreterThread.h"
 
 #include "rexx/RexxInterpreter.h"
+#include "userfile/FaultSignal.h"
 
 #include <csignal>
 #include <cstdint>
@@ -36,14 +37,7 @@ void onStackFault(int signal, siginfo_t* info, void* context) {
         haltCallingThread();
         return;
     }
-    // Not ours: as the program would have had it.
-    if (g_previousSegv.sa_flags & SA_SIGINFO) {
-        g_previousSegv.sa_sigaction(signal, info, context);
-    } else if (g_previousSegv.sa_handler != SIG_IGN && g_previousSegv.sa_handler != SIG_DFL) {
-        g_previousSegv.sa_handler(signal);
-    } else {
-        ::signal(SIGSEGV, SIG_DFL); // the fault repeats on return and ends the process
-    }
+    passFaultOn(g_previousSegv, signal, info, context);
 }
 
 void takeStackFaults() {

@@ -33,6 +33,10 @@ bool sortUsersForMacro(EditorState& state, const MacroSortKeys& keys) {
         warnStoreReport(state, true);
         return false;
     }
+    if (refuseImplausibleRecords(state)) {
+        warnStoreReport(state, true);
+        return false;
+    }
     SortSpec sortSpec;
     sortSpec.ascending = keys.ascending ? 1 : 0;
     sortSpec.primary = keys.primary;

@@ -43,48 +43,72 @@ constexpr std::array<char16_t, 256> kTable = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0, //
 };
 
-// Every byte's character case folded, in UTF-8, made once from Qt's own folding.
-struct FoldTable {
+// Every byte's character in UTF-8, as it is or case folded (made once from Qt's own folding).
+struct Utf8Table {
     std::array<std::array<char, 8>, 256> bytes{};
     std::array<std::uint8_t, 256> lengths{};
     qsizetype longest = 0;
 };
 
-FoldTable makeFoldTable() {
-    FoldTable table;
+Utf8Table makeUtf8Table(bool folded) {
+    Utf8Table table;
     for (std::size_t b = 0; b < 256; ++b) {
-        const QByteArray folded = QString(QChar(kTable[b])).toCaseFolded().toUtf8();
-        Q_ASSERT(folded.size() <= qsizetype(table.bytes[b].size()));
-        table.lengths[b] = std::uint8_t(folded.size());
-        std::copy(folded.begin(), folded.end(), table.bytes[b].begin());
-        table.longest = std::max(table.longest, folded.size());
+        const QString character(QChar(kTable[b]));
+        const QByteArray utf8 = (folded ? character.toCaseFolded() : character).toUtf8();
+        Q_ASSERT(utf8.size() <= 4);
+        table.lengths[b] = std::uint8_t(utf8.size());
+        std::copy(utf8.begin(), utf8.end(), table.bytes[b].begin());
+        table.longest = std::max(table.longest, utf8.size());
     }
     return table;
 }
 
-const FoldTable& foldTable() {
-    static const FoldTable table = makeFoldTable();
+const Utf8Table& foldTable() {
+    static const Utf8Table table = makeUtf8Table(true);
     return table;
+}
+
+const Utf8Table& utf8Table() {
+    static const Utf8Table table = makeUtf8Table(false);
+    return table;
+}
+
+// Writes each character's bytes as one 4-byte copy (a single move, where a copy of its own
+// length is a call) and steps on by its length: `out` has room for 4 bytes past the end.
+char* writeFrom(const Utf8Table& table, char* out, QByteArrayView bytes) {
+    static_assert(sizeof(Utf8Table::bytes[0]) >= 4);
+    for (const char c : bytes) {
+        const auto b = std::uint8_t(c);
+        std::memcpy(out, table.bytes[b].data(), 4);
+        out += table.lengths[b];
+    }
+    return out;
+}
+
+void appendFrom(const Utf8Table& table, QByteArray& out, QByteArrayView bytes) {
+    const qsizetype at = out.size();
+    out.resize(at + bytes.size() * table.longest + 4);
+    out.resize(writeFrom(table, out.data() + at, bytes) - out.constData());
 }
 
 } // namespace
 
 QByteArrayView foldedUtf8(std::uint8_t byte) {
-    const FoldTable& table = foldTable();
+    const Utf8Table& table = foldTable();
     return QByteArrayView(table.bytes[byte].data(), table.lengths[byte]);
 }
 
 void appendFolded(QByteArray& out, QByteArrayView bytes) {
-    const FoldTable& table = foldTable();
-    qsizetype at = out.size();
-    out.resize(at + bytes.size() * table.longest);
-    char* dst = out.data();
-    for (const char c : bytes) {
-        const auto b = std::uint8_t(c);
-        std::memcpy(dst + at, table.bytes[b].data(), table.lengths[b]);
-        at += table.lengths[b];
-    }
-    out.resize(at);
+    appendFrom(foldTable(), out, bytes);
+}
+
+void appendUtf8(QByteArray& out, QByteArrayView bytes) {
+    appendFrom(utf8Table(), out, bytes);
+}
+
+char* writeUtf8(char* out, QByteArrayView bytes) {
+    Q_ASSERT(utf8Table().longest <= kLongestUtf8);
+    return writeFrom(utf8Table(), out, bytes);
 }
 
 char16_t toUnicode(std::uint8_t byte) {

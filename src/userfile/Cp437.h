@@ -21,6 +21,12 @@ QString toUnicode(QByteArrayView bytes);
 QByteArrayView foldedUtf8(std::uint8_t byte);
 // Appends the case-folded UTF-8 of `bytes` to `out`.
 void appendFolded(QByteArray& out, QByteArrayView bytes);
+// Appends the UTF-8 of `bytes` to `out`: what toUnicode(bytes).toUtf8() gives.
+void appendUtf8(QByteArray& out, QByteArrayView bytes);
+// The same into `out`, which has room for kLongestUtf8 bytes a byte and 4 more; answers the
+// end of what it wrote.
+inline constexpr qsizetype kLongestUtf8 = 3;
+char* writeUtf8(char* out, QByteArrayView bytes);
 
 // The byte for a character, or nothing when the code page has no such character (NUL included).
 std::optional<std::uint8_t> fromUnicode(char16_t ch);

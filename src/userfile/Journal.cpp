@@ -48,6 +48,18 @@ bool replaySave(LockedFile& userFile, const journal::Frame& frame, FoundJournal&
     return false;
 }
 
+// An Append Record's journal names the file as the append leaves it. A power cut before the
+// longer size reached the disk leaves the file shorter than that, but every byte it lacks is
+// one of the journal's last run: the journal completes it all the same.
+bool lacksOnlyTheLastRun(const journal::Frame& frame, const FileIdentity& now) {
+    if (now.device != frame.target.device || now.inode != frame.target.inode ||
+        now.size >= frame.target.size)
+        return false;
+    std::vector<ByteRun> runs;
+    return journal::readSaveBody(frame, runs) && !runs.empty() && runs.back().offset <= now.size &&
+           runs.back().offset + runs.back().length == frame.target.size;
+}
+
 } // namespace
 
 QByteArray journalPath(const QByteArray& userFile) {
@@ -222,13 +234,14 @@ bool recoverJournalAt(LockedFile& userFile, const QByteArray& path,
             found->push_back(report);
         return ok;
     };
-    std::optional<QByteArray> bytes;
+    WholeFile whole;
     if (S_ISREG(st.st_mode))
-        bytes = readWholeFile(path);
+        whole = readWholeFile(path);
+    const std::optional<QByteArray>& bytes = whole.bytes;
     if (!bytes) {
         // Not ours to judge: left alone.
         report.outcome = Outcome::NotAFile;
-        report.error = S_ISREG(st.st_mode) ? lastReadError() : QString();
+        report.error = S_ISREG(st.st_mode) ? whole.error : notRegularFileText(st.st_mode);
         return done(false);
     }
     const auto drop = [&](Outcome outcome) {
@@ -258,7 +271,7 @@ bool recoverJournalAt(LockedFile& userFile, const QByteArray& path,
     }
     if (frame.kind == journal::kSaveKind) {
         // Meant for the file as it was; a file replaced or resized since then is left alone.
-        if (!(*now == frame.target))
+        if (!(*now == frame.target) && !lacksOnlyTheLastRun(frame, *now))
             return drop(Outcome::OtherFile);
         if (!replaySave(userFile, frame, report))
             return done(false); // kept for the next attempt
@@ -273,10 +286,9 @@ bool recoverJournalAt(LockedFile& userFile, const QByteArray& path,
     std::vector<std::uint16_t> slots;
     if (!journal::readLastReadBody(frame, files, slots))
         return drop(Outcome::Damaged);
-    QString why;
-    if (!clearSlotsInFiles(files, slots, &why)) {
+    if (const FileOutcome cleared = clearSlotsInFiles(files, slots); !cleared.ok) {
         report.outcome = Outcome::Kept;
-        report.error = why;
+        report.error = cleared.error;
         return done(true);
     }
     return drop(Outcome::Completed);

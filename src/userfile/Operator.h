@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct EditorStatus {
     QString undoLabel; // the command Undo would take back; empty when there is none
     QString redoLabel;
     bool hasHistory() const { return !undoLabel.isEmpty() || !redoLabel.isEmpty(); }
+};
+
+// What a list view shows: its rows as it holds them (shared, not copied) and the positions in
+// them of the rows it shows, in the order it shows them.
+struct ShownRows {
+    std::shared_ptr<const UserRows> rows;
+    std::vector<std::uint32_t> order;
 };
 
 enum class MessageIcon { Error, Question, Information };
@@ -70,6 +78,15 @@ public:
         const std::optional<std::uint32_t> first = firstSelectedRow();
         return first ? std::vector<std::uint32_t>{*first} : std::vector<std::uint32_t>{};
     }
+    // The list is about to be filled anew with the same users in new places: user i of the rows
+    // now is user places[i] of the next fill, or gone (-1). A view that keeps a selection of
+    // users carries it over; without this call a fill starts with a selection of its own.
+    virtual void usersMoved(const std::vector<std::int32_t>& places) { (void)places; }
+    // How many of `users` the view's filter hides.
+    virtual std::size_t hiddenCountOf(const std::vector<std::uint32_t>& users) {
+        (void)users;
+        return 0;
+    }
     // How many selected users the view's filter hides. The commands act only on the selected
     // users that are shown (selectedRows) and say when some were left alone.
     virtual std::size_t hiddenSelectedCount() { return 0; }
@@ -80,9 +97,8 @@ public:
     }
     // Scrolls the row to the top and makes it the only selected, cursored row.
     virtual bool revealAndSelectUser(std::uint32_t index) = 0;
-    // The column headings, then every row the view shows, in display order, each cell as it is
-    // shown. Empty for a view that shows nothing.
-    virtual std::vector<QStringList> shownTable() { return {}; }
+    // The rows the view shows, in display order; nothing for a view that shows nothing.
+    virtual std::optional<ShownRows> shownRows() { return std::nullopt; }
     // The first row, in display order, that a shown text starts with `prefix` (case ignored).
     virtual std::optional<std::uint32_t> searchString(const QString& prefix) = 0;
 

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void commandsActOnTheSelectedUsersShown();
     void undoKeysInTheFilterLineReachTheList();
     void privHeadingSortsByTheLevel();
+    void aRefillWithUsersInNewPlacesKeepsTheirSelection();
 };
 
 namespace {
@@ -117,14 +118,12 @@ void ListFeaturesTest::filterAndHeadingSortGiveTheCsvOfWhatIsShown() {
     view.filterLine()->setText(QStringLiteral("builder"));
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{1}));
     view.filterLine()->setText(QStringLiteral("a"));
-    const std::vector<QStringList> table = view.shownTable();
-    QCOMPARE(table.size(), std::size_t(6));
-    QCOMPARE(table[0].first(), QStringLiteral("#"));
-    QCOMPARE(table[0][2], QStringLiteral("Real Name"));
+    const QByteArray csv = csvText(view.shownRows());
+    QCOMPARE(csv.count("\r\n"), 6);
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF#,Del,Real Name,"));
     // Descending by name: Smith, Carl, Bob, ANNABEL, Anna Müller.
-    QCOMPARE(table[1][2], QStringLiteral("Smith, Anna"));
-    const QByteArray csv = csvText(table);
-    QVERIFY(csv.contains("\r\n0,,\"Smith, Anna\",a0,555-0100,Springfield,NORMAL/,10,"));
+    QVERIFY(csv.contains("# Calls,Last Call Date,Last Call Time\r\n0,,\"Smith, Anna\",a0,555-0100,"
+                         "Springfield,NORMAL/,10,"));
     QVERIFY(csv.contains("\r\n1,,\"Bob \"\"The Builder\"\" Jones\",a1,"));
     QVERIFY(csv.contains(QString::fromUtf8("\r\n2,,Anna M\u00fcller,a2,").toUtf8()));
 }
@@ -411,6 +410,32 @@ void ListFeaturesTest::privHeadingSortsByTheLevel() {
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{2, 1, 3, 0, 4}));
     view.proxy()->sort(UserTableModel::Priv, Qt::DescendingOrder);
     QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{4, 0, 3, 1, 2}));
+}
+
+void ListFeaturesTest::aRefillWithUsersInNewPlacesKeepsTheirSelection() {
+    UserListView view;
+    view.fillRows(cityBoard(300));
+    view.filterLine()->setText(QStringLiteral("seattle"));
+    view.selectAllRows();
+    view.filterLine()->clear();
+    // Sort... reverses the file, say; Pack drops the users in places it marks -1.
+    std::vector<std::int32_t> places(300);
+    for (int i = 0; i < 300; ++i)
+        places[std::size_t(i)] = 299 - i;
+    places[0] = -1;
+    view.usersMoved(places);
+    view.removeAllRows();
+    view.fillRows(cityBoard(300));
+    std::vector<std::uint32_t> expected;
+    for (int i = 299; i > 0; --i)
+        if (i % 3 == 0)
+            expected.push_back(std::uint32_t(299 - i));
+    QCOMPARE(view.selectedRows(), expected);
+    QCOMPARE(view.selectedCount(), 99);
+    // A fill without it starts afresh, on the first row.
+    view.removeAllRows();
+    view.fillRows(cityBoard(300));
+    QCOMPARE(view.selectedRows(), std::vector<std::uint32_t>{0});
 }
 
 QTEST_MAIN(ListFeaturesTest)

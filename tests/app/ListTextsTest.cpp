@@ -115,7 +115,7 @@ TEST(ColumnRanks, OrderAsAStableSortByCollationKeysDoes) {
 
     std::vector<std::uint64_t> numbers;
     for (int k = 0; k < 500; ++k)
-        numbers.push_back(random.bounded(40) << (k % 2 ? 40 : 0));
+        numbers.push_back(std::uint64_t(random.bounded(40)) << (k % 2 ? 40 : 0));
     std::vector<int> up(numbers.size()), down(numbers.size());
     std::iota(up.begin(), up.end(), 0);
     std::iota(down.begin(), down.end(), 0);

@@ -33,6 +33,13 @@ TEST_F(EditCommandsTest, NoSelectedRowDoesNothing) {
     editUser(state, dialogs);
     EXPECT_TRUE(dialogs.formsShown.empty());
     EXPECT_EQ(state.modified, 0);
+    EXPECT_TRUE(ui.statusMessages.isEmpty());
+    // Selected users the filter hides: still nothing, and the status bar says why.
+    ui.hiddenSelected = 2;
+    editUser(state, dialogs);
+    EXPECT_TRUE(dialogs.formsShown.empty());
+    EXPECT_EQ(ui.statusMessages,
+              QStringList{"Edit User: nothing done, the filter hides all 2 selected users"});
 }
 
 TEST_F(EditCommandsTest, SaveStoresTheRecordAndRefreshesTheRow) {

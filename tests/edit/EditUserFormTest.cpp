@@ -169,26 +169,38 @@ std::vector<TransferCase> transferCases() {
          [](const EditUserForm& f) { EXPECT_EQ(f.msgArea, -1); }, noEdit,
          [](const UserRecord& r) { EXPECT_EQ(r.text(field::lastMsgArea), "NOWHERE"); },
          EditUserLists{{}, {"UPLOADS"}}},
-        {"an unknown file area opens on the first and stores it",
+        // What the dialog opened on stays as the record holds it: looking changes no byte.
+        {"an unknown file area opens on the first and stays until another is chosen",
          [](UserRecord& r) { r.setText(field::lastFileArea, "GONE"); },
          [](const EditUserForm& f) { EXPECT_EQ(f.fileArea, 0); }, noEdit,
-         [](const UserRecord& r) { EXPECT_EQ(r.text(field::lastFileArea), "UPLOADS"); }},
-        {"an area is found ignoring case",
+         [](const UserRecord& r) { EXPECT_EQ(r.text(field::lastFileArea), "GONE"); }},
+        {"an unknown file area, another chosen",
+         [](UserRecord& r) { r.setText(field::lastFileArea, "GONE"); }, noCheck,
+         [](EditUserForm& f) { f.fileArea = 1; },
+         [](const UserRecord& r) { EXPECT_EQ(r.text(field::lastFileArea), "DOSUTILS"); }},
+        {"an area is found ignoring case and kept as it is written",
          [](UserRecord& r) { r.setText(field::lastMsgArea, "sysops"); },
          [](const EditUserForm& f) { EXPECT_EQ(f.msgArea, 2); }, noEdit,
-         [](const UserRecord& r) { EXPECT_EQ(r.text(field::lastMsgArea), "SYSOPS"); }},
+         [](const UserRecord& r) { EXPECT_EQ(r.text(field::lastMsgArea), "sysops"); }},
         {"a long area name is stored as 9 characters, the next field untouched",
-         [](UserRecord& r) { r.setText(field::lastFileArea, "FILES"); }, noCheck,
-         [](EditUserForm& f) { f.msgArea = 0; },
+         [](UserRecord& r) {
+             r.setText(field::lastMsgArea, "SHORT");
+             r.setText(field::lastFileArea, "FILES");
+         },
+         noCheck, [](EditUserForm& f) { f.msgArea = 1; },
          [](const UserRecord& r) {
              EXPECT_EQ(r.text(field::lastMsgArea), "ABCDEFGHI");
              EXPECT_EQ(r.text(field::lastFileArea), "FILES");
          },
-         EditUserLists{{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789XYZ"}, {"FILES"}}},
-        {"help level 5 opens as NOVICE and is stored as 6",
+         EditUserLists{{"SHORT", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789XYZ"}, {"FILES"}}},
+        {"help level 5 opens as NOVICE and stays until another is chosen",
          [](UserRecord& r) { r.set(field::helpLevel, 5); },
          [](const EditUserForm& f) { EXPECT_EQ(f.helpLevel, 0); }, noEdit,
-         [](const UserRecord& r) { EXPECT_EQ(r.get(field::helpLevel), 6); }},
+         [](const UserRecord& r) { EXPECT_EQ(r.get(field::helpLevel), 5); }},
+        {"help level 5, REGULAR chosen",
+         [](UserRecord& r) { r.set(field::helpLevel, 5); }, noCheck,
+         [](EditUserForm& f) { f.helpLevel = 1; },
+         [](const UserRecord& r) { EXPECT_EQ(r.get(field::helpLevel), HelpLevelTable[1].value); }},
         {"help level and video by position",
          [](UserRecord& r) {
              r.set(field::helpLevel, 32);

@@ -150,6 +150,23 @@ TEST_F(MarkInactiveTest, TheCommandShowsTheBoardToTheDialogAndAppliesItsChoice) 
     EXPECT_TRUE(state.record(0).isDeleted());
     EXPECT_FALSE(state.record(1).isDeleted());
     EXPECT_EQ(state.modified, 1);
+    EXPECT_TRUE(ui.statusMessages.isEmpty()); // every user it flagged is shown
+}
+
+TEST_F(MarkInactiveTest, TheCommandSaysHowManyOfTheFlaggedTheFilterHides) {
+    UserFileBuilder b;
+    setLastCall(b.add("Old"), {2010, 1, 1});
+    setLastCall(b.add("Older"), {2009, 1, 1});
+    setLastCall(b.add("New"), {2026, 12, 1});
+    load(b);
+    ui.hiddenUsers = {1, 2};
+    ScriptedDialogs dialogs;
+    dialogs.inactiveChoice = beforeDate({2020, 1, 1});
+    markInactiveCommand(state, dialogs);
+    EXPECT_TRUE(state.record(1).isDeleted());
+    ASSERT_EQ(ui.statusMessages.size(), 1);
+    EXPECT_EQ(ui.statusMessages[0],
+              "Mark Inactive Users: 2 users flagged for deletion, 1 of them hidden by the filter");
 }
 
 } // namespace

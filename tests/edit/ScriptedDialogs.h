@@ -35,7 +35,8 @@ public:
     std::optional<QString> findText;
     int findAsked = 0;
 
-    std::optional<QString> exportPath; // nothing answers Cancel
+    std::optional<QString> exportPath;          // nothing answers Cancel
+    QString exportSuggested;                    // the name the export's file dialog offered
     std::optional<InactiveRule> inactiveChoice; // nothing answers Cancel
     std::vector<InactiveCandidate> inactiveShown;
     DayNumber inactiveToday = 0;
@@ -68,7 +69,10 @@ public:
         ++findAsked;
         return findText;
     }
-    std::optional<QString> chooseExportFile() override { return exportPath; }
+    std::optional<QString> chooseExportFile(const QString& suggestedName) override {
+        exportSuggested = suggestedName;
+        return exportPath;
+    }
     bool markInactive(const std::vector<InactiveCandidate>& users, DayNumber today,
                       InactiveRule& rule) override {
         inactiveShown = users;

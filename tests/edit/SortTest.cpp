@@ -167,6 +167,16 @@ TEST(SortSpecBytes, RoundTripAndWords) {
 
 class SortUsersTest : public test::TempUserFileTest {};
 
+TEST_F(SortUsersTest, TheViewHearsWhereEachUserWent) {
+    UserFileBuilder b;
+    for (const char* name : {"Carol", "Alice", "Bob"})
+        b.add(name);
+    load(b);
+    ASSERT_TRUE(sortUsersBy(state, SortSpec{10, 0, 101, 1})); // by name
+    EXPECT_EQ(state.record(0).text(field::name), "Alice");
+    EXPECT_EQ(ui.moved, (std::vector<std::int32_t>{2, 0, 1}));
+}
+
 TEST_F(SortUsersTest, SameImageAsTheRepeatedPasses) {
     const std::vector<SortSpec> specs = {
         {10, 0, 101, 1},   {10, 0, 101, 0},   {10, 113, 102, 1}, {10, 112, 103, 0},

@@ -2,6 +2,7 @@
 
 #include "userfile/Operator.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -25,8 +26,8 @@ public:
     UserRows rows;
     int fills = 0;
     int removals = 0;
-    int redraws = 0;       // calls of redrawRows
-    int redrawnRows = 0;   // rows they carried
+    int redraws = 0;     // calls of redrawRows
+    int redrawnRows = 0; // rows they carried
     int updates = 0;
     QStringList statusMessages;
     QStringList warnings; // remarks for a log
@@ -55,12 +56,28 @@ public:
     }
     std::size_t hiddenSelected = 0; // selected users the view's filter hides
     std::size_t hiddenSelectedCount() override { return hiddenSelected; }
+    std::vector<std::uint32_t> hiddenUsers; // the users the view's filter hides
+    std::size_t hiddenCountOf(const std::vector<std::uint32_t>& users) override {
+        return std::size_t(std::count_if(users.begin(), users.end(), [this](std::uint32_t u) {
+            return std::find(hiddenUsers.begin(), hiddenUsers.end(), u) != hiddenUsers.end();
+        }));
+    }
+    std::vector<std::int32_t> moved; // the places of the last usersMoved
+    void usersMoved(const std::vector<std::int32_t>& places) override { moved = places; }
     bool revealAndSelectUser(std::uint32_t index) override;
     std::optional<std::uint32_t> searchString(const QString& prefix) override;
     std::vector<std::uint32_t> shownOrder; // the users the view shows; empty: every row
     std::optional<std::uint32_t> neighbourRow(std::uint32_t index, int step) override;
-    std::vector<QStringList> table; // what shownTable answers
-    std::vector<QStringList> shownTable() override { return table; }
+    // The rows filled, those of `shownOrder` (or every one) in that order.
+    std::optional<ShownRows> shownRows() override {
+        ShownRows shown{std::make_shared<const UserRows>(rows), {}};
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (shownOrder.empty())
+                shown.order.push_back(std::uint32_t(r));
+        for (const std::uint32_t user : shownOrder)
+            shown.order.push_back(std::uint32_t(rows.rowOfUser(user)));
+        return shown;
+    }
     void commandStateChanged(bool modified, bool anyDeleted) override;
 
     // Texts of the boxes shown, in order ("title|text").

@@ -170,8 +170,7 @@ TEST_F(AppendTest, LockedFileOrActiveBoardOrChangedFileChangesNothing) {
 }
 
 TEST_F(AppendTest, FullFileIsRefusedAndStaysLoadable) {
-    QByteArray bytes(65535 * 20, '\0'); // 20-byte records: as many users as the count holds
-    bytes[161] = 1;
+    QByteArray bytes(65535 * 180, '\0'); // as many users as the count holds
     load(bytes);
     ASSERT_EQ(state.userCount, 65535);
 

@@ -141,6 +141,41 @@ TEST_F(JournalTest, AWholeJournalIsCarriedOutAndOneWithAnyByteChangedIsDropped) 
     }
 }
 
+// Append Record's journal names the file as the append leaves it. A power cut leaves the file
+// with any part of the longer size and of the record on disk: the journal completes each, and
+// drops itself, touching nothing, for a file that lacks more than its last run.
+TEST_F(JournalTest, AnAppendsJournalCompletesAFileThatLacksAnyPartOfTheRecord) {
+    UserFileBuilder b;
+    b.add("User 0");
+    b.add("User 1");
+    const QByteArray old = b.bytes();
+    b.add("").set(field::lastReadPtr, 7);
+    const QByteArray appended = b.bytes();
+    const QByteArray record = appended.mid(480);
+    struct Case {
+        const char* what;
+        QByteArray onDisk;
+        bool completed;
+    };
+    const Case cases[] = {
+        {"the longer size not on disk", old, true},
+        {"part of it on disk", appended.left(512), true},
+        {"all of it, the record not", old + QByteArray(240, '\0'), true},
+        {"a file shorter than before", old.left(470), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(state.settings.userBbs, c.onDisk));
+        FileIdentity target = userFileIdentity();
+        target.size = appended.size();
+        const std::vector<ByteRun> runs = {{480, 240, record.constData()}};
+        ASSERT_NO_FATAL_FAILURE(
+            recoverFrom(frame(journal::kSaveKind, target, journal::saveBody(runs), record, 0)));
+        EXPECT_EQ(userFile(), c.completed ? appended : c.onDisk);
+        EXPECT_FALSE(QFileInfo::exists(journalFile()));
+    }
+}
+
 // Journals with a valid checksum whose lengths and counts do not fit what follows them, as a
 // hostile disk or program could leave them: dropped, and no file is touched.
 TEST_F(JournalTest, CraftedJournalsWithLengthsThatWrapAreDroppedWithoutHarm) {

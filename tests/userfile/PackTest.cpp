@@ -61,6 +61,8 @@ TEST_F(PackTest, DropsFlaggedUsersAndClearsTheirSlots) {
     EXPECT_EQ(state.image, packed);
     ASSERT_EQ(ui.rows.size(), 2u);
     EXPECT_EQ(ui.rows.shown(1, UserRows::Shown::Name), "Third");
+    // The view hears where each user went, so that its selection stays on the same users.
+    EXPECT_EQ(ui.moved, (std::vector<std::int32_t>{0, -1, 1}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no stray new file
 }
 

@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "edit/EditorStore.h"
 #include "userfile/Recovery.h"
+#include "userfile/Journal.h"
 #include "userfile/SaveUsers.h"
 
 #include <QFileInfo>
@@ -164,6 +165,27 @@ TEST_F(SaveTest, AFifoAsTheUserFileIsReportedAsNotARegularFile) {
     EXPECT_FALSE(loadUserFile(state, state.settings.userBbs));
     EXPECT_TRUE(state.lastStore.error.endsWith("not a regular file but a FIFO (named pipe)"))
         << state.lastStore.error.toStdString();
+}
+
+// A FIFO or a directory where the save's journal goes: the save says what is there.
+TEST_F(SaveTest, AFifoOrDirectoryAtTheJournalsPathIsNamed) {
+    const QByteArray journal = journalPath(QFile::encodeName(state.settings.userBbs));
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "directory");
+        load(hundredUsers(240));
+        ASSERT_EQ(fifo ? ::mkfifo(journal.constData(), 0600) : ::mkdir(journal.constData(), 0700),
+                  0);
+        edit(1, "x");
+        saveUserFileCommand(state);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.shown[0].text.contains(
+            QString::fromLocal8Bit(journal) +
+            (fifo ? " (not a regular file but a FIFO (named pipe))"
+                  : " (not a regular file but a directory)")))
+            << ui.shown[0].text.toStdString();
+        EXPECT_EQ(state.modified, 1);
+        ASSERT_EQ(::remove(journal.constData()), 0);
+    }
 }
 
 TEST_F(SaveTest, FailedBackupDoesNotStopTheSave) {

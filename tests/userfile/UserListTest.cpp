@@ -177,6 +177,7 @@ TEST_F(UserListTest, OddSizesLoadWholeRecordsOnlyAndKeepEveryByte) {
         QByteArray bytes;
         int users;
         int recordLength;
+        bool damaged = false; // no whole record: the load warns
     };
     QByteArray twoAndSome(2 * 240 + 100, '\0');
     twoAndSome[161] = 12;
@@ -187,10 +188,10 @@ TEST_F(UserListTest, OddSizesLoadWholeRecordsOnlyAndKeepEveryByte) {
     shortBlock[161] = 12;
     const Case cases[] = {
         {"empty", QByteArray(), 0, 180},
-        {"shorter than byte 161", QByteArray(100, 'x'), 0, 180},
-        {"shorter than one record", shortBlock, 0, 240},
+        {"shorter than byte 161", QByteArray(100, 'x'), 0, 180, true},
+        {"shorter than one record", shortBlock, 0, 240, true},
         {"trailing bytes", twoAndSome, 2, 240},
-        {"first record longer than the file", longClaim, 0, 5100},
+        {"first record longer than the file", longClaim, 0, 5100, true},
         {"structLen 0", zeroLength, 2, 180},
     };
     for (const Case& c : cases) {
@@ -199,7 +200,10 @@ TEST_F(UserListTest, OddSizesLoadWholeRecordsOnlyAndKeepEveryByte) {
         EXPECT_EQ(state.userCount, c.users) << c.what;
         EXPECT_EQ(state.recordLength, c.recordLength) << c.what;
         EXPECT_EQ(state.image, c.bytes) << c.what;
-        EXPECT_TRUE(ui.shown.empty()) << c.what;
+        ASSERT_EQ(ui.shown.size(), c.damaged ? 1u : 0u) << c.what;
+        if (c.damaged) {
+            EXPECT_EQ(ui.shown[0].title, "Zarn/PM - User file damaged?");
+        }
         EXPECT_EQ(ui.rows.size(), std::size_t(c.users)) << c.what;
     }
 }

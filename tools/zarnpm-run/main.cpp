@@ -2,6 +2,7 @@
 
 #include "StderrOperator.h"
 
+#include "config/LocaleText.h"
 #include "config/Profile.h"
 #include "config/ProgramFiles.h"
 #include "config/Settings.h"
@@ -55,7 +56,8 @@ const char kHelp[] =
     "DESCRIPTION\n"
     "    Loads the user file and the area lists named by the settings, then runs the REXX\n"
     "    macro MACRO with the ZRN_ functions, exactly as the editor runs it. ARGS, joined by\n"
-    "    blanks, are the macro's argument string (ARG). SAY writes to standard output, PULL\n"
+    "    blanks, are the macro's argument string (ARG), as the bytes given: they are not\n"
+    "    converted, so that file names stay as they are. SAY writes to standard output, PULL\n"
     "    reads standard input, and error messages go to standard error. Macros read and\n"
     "    write code page 437, as the user file holds its texts; unless --raw is given, SAY\n"
     "    output is converted to the character set of the locale (LC_ALL, LC_CTYPE, LANG) and\n"
@@ -111,7 +113,7 @@ const char kHelp[] =
     "        15 3 * * *  cd /bbs/max && zarnpm-run %1/nightly.cmd >>nightly.log 2>&1\n";
 
 // The installed sample macros: beside this program's directory as installed, else where the
-// build puts them.
+// build was configured to install them.
 QString sampleMacroDirectory() {
     const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     const QString beside = QDir::cleanPath(QFileInfo(program).absolutePath() +
@@ -168,7 +170,8 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
     if (!parser.parse(words))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(QString::fromLatin1(kHelp).arg(sampleMacroDirectory()).toLocal8Bit(), stdout);
+        std::fputs(toLocaleText(QString::fromLatin1(kHelp).arg(sampleMacroDirectory())).constData(),
+                   stdout);
         return flushStandardOutput();
     }
     if (parser.isSet(version)) {
@@ -212,7 +215,7 @@ std::optional<Settings> readSettings(const Options& options, const QString& file
         options.profile.value_or(QDir(filesDirectory).filePath(QLatin1String(kProfileFileName)));
     if (QFileInfo::exists(path)) {
         // A FIFO in the profile's place would block the settings reader for good.
-        if (!openRegularFileForReading(nativePath(path)).isOpen()) {
+        if (!openRegularFileForReading(nativePath(path)).fd.isOpen()) {
             const int error = errno;
             warn(QStringLiteral("cannot read the profile %1: %2")
                      .arg(path, QFileInfo(path).isFile() ? QString::fromLocal8Bit(strerror(error))
