@@ -50,11 +50,7 @@ struct Board {
         }
     }
     QString write(const char* name, const QByteArray& text) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return path;
+        return zarn::bench::writeFileIn(dir.path(), name, text);
     }
 };
 

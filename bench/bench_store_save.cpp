@@ -126,7 +126,7 @@ void copyAndWrite(benchmark::State& bs, ReplacementFile::Flush flush) {
     LoadedBoard board;
     const QByteArray& image = board.state.image;
     for (auto _ : bs) {
-        if (!copyFile(board.path, board.backup, flush))
+        if (!copyFile(board.path, board.backup, flush).ok)
             bs.SkipWithError("copy failed");
         const int fd = ::open(board.path.constData(), O_RDWR);
         if (fd < 0 || ::pwrite(fd, image.constData(), size_t(image.size()), 0) != image.size() ||

@@ -12,6 +12,14 @@
 
 namespace zarn::bench {
 
+QString writeFileIn(const QString& dir, const char* name, const QByteArray& text) {
+    const QString path = dir + QLatin1Char('/') + QString::fromLatin1(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+    return path;
+}
+
 int runQuietly(const char* program, const std::vector<QByteArray>& args,
                const QString& workDirectory) {
     const QByteArray dir = QFile::encodeName(workDirectory);

@@ -18,6 +18,10 @@ namespace zarn::bench {
 int runQuietly(const char* program, const std::vector<QByteArray>& args,
                const QString& workDirectory = {});
 
+// Writes `text` to the file `name` in the directory `dir` (a macro, a profile) and answers its
+// path.
+QString writeFileIn(const QString& dir, const char* name, const QByteArray& text);
+
 // Opens, sizes and reads the whole file once per iteration: the plain read a load is set against.
 void plainReadLoop(benchmark::State& st, const QString& path);
 

@@ -25,10 +25,11 @@ bool AreaFileReader::open(const QByteArray& path) {
     m_bytes.clear();
     m_done = true;
     m_error.clear();
-    const UniqueFd fd = openRegularFileForReading(path);
+    ReadableFile file = openRegularFileForReading(path);
+    const UniqueFd fd = std::move(file.fd);
     struct stat st {};
     if (!fd.isOpen()) {
-        m_error = lastReadError();
+        m_error = file.error;
         return false;
     }
     bool ok = ::fstat(fd.get(), &st) == 0;
@@ -45,7 +46,8 @@ bool AreaFileReader::open(const QByteArray& path) {
             const std::int64_t got = readFully(fd.get(), bytes.data() + done, want);
             ok = got >= 0 && !haltSignalPending();
             if (!ok)
-                m_error = got < 0 ? lastReadError() : QStringLiteral("stopped by a halt signal");
+                m_error =
+                    got < 0 ? qt_error_string(errno) : QStringLiteral("stopped by a halt signal");
             done += std::max<std::int64_t>(got, 0);
             if (got < want)
                 break; // the file got shorter while it was read

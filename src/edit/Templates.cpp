@@ -50,7 +50,7 @@ TemplateFile TemplateFile::parse(QByteArrayView text) {
 
 std::optional<TemplateFile> TemplateFile::read(const QString& path) {
     // A FIFO named ZARNPM.TPL would block the read until a writer came along.
-    const std::optional<QByteArray> text = readWholeFile(nativePath(path));
+    const std::optional<QByteArray> text = readWholeFile(nativePath(path)).bytes;
     if (!text)
         return std::nullopt;
     return parse(*text);

@@ -155,7 +155,7 @@ QImage loadMacroBitmap(const QString& path) {
     // Only pictures are read whole; a longer file is none.
     constexpr qint64 kLargestFile = 16 << 20;
     const std::optional<QByteArray> bytes =
-        path.isEmpty() ? std::nullopt : readWholeFile(nativePath(path), kLargestFile);
+        path.isEmpty() ? std::nullopt : readWholeFile(nativePath(path), kLargestFile).bytes;
     if (!bytes)
         return {};
     return loadMacroBitmap(QByteArrayView(*bytes));

@@ -94,7 +94,7 @@ MacroSlots loadMacroList(QByteArrayView raw) {
 
 MacroSlots loadMacroList(const QString& path, Operator* ui) {
     // A FIFO in the list's place would keep the worker waiting for a writer at start-up.
-    const std::optional<QByteArray> text = readWholeFile(nativePath(path));
+    const std::optional<QByteArray> text = readWholeFile(nativePath(path)).bytes;
     if (!text)
         return {};
     MacroSlots slots = loadMacroList(QByteArrayView(*text));

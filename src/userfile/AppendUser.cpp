@@ -5,18 +5,18 @@
 #include "userfile/FileIo.h"
 #include "userfile/FileUserCount.h"
 #include "userfile/Journal.h"
-#include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
 #include "userfile/RecordCheck.h"
-#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
 #include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
+#include "userfile/WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <new>
 
 namespace zarn {
@@ -30,10 +30,11 @@ void showError(UserFile& state, const QString& text) {
 }
 
 // The largest lastread slot among the records from whose start a whole 240-byte block can be
-// read, DEL-flagged ones included; nullopt when there is no such record.
-std::optional<std::uint16_t> largestSlot(const LockedFile& file, std::int64_t size,
-                                         std::uint16_t recordLength) {
-    std::optional<std::uint16_t> largest;
+// read, DEL-flagged ones included; nullopt when there is no such record. False when the file
+// could not be read: a slot taken from part of it could be one a user has.
+bool findLargestSlot(const LockedFile& file, std::int64_t size, std::uint16_t recordLength,
+                     std::optional<std::uint16_t>& largest) {
+    largest.reset();
     QByteArray chunk;
     // Read many records per call; only whole 240-byte blocks from a record's start count.
     constexpr std::int64_t kRecordsPerRead = 4096;
@@ -45,7 +46,7 @@ std::optional<std::uint16_t> largestSlot(const LockedFile& file, std::int64_t si
         chunk.resize(qsizetype(want));
         const std::int64_t got = file.readAt(start, chunk.data(), want);
         if (got < 0)
-            return largest;
+            return false;
         for (std::int64_t k = 0; k < kRecordsPerRead; ++k) {
             const std::int64_t at = k * recordLength;
             if (at + kFullRecordLength > got)
@@ -59,7 +60,7 @@ std::optional<std::uint16_t> largestSlot(const LockedFile& file, std::int64_t si
         if (got < want)
             break;
     }
-    return largest;
+    return true;
 }
 
 // The record length the file's first record gives, for a list that holds none (no load has
@@ -110,28 +111,23 @@ void appendUserRecord(UserFile& state, const Settings& settings,
         return;
     }
 
-    const QByteArray path = nativePath(settings.userBbs);
-    LockedFile file;
-    if (!file.open(path)) {
-        showError(state, openFailedText(settings.userBbs, file));
-        return;
-    }
-    // An earlier save that was cut short is completed first: it was meant to be in the file.
-    std::vector<FoundJournal> found;
-    if (!recoverJournal(file, path, &found)) {
-        showError(state, recoveryFailedText(found, settings.userBbs));
-        return;
-    }
     // The list is about to be loaded anew, but the file must still be the one it shows.
     state.lastStore.clear();
-    if (state.base.known &&
-        !mergeBeforeWrite(state, file, settings.userBbs, QStringLiteral("no record was appended"),
-                          MergeCheck::EveryUser)) {
-        showError(state, state.lastStore.error);
+    WriteTransaction write;
+    if (!write.begin(state, settings.userBbs, QStringLiteral("no record was appended"),
+                     MergeCheck::EveryUser, WriteTransaction::Unloaded::Allow)) {
+        showError(state, write.errorString());
         return;
     }
+    LockedFile& file = write.file();
+    const QByteArray path = nativePath(settings.userBbs);
     const std::int64_t size = file.size();
-    const std::optional<std::uint16_t> largest = largestSlot(file, size, length);
+    std::optional<std::uint16_t> largest;
+    if (size < 0 || !findLargestSlot(file, size, length, largest)) {
+        showError(state, unreadableText(settings.userBbs, file.errorString(),
+                                        QStringLiteral("no record was appended")));
+        return;
+    }
     // A slot already in use would share that user's lastread pointers. 65535 has no slot above
     // it; the record then takes the largest slot itself.
     const std::uint16_t slot = !largest ? 0 : *largest == 0xFFFF ? 0xFFFF : *largest + 1;
@@ -141,8 +137,9 @@ void appendUserRecord(UserFile& state, const Settings& settings,
     // it (and of the longer size) reached the disk.
     Journal journal;
     std::optional<FileIdentity> grown = file.identity();
-    if (size < 0 || !grown) {
-        showError(state, QStringLiteral("Error writing to user file.\n\n") + file.errorString());
+    if (!grown) {
+        showError(state,
+                  QStringLiteral("Error writing to user file.\n\n") + systemErrorText(errno));
         return;
     }
     grown->size = size + length;

@@ -231,7 +231,7 @@ LockedFile::~LockedFile() {
     close();
 }
 
-bool LockedFile::fail(int error) {
+bool LockedFile::fail(int error) const {
     m_error = systemErrorText(error);
     return false;
 }
@@ -296,13 +296,22 @@ void LockedFile::adopt(UniqueFd fd, const QByteArray& path) {
 
 std::int64_t LockedFile::size() const {
     struct stat st {};
-    if (!m_fd.isOpen() || ::fstat(m_fd.get(), &st) != 0)
+    if (!m_fd.isOpen() || ::fstat(m_fd.get(), &st) != 0) {
+        fail(m_fd.isOpen() ? errno : EBADF);
         return -1;
+    }
     return st.st_size;
 }
 
 std::int64_t LockedFile::readAt(std::int64_t offset, char* data, std::int64_t n) const {
-    return !m_fd.isOpen() ? -1 : readFully(m_fd.get(), data, n, offset);
+    if (!m_fd.isOpen()) {
+        fail(EBADF);
+        return -1;
+    }
+    const std::int64_t got = readFully(m_fd.get(), data, n, offset);
+    if (got < 0)
+        fail(errno);
+    return got;
 }
 
 bool LockedFile::writeAt(std::int64_t offset, const char* data, std::int64_t n) {
@@ -366,7 +375,9 @@ bool LockedFile::sync() {
 }
 
 bool LockedFile::truncate(std::int64_t size) {
-    return m_fd.isOpen() && fileCalls().truncate(m_fd.get(), off_t(size)) == 0;
+    if (!m_fd.isOpen())
+        return fail(EBADF);
+    return fileCalls().truncate(m_fd.get(), off_t(size)) == 0 || fail(errno);
 }
 
 bool LockedFile::close() {
@@ -381,8 +392,9 @@ ReplacementFile::~ReplacementFile() {
 
 bool ReplacementFile::open(const QByteArray& target, const QByteArray& modeOf) {
     discard();
+    m_error.clear();
     if (const auto f = faultsFor(target); f && f->failOpen)
-        return false;
+        return fail(EACCES);
     // A link is followed: the file it names is the one replaced, and the link stays.
     const QByteArray resolved = resolvedPath(target);
     QByteArray path = resolved + ".zarn-XXXXXX";
@@ -422,16 +434,23 @@ bool ReplacementFile::fail(int error) {
     return false;
 }
 
+bool ReplacementFile::notOpen() {
+    // The failure that closed it keeps its reason.
+    if (m_error.isEmpty())
+        m_error = systemErrorText(EBADF);
+    return false;
+}
+
 bool ReplacementFile::write(const char* data, std::int64_t n) {
     if (!m_fd.isOpen())
-        return false;
+        return notOpen();
     errno = 0;
     return writeAll(m_fd.get(), m_faultPath, -1, data, n) || fail(errno ? errno : ENOSPC);
 }
 
 bool ReplacementFile::sync() {
     if (!m_fd.isOpen())
-        return false;
+        return notOpen();
     if (m_synced)
         return true;
     if (injectedSyncFault(m_faultPath) || fileCalls().fsync(m_fd.get()) != 0)
@@ -442,7 +461,7 @@ bool ReplacementFile::sync() {
 
 bool ReplacementFile::commit(Flush flush, LockedFile* keepLocked) {
     if (!m_fd.isOpen())
-        return false;
+        return notOpen();
     if (flush == Flush::ToDisk && !sync())
         return false;
     const auto f = faultsFor(m_faultPath);
@@ -489,14 +508,10 @@ void ReplacementFile::discard() {
     m_path.clear();
 }
 
-bool copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flush flush,
-              QString* error) {
+FileOutcome copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flush flush) {
     UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
-    if (!in.isOpen()) {
-        if (error)
-            *error = systemErrorText(errno);
-        return false;
-    }
+    if (!in.isOpen())
+        return FileOutcome::failed(systemErrorText(errno));
     ReplacementFile out;
     bool ok = out.open(to, from);
     QByteArray buffer;
@@ -522,9 +537,10 @@ bool copyFile(const QByteArray& from, const QByteArray& to, ReplacementFile::Flu
     const int readError = errno;
     in.reset();
     ok = ok && out.commit(flush);
-    if (!ok && error)
-        *error = out.errorString().isEmpty() ? systemErrorText(readError) : out.errorString();
-    return ok;
+    if (!ok)
+        return FileOutcome::failed(out.errorString().isEmpty() ? systemErrorText(readError)
+                                                               : out.errorString());
+    return {};
 }
 
 } // namespace zarn

@@ -53,6 +53,13 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> identityOf(int fd);
 
+// Whether a file operation succeeded and, when it did not, why.
+struct FileOutcome {
+    bool ok = true;
+    QString error; // the reason of a failure
+    static FileOutcome failed(QString why) { return {false, std::move(why)}; }
+};
+
 // Bytes that go to `offset` of a file from `data`.
 struct ByteRun {
     std::int64_t offset = 0;
@@ -107,18 +114,18 @@ public:
     bool truncate(std::int64_t size);
     // False when the system reports an error for the close itself.
     bool close();
-    // Why the last open, write, flush or close failed.
+    // Why the last open, size, read, write, flush, truncation or close failed.
     QString errorString() const { return m_error; }
     // The last open failed because another program holds the file locked.
     bool lockedByOther() const { return m_lockedByOther; }
 
 private:
-    bool fail(int error);
+    bool fail(int error) const;
     bool writeMapped(const std::vector<ByteRun>& runs);
 
     UniqueFd m_fd;
     QByteArray m_path;
-    QString m_error;
+    mutable QString m_error; // a failed size or read sets it too
     bool m_lockedByOther = false;
 };
 
@@ -157,6 +164,7 @@ public:
 
 private:
     bool fail(int error);
+    bool notOpen();
 
     UniqueFd m_fd;
     bool m_synced = false;
@@ -168,9 +176,9 @@ private:
 };
 
 // Copies `from` over `to`, replacing an older `to` only once the copy is complete and, with
-// Flush::ToDisk, on disk. The reason of a failure goes to `error` when it is given.
-bool copyFile(const QByteArray& from, const QByteArray& to,
-              ReplacementFile::Flush flush = ReplacementFile::Flush::No, QString* error = nullptr);
+// Flush::ToDisk, on disk.
+FileOutcome copyFile(const QByteArray& from, const QByteArray& to,
+                     ReplacementFile::Flush flush = ReplacementFile::Flush::No);
 
 inline QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);

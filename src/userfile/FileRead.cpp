@@ -11,34 +11,30 @@
 namespace zarn {
 namespace {
 
-thread_local QString t_lastReadError;
-
-int failed(QString reason) {
-    t_lastReadError = std::move(reason);
-    return -1;
+QString tooLargeText(std::int64_t limit) {
+    return QStringLiteral("larger than %1 bytes").arg(limit);
 }
 
 } // namespace
 
-UniqueFd openRegularFileForReading(const QByteArray& path) {
-    UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.isOpen()) {
-        failed(qt_error_string(errno));
-        return fd;
-    }
+ReadableFile openRegularFileForReading(const QByteArray& path) {
+    ReadableFile file;
+    file.fd.reset(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const auto failed = [&](QString why) {
+        file.fd.reset();
+        file.error = std::move(why);
+        return std::move(file);
+    };
+    if (!file.fd.isOpen())
+        return failed(qt_error_string(errno));
     struct stat st {};
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (::fstat(fd.get(), &st) != 0 || flags < 0 ||
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        fd.reset();
-        failed(qt_error_string(errno));
-        return fd;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        fd.reset();
-        failed(notRegularFileText(st.st_mode));
-    }
-    return fd;
+    const int flags = ::fcntl(file.fd.get(), F_GETFL);
+    if (::fstat(file.fd.get(), &st) != 0 || flags < 0 ||
+        ::fcntl(file.fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return failed(qt_error_string(errno));
+    if (!S_ISREG(st.st_mode))
+        return failed(notRegularFileText(st.st_mode));
+    return file;
 }
 
 QString notRegularFileText(unsigned mode) {
@@ -51,12 +47,7 @@ QString notRegularFileText(unsigned mode) {
                           : QStringLiteral("not a regular file but %1").arg(what);
 }
 
-QString lastReadError() {
-    return t_lastReadError;
-}
-
 std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) {
-    t_lastReadError.clear();
     std::int64_t done = 0;
     while (done < n) {
         const ssize_t r =
@@ -65,7 +56,7 @@ std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) 
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
-            return failed(qt_error_string(errno));
+            return -1;
         if (r == 0)
             break;
         done += r;
@@ -73,31 +64,47 @@ std::int64_t readFully(int fd, char* data, std::int64_t n, std::int64_t offset) 
     return done;
 }
 
-std::optional<QByteArray> readWholeFile(const QByteArray& path, std::int64_t limit) {
-    const UniqueFd fd = openRegularFileForReading(path);
-    if (!fd.isOpen())
-        return std::nullopt;
-    std::optional<QByteArray> bytes;
+QString readFailureText(std::int64_t got) {
+    return got < 0 ? qt_error_string(errno)
+                   : QStringLiteral("the file got shorter while it was read");
+}
+
+WholeFile readWholeFile(const QByteArray& path, std::int64_t limit) {
+    WholeFile whole;
+    const ReadableFile file = openRegularFileForReading(path);
+    if (!file.fd.isOpen()) {
+        whole.error = file.error;
+        return whole;
+    }
+    const int fd = file.fd.get();
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && st.st_size <= limit) {
+    if (::fstat(fd, &st) != 0) {
+        whole.error = qt_error_string(errno);
+    } else if (st.st_size > limit) {
+        whole.error = tooLargeText(limit);
+    } else {
         // One more byte than the size, to see a file that grew meanwhile to its end.
         QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-        std::int64_t got = readFully(fd.get(), data.data(), data.size());
+        std::int64_t got = readFully(fd, data.data(), data.size());
         while (got == data.size() && got <= limit) { // it grew: read on
             data.resize(data.size() * 2);
-            const std::int64_t more = readFully(fd.get(), data.data() + got, data.size() - got);
+            const std::int64_t more = readFully(fd, data.data() + got, data.size() - got);
             if (more < 0) {
                 got = -1;
                 break;
             }
             got += more;
         }
-        if (got >= 0 && got <= limit) {
+        if (got < 0) {
+            whole.error = qt_error_string(errno);
+        } else if (got > limit) {
+            whole.error = tooLargeText(limit);
+        } else {
             data.truncate(qsizetype(got));
-            bytes = std::move(data);
+            whole.bytes = std::move(data);
         }
     }
-    return bytes;
+    return whole;
 }
 
 bool haltSignalPending() {

@@ -234,13 +234,14 @@ bool recoverJournalAt(LockedFile& userFile, const QByteArray& path,
             found->push_back(report);
         return ok;
     };
-    std::optional<QByteArray> bytes;
+    WholeFile whole;
     if (S_ISREG(st.st_mode))
-        bytes = readWholeFile(path);
+        whole = readWholeFile(path);
+    const std::optional<QByteArray>& bytes = whole.bytes;
     if (!bytes) {
         // Not ours to judge: left alone.
         report.outcome = Outcome::NotAFile;
-        report.error = S_ISREG(st.st_mode) ? lastReadError() : notRegularFileText(st.st_mode);
+        report.error = S_ISREG(st.st_mode) ? whole.error : notRegularFileText(st.st_mode);
         return done(false);
     }
     const auto drop = [&](Outcome outcome) {
@@ -285,10 +286,9 @@ bool recoverJournalAt(LockedFile& userFile, const QByteArray& path,
     std::vector<std::uint16_t> slots;
     if (!journal::readLastReadBody(frame, files, slots))
         return drop(Outcome::Damaged);
-    QString why;
-    if (!clearSlotsInFiles(files, slots, &why)) {
+    if (const FileOutcome cleared = clearSlotsInFiles(files, slots); !cleared.ok) {
         report.outcome = Outcome::Kept;
-        report.error = why;
+        report.error = cleared.error;
         return done(true);
     }
     return drop(Outcome::Completed);

@@ -328,8 +328,9 @@ KeptChangesRead readKeptChanges(const QByteArray& path) {
         if (held.st_size > keptformat::kMaxFileSize)
             return damaged(QStringLiteral("it is larger than any recovery file"));
         QByteArray bytes(qsizetype(held.st_size), Qt::Uninitialized);
-        if (readFully(fd.get(), bytes.data(), bytes.size(), 0) != bytes.size())
-            return damaged(QStringLiteral("it cannot be read: %1").arg(lastReadError()));
+        if (const std::int64_t got = readFully(fd.get(), bytes.data(), bytes.size(), 0);
+            got != bytes.size())
+            return damaged(QStringLiteral("it cannot be read: %1").arg(readFailureText(got)));
         return parseKeptChanges(bytes);
     }
     KeptChangesRead read;

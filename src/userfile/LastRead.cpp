@@ -10,18 +10,18 @@
 #include <thread>
 
 namespace zarn {
-bool clearSlotsInFile(const LastReadFile& file, const std::vector<std::uint16_t>& slots,
-                      QString* error) {
+FileOutcome clearSlotsInFile(const LastReadFile& file, const std::vector<std::uint16_t>& slots) {
+    const auto failed = [&](const LockedFile& locked) {
+        return FileOutcome::failed(
+            QStringLiteral("%1: %2").arg(QFile::decodeName(file.path), locked.errorString()));
+    };
     LockedFile locked;
     if (!locked.open(file.path)) {
         // A file that cannot be opened at all is skipped, as the board would fail on it too;
         // one that another program holds locked is tried again later.
         if (!locked.lockedByOther())
-            return true;
-        if (error)
-            *error =
-                QStringLiteral("%1: %2").arg(QFile::decodeName(file.path), locked.errorString());
-        return false;
+            return {};
+        return failed(locked);
     }
     const std::int64_t size = locked.size();
     // Adjacent slots are cleared by one write; a slot between two cleared ones is never
@@ -42,28 +42,25 @@ bool clearSlotsInFile(const LastReadFile& file, const std::vector<std::uint16_t>
         i = j;
     }
     const bool ok = locked.writeRuns(runs) && (runs.empty() || locked.sync()) && locked.close();
-    if (!ok && error)
-        *error = QStringLiteral("%1: %2").arg(QFile::decodeName(file.path), locked.errorString());
-    return ok;
+    return ok ? FileOutcome{} : failed(locked);
 }
 
-bool clearSlotsInFiles(const std::vector<LastReadFile>& files,
-                       const std::vector<std::uint16_t>& slots, QString* error) {
+FileOutcome clearSlotsInFiles(const std::vector<LastReadFile>& files,
+                              const std::vector<std::uint16_t>& slots) {
     if (slots.empty())
-        return true;
+        return {};
     // The files are independent of each other: clear and flush them on several threads at once.
     // Waiting for the disk is most of the work, so more threads than cores still help.
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> allCleared{true};
-    std::mutex errorMutex;
+    std::mutex firstFailureMutex;
+    FileOutcome firstFailure;
     const auto work = [&] {
         for (std::size_t i = next++; i < files.size(); i = next++) {
-            QString why;
-            if (!clearSlotsInFile(files[i], slots, &why)) {
-                allCleared = false;
-                const std::lock_guard<std::mutex> lock(errorMutex);
-                if (error && error->isEmpty())
-                    *error = why;
+            FileOutcome cleared = clearSlotsInFile(files[i], slots);
+            if (!cleared.ok) {
+                const std::lock_guard<std::mutex> lock(firstFailureMutex);
+                if (firstFailure.ok)
+                    firstFailure = std::move(cleared);
             }
         }
     };
@@ -74,7 +71,7 @@ bool clearSlotsInFiles(const std::vector<LastReadFile>& files,
     work();
     for (std::thread& t : helpers)
         t.join();
-    return allCleared;
+    return firstFailure;
 }
 
 std::vector<std::uint16_t> sortedSlots(std::vector<std::uint16_t> slots) {

@@ -18,7 +18,7 @@ namespace {
 // piece with the base as it comes: only the records that differ are kept. Reading the whole file
 // into a fresh image and comparing the two afterwards costs twice as much.
 std::optional<DiskChanges> readChanges(const QByteArray& path, const UserFile& state) {
-    const UniqueFd fd = openRegularFileForReading(path);
+    const UniqueFd fd = std::move(openRegularFileForReading(path).fd);
     if (!fd.isOpen())
         return std::nullopt;
     const std::size_t length = state.recordLength;

@@ -6,15 +6,13 @@
 #include "userfile/FileUserCount.h"
 #include "userfile/Journal.h"
 #include "userfile/LastRead.h"
-#include "userfile/LoadedFile.h"
 #include "userfile/LongOperation.h"
 #include "userfile/Operator.h"
 #include "userfile/RecordCheck.h"
-#include "userfile/Recovery.h"
 #include "userfile/SaveUsers.h"
-#include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
+#include "userfile/WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,21 +45,13 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
     StoreReport& report = state.lastStore;
     report.clear();
     const QByteArray path = nativePath(userFile);
-    LockedFile current; // keeps other lockers out of the old file until it is replaced
-    if (!current.open(path)) {
-        report.error = openFailedText(userFile, current);
-        return PackResult::NotOpened;
-    }
-    std::vector<FoundJournal> found;
-    if (!recoverJournal(current, path, &found)) {
-        report.error = recoveryFailedText(found, userFile);
-        return PackResult::NotOpened;
-    }
     // The pack starts from the file as it is now: the board's changes and the users it added
-    // since the load are packed with the sysop's.
-    if (!mergeBeforeWrite(state, current, userFile, QStringLiteral("it was not packed"),
-                          MergeCheck::EveryUser))
+    // since the load are packed with the sysop's. The lock keeps other lockers out of the old
+    // file until it is replaced.
+    WriteTransaction write;
+    if (!write.begin(state, userFile, QStringLiteral("it was not packed"), MergeCheck::EveryUser))
         return PackResult::NotOpened;
+    LockedFile& current = write.file();
     // Records cut at the wrong places would be packed as users: every user would be torn.
     if (const QString why = implausibleRecords(state.image); !why.isEmpty()) {
         report.error = implausibleRecordsText(userFile, why, QStringLiteral("it was not packed"));
@@ -157,14 +147,13 @@ PackResult writePackedFile(UserFile& state, const QString& userFile,
         current.close();
         if (!ok)
             return PackResult::WriteFailed;
-        QString why;
-        if (!clearSlotsInFiles(files, removedSlots, &why)) {
+        if (const FileOutcome cleared = clearSlotsInFiles(files, removedSlots); !cleared.ok) {
             // The journal stays: the next start clears what is left.
             journal.keep();
             report.warning = QStringLiteral("Not every lastread slot of the removed users could "
                                             "be cleared yet (%1); the next start of Zarn/PM "
                                             "clears the rest.")
-                                 .arg(why);
+                                 .arg(cleared.error);
         } else if (!journal.remove() && report.warning.isEmpty()) {
             report.warning = QStringLiteral("The pack journal beside %1 could not be removed: %2.")
                                  .arg(QDir::toNativeSeparators(userFile), journal.errorString());

@@ -5,9 +5,9 @@
 #include "userfile/LoadedFile.h"
 #include "userfile/Operator.h"
 #include "userfile/Recovery.h"
-#include "userfile/StoreMerge.h"
 #include "userfile/UserFile.h"
 #include "userfile/UserList.h"
+#include "userfile/WriteTransaction.h"
 
 #include <QDir>
 
@@ -50,11 +50,11 @@ QString backupFailedText(const QString& userFile, const QString& why) {
 } // namespace
 
 bool makeBackup(UserFile& state, const QString& path) {
-    QString why;
-    if (copyFile(nativePath(path), nativePath(backupPath(path)), ReplacementFile::Flush::ToDisk,
-                 &why))
+    const FileOutcome copied =
+        copyFile(nativePath(path), nativePath(backupPath(path)), ReplacementFile::Flush::ToDisk);
+    if (copied.ok)
         return true;
-    state.lastStore.warning = backupFailedText(path, why);
+    state.lastStore.warning = backupFailedText(path, copied.error);
     return false;
 }
 
@@ -69,24 +69,17 @@ bool saveUserFile(UserFile& state, const QString& path) {
 bool writeChangedRecords(UserFile& state, const QString& userFile, bool withBackup) {
     StoreReport& report = state.lastStore;
     const QByteArray path = nativePath(userFile);
-    LockedFile file;
-    if (!file.open(path)) {
-        report.error = openFailedText(userFile, file);
+    // The board's changes since the load join the list first, so that no record written
+    // undoes one of them.
+    WriteTransaction write;
+    if (!write.begin(state, userFile, QStringLiteral("nothing was saved"),
+                     MergeCheck::ChangedUsers))
         return false;
-    }
+    LockedFile& file = write.file();
     const auto failed = [&](const QString& why) {
         report.error = why;
         return false;
     };
-    // An earlier save that was cut short is completed first: it was meant to be in the file.
-    std::vector<FoundJournal> found;
-    if (!recoverJournal(file, path, &found))
-        return failed(recoveryFailedText(found, userFile));
-
-    // The board's changes since the load join the list first, so that no record written
-    // undoes one of them.
-    if (!mergeBeforeWrite(state, file, userFile, QStringLiteral("nothing was saved")))
-        return false;
     const std::vector<RecordRun> records = changedRecordRuns(state);
     const std::size_t length = state.recordLength;
     std::vector<ByteRun> runs;

@@ -29,24 +29,23 @@ bool mergeRead(UserFile& state, QByteArray disk, const QString& userFile, const 
     return true;
 }
 
+} // namespace
+
 QString unreadableText(const QString& userFile, const QString& why, const QString& outcome) {
     return QStringLiteral("The user file %1 could not be read (%2), so %3.")
         .arg(QDir::toNativeSeparators(userFile), why, outcome);
 }
 
-} // namespace
-
 bool mergeFileAsItIsNow(UserFile& state, const QString& userFile, const QString& outcome,
                         MergeCheck check) {
     if (!state.base.known)
         return true; // nothing loaded, nothing to keep
-    std::optional<QByteArray> disk = readWholeFile(nativePath(userFile));
-    if (!disk) {
-        state.lastStore.error =
-            unreadableText(userFile, QStringLiteral("it cannot be opened"), outcome);
+    WholeFile disk = readWholeFile(nativePath(userFile));
+    if (!disk.bytes) {
+        state.lastStore.error = unreadableText(userFile, disk.error, outcome);
         return false;
     }
-    return mergeRead(state, std::move(*disk), userFile, outcome, check);
+    return mergeRead(state, std::move(*disk.bytes), userFile, outcome, check);
 }
 
 bool mergeBeforeWrite(UserFile& state, const LockedFile& file, const QString& userFile,
@@ -68,8 +67,11 @@ bool mergeBeforeWrite(UserFile& state, const LockedFile& file, const QString& us
         report.error = QStringLiteral("An error occurred allocating memory.");
         return false;
     }
-    if (size < 0 || file.readAt(0, disk.data(), size) != size) {
-        report.error = unreadableText(userFile, file.errorString(), outcome);
+    const std::int64_t got = size < 0 ? -1 : file.readAt(0, disk.data(), size);
+    if (got != size) {
+        // Shorter than its size only when a program that takes no lock cut it meanwhile.
+        report.error =
+            unreadableText(userFile, got < 0 ? file.errorString() : readFailureText(got), outcome);
         return false;
     }
     if (!mergeRead(state, std::move(disk), userFile, outcome, check))

@@ -22,4 +22,7 @@ bool mergeBeforeWrite(UserFile& state, const LockedFile& file, const QString& us
 bool mergeFileAsItIsNow(UserFile& state, const QString& userFile, const QString& outcome,
                         MergeCheck check);
 
+// Why a write or merge was refused: the user file could not be read (`why`), so `outcome`.
+QString unreadableText(const QString& userFile, const QString& why, const QString& outcome);
+
 } // namespace zarn

@@ -22,12 +22,6 @@ namespace {
 
 const QString kLoadErrorTitle = QStringLiteral("Zarn/PM - Oops, error loading user file!");
 
-// A read that failed, or one cut short because the file got shorter meanwhile.
-QString readFailure() {
-    const QString error = lastReadError();
-    return error.isEmpty() ? QStringLiteral("the file got shorter while it was read") : error;
-}
-
 // Leaves the list empty and answers false; `text` is shown unless it is empty, and `reason` is
 // kept in lastStore.error after the file's path.
 bool loadError(UserFile& state, const QString& path, const QString& text, const QString& reason) {
@@ -71,12 +65,13 @@ bool loadUserFile(UserFile& state, const QString& path) {
         if (state.ui)
             state.ui->showMessage(MessageIcon::Error, kRecoveryNoticeTitle, notice);
 
-    const UniqueFd file = openRegularFileForReading(nativePath(path));
+    ReadableFile opened = openRegularFileForReading(nativePath(path));
+    const UniqueFd file = std::move(opened.fd);
     struct stat st {};
     if (!file.isOpen() || ::fstat(file.get(), &st) != 0) {
         return loadError(state, path,
                          QStringLiteral("An error occurred while opening the user file."),
-                         !file.isOpen() ? lastReadError() : qt_error_string(errno));
+                         !file.isOpen() ? opened.error : qt_error_string(errno));
     }
     const qint64 size = st.st_size;
     try {
@@ -89,10 +84,10 @@ bool loadUserFile(UserFile& state, const QString& path) {
     // cache: a second pass over the whole image costs as much as the read itself.
     constexpr qint64 kPiece = 256 * 1024;
     qint64 done = std::min(kPiece, size);
-    if (readFully(file.get(), state.image.data(), done) != done) {
+    if (const std::int64_t got = readFully(file.get(), state.image.data(), done); got != done) {
         return loadError(state, path,
                          QStringLiteral("An error occurred while reading the user file."),
-                         readFailure());
+                         readFailureText(got));
     }
     const std::uint16_t recordLength = recordLengthOf(state.image.first(done));
     const qint64 count = size / recordLength;
@@ -135,10 +130,11 @@ bool loadUserFile(UserFile& state, const QString& path) {
             return loadError(state, path, {}, QStringLiteral("stopped by a halt signal"));
         }
         const qint64 piece = std::min(kPiece, size - done);
-        if (readFully(file.get(), state.image.data() + done, piece) != piece) {
+        if (const std::int64_t got = readFully(file.get(), state.image.data() + done, piece);
+            got != piece) {
             return loadError(state, path,
                              QStringLiteral("An error occurred while reading the user file."),
-                             readFailure());
+                             readFailureText(got));
         }
         done += piece;
         buildReadEntries();

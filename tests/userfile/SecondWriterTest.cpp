@@ -162,9 +162,8 @@ TEST_F(SecondWriterTest, ClearingWaitingForTheLockClearsTheLastreadFileThatTookT
     replacement[0] = 'R';
     Replacer other(lastRead, replacement);
 
-    QString why;
-    EXPECT_TRUE(clearSlotsInFile({QFile::encodeName(lastRead), 2}, {3, 5}, &why))
-        << why.toStdString();
+    const FileOutcome cleared = clearSlotsInFile({QFile::encodeName(lastRead), 2}, {3, 5});
+    EXPECT_TRUE(cleared.ok) << cleared.error.toStdString();
     ASSERT_EQ(other.finish(), 0);
     replacement.replace(6, 2, QByteArray(2, '\0'));
     replacement.replace(10, 2, QByteArray(2, '\0'));

@@ -215,7 +215,7 @@ std::optional<Settings> readSettings(const Options& options, const QString& file
         options.profile.value_or(QDir(filesDirectory).filePath(QLatin1String(kProfileFileName)));
     if (QFileInfo::exists(path)) {
         // A FIFO in the profile's place would block the settings reader for good.
-        if (!openRegularFileForReading(nativePath(path)).isOpen()) {
+        if (!openRegularFileForReading(nativePath(path)).fd.isOpen()) {
             const int error = errno;
             warn(QStringLiteral("cannot read the profile %1: %2")
                      .arg(path, QFileInfo(path).isFile() ? QString::fromLocal8Bit(strerror(error))
