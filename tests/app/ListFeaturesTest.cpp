@@ -212,9 +212,10 @@ void ListFeaturesTest::refillShowsTheFileOrderAndKeepsTheFilter() {
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.fillRows(board());
     view.filterLine()->setText(QStringLiteral("ann"));
+    // Clicked as soon as the rows are there: ordered once the column's ranks are made.
     clickHeading(view, UserTableModel::Calls);
+    QTRY_COMPARE(shownUsers(view), (std::vector<std::uint32_t>{4, 3, 2, 0}));
     QCOMPARE(view.proxy()->sortColumn(), int(UserTableModel::Calls));
-    QCOMPARE(shownUsers(view), (std::vector<std::uint32_t>{4, 3, 2, 0}));
     QCOMPARE(view.rightPane()->model()->headerData(UserTableModel::Calls, Qt::Horizontal),
              QStringLiteral("# Calls"));
     view.removeAllRows();
