@@ -211,9 +211,9 @@ std::vector<Operation> operations() {
          save},
         {QStringLiteral("sort and save"), [](EditorState& s, int r) { editEvery(s, 3, r); },
          [](EditorState& state, const Board&) {
-             SortSpec spec;
-             spec.ascending = 0;
-             sortUsersBy(state, spec);
+             SortSpec sortSpec;
+             sortSpec.ascending = 0;
+             sortUsersBy(state, sortSpec);
              saveUserFile(state);
          }},
         {QStringLiteral("pack and save"), [](EditorState& s, int r) { editEvery(s, 10, r); },
