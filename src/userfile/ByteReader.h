@@ -33,6 +33,23 @@ public:
     bool fits(std::uint64_t count, std::uint64_t size) const {
         return m_ok && (size == 0 || count <= left() / size);
     }
+    // The same reads for callers that stop at the first one that does not fit: each answers
+    // whether it did.
+    template <typename T> bool read(T& value) {
+        const char* p = bytes(sizeof(T));
+        if (!p)
+            return false;
+        std::uint64_t v = 0;
+        for (std::size_t k = 0; k < sizeof(T); ++k)
+            v |= std::uint64_t(std::uint8_t(p[k])) << (8 * k);
+        value = T(v);
+        return true;
+    }
+    bool take(std::uint64_t n, const char*& p) {
+        p = bytes(n);
+        return p != nullptr;
+    }
+    std::size_t at() const { return m_at; }
     std::size_t left() const { return m_size - m_at; }
     bool atEnd() const { return m_ok && m_at == m_size; }
     bool ok() const { return m_ok; }

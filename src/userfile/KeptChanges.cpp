@@ -1,5 +1,6 @@
 #include "userfile/KeptChanges.h"
 
+#include "userfile/ByteReader.h"
 #include "userfile/FileRead.h"
 
 #include <zlib.h>
@@ -72,36 +73,6 @@ QByteArray batch(QByteArrayView items) {
 namespace {
 
 using Outcome = KeptChangesRead::Outcome;
-
-// Reads little-endian values from the front of `bytes`; every take is checked against what
-// is left, so no length read from the file can reach past its end.
-class ByteReader {
-public:
-    explicit ByteReader(QByteArrayView bytes) : m_bytes(bytes) {}
-    qsizetype left() const { return m_bytes.size() - m_at; }
-    qsizetype at() const { return m_at; }
-    bool take(qsizetype n, const char*& p) {
-        if (n < 0 || n > left())
-            return false;
-        p = m_bytes.data() + m_at;
-        m_at += n;
-        return true;
-    }
-    template <typename T> bool read(T& value) {
-        const char* p = nullptr;
-        if (!take(qsizetype(sizeof(T)), p))
-            return false;
-        std::uint64_t v = 0;
-        for (std::size_t k = 0; k < sizeof(T); ++k)
-            v |= std::uint64_t(std::uint8_t(p[k])) << (8 * k);
-        value = T(v);
-        return true;
-    }
-
-private:
-    QByteArrayView m_bytes;
-    qsizetype m_at = 0;
-};
 
 // The changes as the items so far leave them; users are in slots in the order they came.
 class Replay {
